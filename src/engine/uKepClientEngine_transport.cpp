@@ -1,0 +1,203 @@
+// The connection, the queues and the main timer of TKepClient.
+#include "engine/uKepClientEngine.h"
+
+#include "engine/uKepTcpThread.h"
+#include "protocol/uKepCodes.h"
+
+#include <QMetaObject>
+
+namespace kep {
+
+std::shared_ptr<TTcpClient> TKepClient::Tcp() const {
+    std::lock_guard<std::mutex> g(FTcpLock);
+    return FTcp;
+}
+
+void TKepClient::Connect(const std::string& host) {
+    if (IsConnected()) Tcp()->Disconnect(true);
+    // An error of the old connection must not end the new one's logon: it goes to the log.
+    if (const std::string stale = ErrorText.Exchange(std::string()); !stale.empty())
+        AddErrorLine(stale);
+
+    auto tcp = std::make_shared<TTcpClient>();
+    uint64_t generation;
+    {
+        std::lock_guard<std::mutex> g(FTcpLock);
+        generation = ++FTcpGeneration;
+    }
+    tcp->OnConnected = [this] { tcpConnected(); };
+    tcp->OnDisconnected = [this] { tcpDisconnected(); };
+    tcp->OnStatus = [this](TTcpStatus status, const std::string& text) { tcpStatus(status, text); };
+    // Found on the network thread; handled on the GUI thread, and only while this client
+    // is still the current one. Dropped with the engine if it goes first.
+    tcp->OnPeerLost = [this, generation] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                bool current;
+                {
+                    std::lock_guard<std::mutex> g(FTcpLock);
+                    current = generation == FTcpGeneration && FTcp;
+                }
+                if (current) tcpDisconnected();
+            },
+            Qt::QueuedConnection);
+    };
+    tcp->Host = host.empty() ? ServerHost : host;
+    tcp->Port = static_cast<uint16_t>(ServerPort);
+    tcp->ReadTimeout = FReadTimeout;
+    tcp->ConnectTimeout = FConnectTimeout;
+    {
+        std::lock_guard<std::mutex> g(FTcpLock);
+        FTcp = tcp;
+    }
+    if (OnWork) OnWork(nullptr, 0, 0);
+    tcp->Connect();
+}
+
+void TKepClient::Disconnect() {
+    if (IsConnected()) Tcp()->Disconnect(true);
+    if (FNetworkThread) {
+        FNetworkThread->Terminate();
+        FMainTimer.start();
+    }
+}
+
+void TKepClient::StartNetwork() {
+    StopRequested.Set(false);
+    if (FNetworkThread && FNetworkThread->Terminated()) FNetworkThread.reset();
+    if (!FNetworkThread) {
+        FNetworkThread = std::make_unique<TKepTcpThread>(*this, FClock);
+        FNetworkThread->Start();
+    }
+    FMainTimer.start();
+}
+
+void TKepClient::StopNetwork() {
+    StopRequested.Set(true);
+    if (FNetworkThread) FNetworkThread->Terminate();
+}
+
+bool TKepClient::IsConnected() const {
+    try {
+        auto tcp = Tcp();
+        return tcp && tcp->Connected();
+    } catch (...) {
+        return false;
+    }
+}
+
+void TKepClient::QueueOutgoing(std::unique_ptr<TKepCommand> command) {
+    FOutgoingQueue.Add(std::move(command));
+}
+
+void TKepClient::QueueIncoming(std::unique_ptr<TKepCommand> command) {
+    FIncomingQueue.Add(std::move(command));
+}
+
+std::unique_ptr<TKepCommand> TKepClient::PullOutgoing() {
+    auto item = FOutgoingQueue.PullFirst();
+    return item ? std::move(*item) : nullptr;
+}
+
+std::unique_ptr<TKepCommand> TKepClient::PullIncoming() {
+    auto item = FIncomingQueue.PullFirst();
+    return item ? std::move(*item) : nullptr;
+}
+
+void TKepClient::ClearOutgoing() { FOutgoingQueue.Clear(); }
+void TKepClient::ClearIncoming() { FIncomingQueue.Clear(); }
+
+bool TKepClient::IsQueued(uint8_t code) const {
+    return FOutgoingQueue.Any([code](const std::unique_ptr<TKepCommand>& c) { return c->HasCode(code); });
+}
+
+std::unique_ptr<TKepCommand> TKepClient::ReadCommand(int timeoutMs) {
+    bool parsed = FParseCommand.ReadFromStream(FReceiveBuffer);
+    if (!parsed) {
+        auto tcp = Tcp();
+        if (!tcp) throw ETcpError("Not connected.");
+        if (tcp->Readable(timeoutMs)) {
+            // One byte, then whatever else the socket layer already holds.
+            tcp->ReadAvailable(FReceiveBuffer.Storage(), 1 + tcp->BufferedCount());
+            parsed = FParseCommand.ReadFromStream(FReceiveBuffer);
+        }
+    }
+    std::unique_ptr<TKepCommand> result;
+    if (parsed) {
+        result = std::make_unique<TKepCommand>();
+        result->Assign(FParseCommand);
+    }
+    FReceiveBuffer.CompactIfDrained();
+    return result;
+}
+
+void TKepClient::WriteCommand(TKepCommand& command) {
+    auto tcp = Tcp();
+    if (!tcp) throw ETcpError("Not connected.");
+    command.SendTo(*tcp);
+}
+
+void TKepClient::AddErrorLine(const std::string& text) {
+    FErrorLog.Add("[E] " + DateTimeToText(FClock.Now()) + ": " + text);
+}
+
+void TKepClient::tmMainTimer() {
+    FMainTimer.stop();
+
+    if (FNetworkThread && FNetworkThread->Terminated()) {
+        if (!FNetworkThread->IsCurrentThread()) FNetworkThread.reset();
+        return;
+    }
+
+    try {
+        const std::string text = ErrorText.Exchange(std::string());
+        if (!text.empty()) {
+            AddErrorLine(text);
+            if (text.find("Connection reset by peer") != std::string::npos) {
+                LeaveCurrentRoom(FClock.Now());
+                RaiseDisconnected();
+            }
+        }
+    } catch (...) {
+    }
+
+    try {
+        if (auto command = PullIncoming()) Dispatch(*command);
+    } catch (...) {
+    }
+
+    FMainTimer.start();
+}
+
+void TKepClient::tcpConnected() {
+    FConnectedAt = FClock.Now();
+    FDisconnectRaised = false;
+    if (OnConnected) OnConnected(this);
+}
+
+void TKepClient::tcpDisconnected() {
+    FDisconnectedAt = FClock.Now();
+    if (auto tcp = Tcp()) tcp->Disconnect(true);
+    FLoggedOn = false;
+    StopNetwork();
+    LeaveCurrentRoom(FClock.Now());
+    RaiseDisconnected();
+}
+
+void TKepClient::tcpStatus(TTcpStatus status, const std::string& /*text*/) {
+    if (status != TTcpStatus::Disconnected) return;
+    Disconnect();
+    FLoggedOn = false;
+    StopNetwork();
+    LeaveCurrentRoom(FClock.Now());
+    RaiseDisconnected();
+}
+
+void TKepClient::RaiseDisconnected() {
+    if (FDisconnectRaised) return;
+    FDisconnectRaised = true;
+    if (OnDisconnected) OnDisconnected(this);
+}
+
+} // namespace kep

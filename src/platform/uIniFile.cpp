@@ -1,0 +1,448 @@
+#include "uIniFile.h"
+
+#include "uException.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kep {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kSpace = " \t\r\v\f";
+constexpr const char* kEol = "\r\n";
+
+std::string_view Trim(std::string_view s) {
+    const auto first = s.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(kSpace);
+    return s.substr(first, last - first + 1);
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+// Line breaks inside a name or value would make new lines of their own on disk.
+std::string OneLine(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+std::string ErrorText(int err) { return std::system_category().message(err); }
+
+// One line of the file: its text and the line end it had, kept byte for byte.
+struct TLine {
+    std::string text;
+    std::string eol;
+};
+
+enum class TKind { Other, Section, Key };
+
+struct TParsed {
+    TKind kind = TKind::Other;
+    std::string_view name;   // section or key, trimmed
+    std::string_view value;  // trimmed
+    std::size_t valueStart = 0;  // offset in the line just after '='
+};
+
+TParsed Parse(std::string_view text) {
+    TParsed p;
+    const std::string_view t = Trim(text);
+    if (t.empty() || t.front() == ';') return p;
+    if (t.front() == '[') {
+        const auto close = t.find(']');
+        if (close == std::string_view::npos) return p;
+        p.kind = TKind::Section;
+        p.name = Trim(t.substr(1, close - 1));
+        return p;
+    }
+    const auto eq = text.find('=');
+    if (eq == std::string_view::npos) return p;
+    p.name = Trim(text.substr(0, eq));
+    if (p.name.empty()) return p;  // "=value" names nothing
+    p.kind = TKind::Key;
+    p.value = Trim(text.substr(eq + 1));
+    p.valueStart = eq + 1;
+    return p;
+}
+
+struct TIniText {
+    std::string bom;
+    std::vector<TLine> lines;
+
+    std::string Join() const {
+        std::string out = bom;
+        for (const TLine& l : lines) out += l.text + l.eol;
+        return out;
+    }
+
+    // Index of the first header naming the section, or npos.
+    std::size_t FindSection(std::string_view name) const { return FindSectionFrom(0, name); }
+
+    std::size_t FindSectionFrom(std::size_t from, std::string_view name) const {
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            const TParsed p = Parse(lines[i].text);
+            if (p.kind == TKind::Section && SameName(p.name, name)) return i;
+        }
+        return std::string::npos;
+    }
+
+    // One past the last line belonging to the section whose header is at index header.
+    std::size_t SectionEnd(std::size_t header) const {
+        for (std::size_t i = header + 1; i < lines.size(); ++i)
+            if (Parse(lines[i].text).kind == TKind::Section) return i;
+        return lines.size();
+    }
+
+    std::size_t FindKey(std::size_t header, std::string_view key) const {
+        const std::size_t end = SectionEnd(header);
+        for (std::size_t i = header + 1; i < end; ++i) {
+            const TParsed p = Parse(lines[i].text);
+            if (p.kind == TKind::Key && SameName(p.name, key)) return i;
+        }
+        return std::string::npos;
+    }
+
+    // Inserts a line written by us; a last line without its line end gets one first.
+    void Insert(std::size_t at, std::string text) {
+        if (at > 0 && lines[at - 1].eol.empty()) lines[at - 1].eol = kEol;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), TLine{std::move(text), kEol});
+    }
+};
+
+TIniText Split(std::string content) {
+    TIniText ini;
+    std::string_view rest(content);
+    if (rest.substr(0, kBom.size()) == kBom) {
+        ini.bom = std::string(kBom);
+        rest.remove_prefix(kBom.size());
+    }
+    while (!rest.empty()) {
+        const auto nl = rest.find('\n');
+        if (nl == std::string_view::npos) {
+            ini.lines.push_back({std::string(rest), ""});
+            break;
+        }
+        std::string_view text = rest.substr(0, nl);
+        std::string eol = "\n";
+        if (!text.empty() && text.back() == '\r') {
+            text.remove_suffix(1);
+            eol = kEol;
+        }
+        ini.lines.push_back({std::string(text), std::move(eol)});
+        rest.remove_prefix(nl + 1);
+    }
+    return ini;
+}
+
+// Reads the whole file. A missing file is empty. Other failures are empty for a reader,
+// but an error for a writer, which would otherwise replace a file it could not read.
+TIniText Load(const std::string& fileName, bool forWrite) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (!forWrite || err == ENOENT) return {};
+        throw Exception("Cannot read the file \"" + fileName + "\": " + ErrorText(err));
+    }
+    std::string content;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = EISDIR;
+    } else {
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                content.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                err = errno;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (err != 0) {
+        if (!forWrite) return {};
+        throw Exception("Cannot read the file \"" + fileName + "\": " + ErrorText(err));
+    }
+    return Split(std::move(content));
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes the whole file at once: a fresh file beside it, renamed over it, so a failure
+// leaves the old file as it was.
+void Save(const std::string& fileName, const TIniText& ini) {
+    const auto fail = [&](int err) {
+        throw Exception("Cannot write the file \"" + fileName + "\": " + ErrorText(err));
+    };
+
+    // Through a symbolic link to the file it names, so the link stays a link.
+    std::string target = fileName;
+    struct stat st {};
+    if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(fileName.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && ::access(target.c_str(), W_OK) != 0) fail(errno);
+
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        // 0666 lets the umask decide, as for any new file.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) fail(errno);
+    }
+    if (fd < 0) fail(EEXIST);
+
+    int err = 0;
+    if (!WriteAll(fd, ini.Join())) err = errno;
+    if (err == 0 && exists && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(temp.c_str());
+        fail(err);
+    }
+}
+
+std::optional<int> ParseInteger(std::string_view s) {
+    s = Trim(s);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (!s.empty() && s.front() == '$') {
+        base = 16;
+        s.remove_prefix(1);
+    } else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty()) return std::nullopt;
+    uint64_t magnitude = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    if (base == 16) {
+        // Hexadecimal spans the 32 bits: "$FFFFFFFF" is -1.
+        if (magnitude > UINT32_MAX) return std::nullopt;
+        uint32_t bits = static_cast<uint32_t>(magnitude);
+        if (negative) bits = 0u - bits;
+        return static_cast<int32_t>(bits);
+    }
+    if (magnitude > (negative ? uint64_t{1} << 31 : uint64_t{INT_MAX})) return std::nullopt;
+    const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    return static_cast<int>(value);
+}
+
+std::optional<double> ParseFloat(std::string_view s) {
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return std::nullopt;
+    }
+    if (s.empty()) return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const {
+    const TIniText ini = Load(FFileName, false);
+    const std::size_t header = ini.FindSection(Trim(section));
+    if (header == std::string::npos) return defaultValue;
+    const std::size_t line = ini.FindKey(header, Trim(key));
+    if (line == std::string::npos) return defaultValue;
+    return std::string(Parse(ini.lines[line].text).value);
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key,
+                          int defaultValue) const {
+    const std::string text = ReadString(section, key, std::string());
+    return ParseInteger(text).value_or(defaultValue);
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key,
+                        bool defaultValue) const {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const std::string& section, const std::string& key,
+                           double defaultValue) const {
+    const std::string text = ReadString(section, key, std::string());
+    return ParseFloat(text).value_or(defaultValue);
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) {
+    const std::string sectionName(Trim(OneLine(section)));
+    const std::string keyName(Trim(OneLine(key)));
+    if (keyName.empty()) return;  // could never be read back
+    const std::string text = OneLine(value);
+
+    TIniText ini = Load(FFileName, true);
+    const std::size_t header = ini.FindSection(sectionName);
+    if (header == std::string::npos) {
+        ini.Insert(ini.lines.size(), "[" + sectionName + "]");
+        ini.Insert(ini.lines.size(), keyName + "=" + text);
+    } else if (const std::size_t line = ini.FindKey(header, keyName); line != std::string::npos) {
+        // Keeps the key as the file spells it, and the spacing before the value.
+        std::string& old = ini.lines[line].text;
+        const TParsed p = Parse(old);
+        const std::size_t leading = old.find_first_not_of(kSpace, p.valueStart);
+        old = old.substr(0, leading == std::string::npos ? old.size() : leading) + text;
+    } else {
+        // After the section's last line that is not blank, so a blank line that parts it
+        // from the next section stays where it is.
+        std::size_t at = ini.SectionEnd(header);
+        while (at > header + 1 && Trim(ini.lines[at - 1].text).empty()) --at;
+        ini.Insert(at, keyName + "=" + text);
+    }
+    Save(FFileName, ini);
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(const std::string& section, const std::string& key, double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    WriteString(section, key, std::string(buffer, result.ptr));
+}
+
+bool TIniFile::SectionExists(const std::string& section) const {
+    return !ReadSection(section).empty();
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
+    const TIniText ini = Load(FFileName, false);
+    const std::size_t header = ini.FindSection(Trim(section));
+    return header != std::string::npos && ini.FindKey(header, Trim(key)) != std::string::npos;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const {
+    const TIniText ini = Load(FFileName, false);
+    std::vector<std::string> names;
+    for (const TLine& line : ini.lines) {
+        const TParsed p = Parse(line.text);
+        if (p.kind != TKind::Section) continue;
+        bool known = false;
+        for (const std::string& n : names) known = known || SameName(n, p.name);
+        if (!known) names.emplace_back(p.name);
+    }
+    return names;
+}
+
+namespace {
+
+// The keys of the section as a reader sees them: each once, with the first value.
+std::vector<TParsed> SectionKeys(const TIniText& ini, std::string_view section) {
+    std::vector<TParsed> keys;
+    const std::size_t header = ini.FindSection(section);
+    if (header == std::string::npos) return keys;
+    const std::size_t end = ini.SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const TParsed p = Parse(ini.lines[i].text);
+        if (p.kind != TKind::Key) continue;
+        bool known = false;
+        for (const TParsed& k : keys) known = known || SameName(k.name, p.name);
+        if (!known) keys.push_back(p);
+    }
+    return keys;
+}
+
+} // namespace
+
+std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
+    const TIniText ini = Load(FFileName, false);
+    std::vector<std::string> names;
+    for (const TParsed& k : SectionKeys(ini, Trim(section))) names.emplace_back(k.name);
+    return names;
+}
+
+std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section) const {
+    const TIniText ini = Load(FFileName, false);
+    std::vector<std::string> lines;
+    for (const TParsed& k : SectionKeys(ini, Trim(section)))
+        lines.push_back(std::string(k.name) + "=" + std::string(k.value));
+    return lines;
+}
+
+void TIniFile::EraseSection(const std::string& section) {
+    TIniText ini = Load(FFileName, true);
+    const std::string_view name = Trim(section);
+    bool changed = false;
+    for (std::size_t header = ini.FindSection(name); header != std::string::npos;
+         header = ini.FindSectionFrom(header, name)) {
+        const std::size_t end = ini.SectionEnd(header);
+        ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                        ini.lines.begin() + static_cast<std::ptrdiff_t>(end));
+        changed = true;
+    }
+    if (changed) Save(FFileName, ini);
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
+    TIniText ini = Load(FFileName, true);
+    const std::size_t header = ini.FindSection(Trim(section));
+    if (header == std::string::npos) return;
+    const std::size_t line = ini.FindKey(header, Trim(key));
+    if (line == std::string::npos) return;
+    ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(line));
+    Save(FFileName, ini);
+}
+
+} // namespace kep

@@ -1,0 +1,112 @@
+#pragma once
+// One protocol command: a packed 40-byte little-endian header and a payload of up to
+// 65535 bytes. The command knows nothing of what its code means.
+#include "platform/uClock.h"
+#include "platform/uDateTime.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace kep {
+
+class TTcpClient;
+
+constexpr std::size_t kHeaderSize = 40;
+constexpr std::size_t kMaxPayload = 65535;
+constexpr uint8_t kCodeMask = 0x7f;
+
+struct TKepCommandHeader {
+    uint8_t Code = 0;
+    uint8_t Sub = 0;
+    TDateTime Stamp = 0;
+    TDateTime ConfirmedStamp = 0;
+    uint16_t PayloadLength = 0;
+    int32_t RoomId = 0;
+    int32_t UserId = 0;
+    int32_t Value = 0;
+    uint32_t Reserved1 = 0;
+    uint32_t Reserved2 = 0;
+
+    void EncodeTo(uint8_t* out) const;                   // exactly kHeaderSize bytes
+    static TKepCommandHeader DecodeFrom(const uint8_t* in);  // exactly kHeaderSize bytes
+};
+
+// Bytes received and not yet parsed, with the position the next parse starts at.
+class TReceiveBuffer {
+public:
+    std::size_t Available() const { return FData.size() - FReadPos; }
+    const uint8_t* ReadPointer() const { return FData.data() + FReadPos; }
+    std::size_t ReadPosition() const { return FReadPos; }
+    std::size_t Size() const { return FData.size(); }
+    void Consume(std::size_t count);
+    void Append(std::span<const uint8_t> bytes);
+    // The socket reader appends straight into the storage.
+    std::vector<uint8_t>& Storage() { return FData; }
+    // Empties the buffer once everything in it has been parsed; a partial command at its
+    // end keeps the buffer as it is.
+    void CompactIfDrained();
+
+private:
+    std::vector<uint8_t> FData;
+    std::size_t FReadPos = 0;
+};
+
+class TKepCommand {
+public:
+    TKepCommand() = default;
+    TKepCommand(const TKepCommand&) = delete;
+    TKepCommand& operator=(const TKepCommand&) = delete;
+
+    // Copies the header; with stampNow waits 1 ms and stamps the current local time, which
+    // keeps the stamps of successive commands distinct.
+    void SetHeader(const TKepCommandHeader& header, bool stampNow, TClock& clock = SystemClock());
+    // Replaces the payload with PayloadLength bytes of source; throws when source is shorter.
+    void SetPayload(std::span<const uint8_t> source);
+    void Assign(const TKepCommand& other);
+    void Reset();
+
+    // Takes one whole command from the buffer's read position and consumes it; returns false
+    // and consumes nothing while the command is incomplete.
+    bool ReadFromStream(TReceiveBuffer& buffer);
+
+    // Header then payload, assembled in the command's own send buffer (reused by resends).
+    std::span<const uint8_t> ToBytes();
+    void SendTo(TTcpClient& connection);
+
+    const TKepCommandHeader& Header() const { return FHeader; }
+    uint8_t Code() const { return FHeader.Code; }
+    uint8_t Sub() const { return FHeader.Sub; }
+    TDateTime Stamp() const { return FHeader.Stamp; }
+    TDateTime ConfirmedStamp() const { return FHeader.ConfirmedStamp; }
+    uint16_t PayloadLength() const { return FHeader.PayloadLength; }
+    int32_t RoomId() const { return FHeader.RoomId; }
+    int32_t UserId() const { return FHeader.UserId; }
+    int32_t Value() const { return FHeader.Value; }
+    const uint8_t* Payload() const { return FPayload.empty() ? nullptr : FPayload.data(); }
+    std::span<const uint8_t> PayloadBytes() const { return FPayload; }
+    bool HasCode(uint8_t code) const { return FHeader.Code == code; }
+
+private:
+    TKepCommandHeader FHeader;
+    std::vector<uint8_t> FPayload;
+    std::vector<uint8_t> FSendBuffer;
+};
+
+// The usual way to build an outgoing command: header fields, payload bytes (its length goes
+// into the header), stamped now. Throws when the payload exceeds kMaxPayload.
+struct TCommandFields {
+    uint8_t Code = 0;
+    uint8_t Sub = 0;
+    int32_t RoomId = 0;
+    int32_t UserId = 0;
+    int32_t Value = 0;
+};
+std::unique_ptr<TKepCommand> NewCommand(const TCommandFields& fields,
+                                        std::span<const uint8_t> payload = {},
+                                        TClock& clock = SystemClock());
+
+} // namespace kep

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Fails when an include breaks the layer arrows: layers below the windows never include a
+# Qt Widgets header, and every layer includes only from itself and the layers under it.
+set -u
+src=${1:?usage: check_layers.sh SRC_DIR QT_WIDGETS_INCLUDE_DIR}
+widgets_dir=${2:?usage: check_layers.sh SRC_DIR QT_WIDGETS_INCLUDE_DIR}
+
+# layer: the layers it may include from (itself included)
+declare -A allowed=(
+  [platform]="platform"
+  [protocol]="protocol platform"
+  [storage]="storage platform"
+  [sound]="sound storage platform"
+  [engine]="engine protocol storage platform"
+  [ui]="ui engine sound protocol storage platform"
+  [app]="app ui engine sound protocol storage platform"
+)
+all_layers="platform protocol storage sound engine ui app cli"
+
+widget_headers=$(ls "$widgets_dir" 2>/dev/null | grep -E '^Q[A-Za-z]+$|^q[a-z]+\.h$' | sort -u)
+[ -n "$widget_headers" ] || { echo "no Qt Widgets headers found in $widgets_dir"; exit 2; }
+widget_re="^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](QtWidgets/[^>\"]*|QtWidgets|$(echo "$widget_headers" | paste -sd'|'))[>\"]"
+
+fail=0
+for layer in platform protocol storage sound engine; do
+  [ -d "$src/$layer" ] || continue
+  hits=$(grep -rnE "$widget_re" "$src/$layer" --include='*.h' --include='*.cpp' || true)
+  if [ -n "$hits" ]; then
+    echo "layer $layer includes Qt Widgets:"; echo "$hits"; fail=1
+  fi
+done
+
+for layer in "${!allowed[@]}"; do
+  [ -d "$src/$layer" ] || continue
+  for other in $all_layers; do
+    case " ${allowed[$layer]} " in *" $other "*) continue ;; esac
+    hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$other/" "$src/$layer" \
+             --include='*.h' --include='*.cpp' || true)
+    if [ -n "$hits" ]; then
+      echo "layer $layer includes from $other, which it must not:"; echo "$hits"; fail=1
+    fi
+  done
+done
+
+[ $fail -eq 0 ] && echo "layer arrows hold"
+exit $fail

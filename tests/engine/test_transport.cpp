@@ -1,0 +1,381 @@
+// The engine's transport: queues, the network thread's resend and confirmation rules, the
+// main timer, and loss of the connection, against a real peer on 127.0.0.1.
+#include "engine/uKepClientEngine.h"
+#include "engine/uKepTcpThread.h"
+#include "protocol/uKepCodes.h"
+#include "TestPeer.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace kep {
+namespace {
+
+using test::TTestPeer;
+
+class TRecordingClient : public TKepClient {
+public:
+    using TKepClient::TKepClient;
+    std::vector<uint8_t> Dispatched;
+    uint8_t ThrowOn = 0;
+
+protected:
+    void Dispatch(TKepCommand& command) override {
+        Dispatched.push_back(command.Code());
+        if (ThrowOn && command.Code() == ThrowOn) throw Exception("handler failed");
+    }
+};
+
+std::unique_ptr<TKepCommand> Make(uint8_t code, TClock& clock, std::vector<uint8_t> payload = {}) {
+    TCommandFields f;
+    f.Code = code;
+    f.RoomId = 5;
+    f.UserId = 9;
+    f.Value = 3;
+    return NewCommand(f, payload, clock);
+}
+
+// Lets queued calls and timers run until the condition holds or the time is up.
+template <typename Pred>
+bool PumpUntil(Pred pred, int timeoutMs = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The network thread is driven pass by pass on a manual clock.
+class ManualTransport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.ServerPort = peer.Port();
+        engine.Connect("127.0.0.1");
+        ASSERT_TRUE(peer.WaitForClient());
+        net = std::make_unique<TKepTcpThread>(engine, clock);
+    }
+    void PassAt(double seconds) {
+        clock.Set(start + SecondsSpan(seconds));
+        net->Pass();
+    }
+
+    TManualClock clock;
+    const TDateTime start = clock.Now();
+    TTestPeer peer;
+    TRecordingClient engine{clock};
+    std::unique_ptr<TKepTcpThread> net;
+};
+
+TEST_F(ManualTransport, UnconfirmedCommandIsSentElevenTimesThenDropped) {
+    auto command = Make(csSendCaption, clock, {1, 2, 3});
+    engine.QueueOutgoing(std::move(command));
+    PassAt(0);
+    ASSERT_TRUE(peer.WaitForCommands(1));
+
+    double last = 0;
+    for (std::size_t resend = 1; resend <= 10; ++resend) {
+        PassAt(last + 6.5);
+        PassAt(last + 7.01);
+        last += 7.01;
+        ASSERT_TRUE(peer.WaitForCommands(resend + 1)) << "resend " << resend;
+        EXPECT_EQ(peer.CommandCount(), resend + 1) << "resend " << resend;
+    }
+    const auto sent = peer.Commands();
+    for (const auto& r : sent) EXPECT_EQ(r.Bytes, sent.front().Bytes);  // same stamp
+    EXPECT_TRUE(engine.ErrorLog().empty());
+    EXPECT_EQ(net->PendingCount(), 1u);
+
+    PassAt(last + 6.5);
+    EXPECT_EQ(net->PendingCount(), 1u);
+    PassAt(last + 7.01);  // about 77 s after the first send
+    EXPECT_EQ(net->PendingCount(), 0u);
+    const auto log = engine.ErrorLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].ends_with(": no confirmation on cmd:[14]")) << log[0];
+    EXPECT_TRUE(log[0].starts_with("[E] ")) << log[0];
+
+    PassAt(last + 30);
+    EXPECT_FALSE(peer.WaitForCommands(12, 200));
+}
+
+TEST_F(ManualTransport, ConfirmationRemovesOnlyTheCommandItNames) {
+    auto older = Make(csJoinRoom, clock);
+    auto newer = Make(csLeaveRoom, clock);
+    const double newerStamp = newer->Stamp();
+    ASSERT_NE(older->Stamp(), newerStamp);
+    engine.QueueOutgoing(std::move(older));
+    engine.QueueOutgoing(std::move(newer));
+    PassAt(0);  // older
+    PassAt(1);  // newer
+    ASSERT_TRUE(peer.WaitForCommands(2));
+
+    peer.Confirm(newerStamp);
+    PassAt(2);
+    EXPECT_EQ(engine.LastConfirmedStamp.Get(), newerStamp);
+    EXPECT_EQ(net->PendingCount(), 1u);
+    EXPECT_EQ(engine.IncomingCount(), 0u);  // confirmations are never passed on
+
+    PassAt(7.01);  // the older one is due
+    ASSERT_TRUE(peer.WaitForCommands(3));
+    PassAt(8.02);  // the newer one would have been due
+    PassAt(14.02);
+    ASSERT_TRUE(peer.WaitForCommands(4));
+    EXPECT_FALSE(peer.WaitForCommands(5, 150));
+    const auto sent = peer.Commands();
+    EXPECT_EQ(sent[1].Header.Code, 0u + csLeaveRoom);
+    for (std::size_t i : {0, 2, 3}) EXPECT_EQ(sent[i].Header.Code, 0u + csJoinRoom) << "send " << i;
+}
+
+TEST_F(ManualTransport, ConfirmationsThatMatchNothingChangeNothing) {
+    auto command = Make(csRequestRooms, clock);
+    const double stamp = command->Stamp();
+    engine.QueueOutgoing(std::move(command));
+    PassAt(0);
+    ASSERT_TRUE(peer.WaitForCommands(1));
+
+    peer.Confirm(stamp + 1.0);
+    PassAt(1);
+    EXPECT_EQ(net->PendingCount(), 1u);
+    EXPECT_EQ(engine.LastConfirmedStamp.Get(), 0.0);
+    EXPECT_EQ(engine.IncomingCount(), 0u);
+
+    // Code byte 0x81 is not a confirmation, even when it names a pending stamp.
+    TKepCommandHeader h;
+    h.Code = 0x81;
+    h.ConfirmedStamp = stamp;
+    peer.SendCommand(h);
+    PassAt(2);
+    EXPECT_EQ(net->PendingCount(), 1u);
+    ASSERT_EQ(engine.IncomingCount(), 1u);
+    EXPECT_EQ(engine.PullIncoming()->Code(), 0x81);
+}
+
+TEST_F(ManualTransport, NothingIsSentOrAgedWhileStopIsRequested) {
+    auto first = Make(csRequestRooms, clock);
+    engine.QueueOutgoing(std::move(first));
+    PassAt(0);
+    ASSERT_TRUE(peer.WaitForCommands(1));
+
+    engine.QueueOutgoing(Make(csJoinRoom, clock));
+    engine.QueueOutgoing(Make(csRequestRoomUsers, clock));
+    engine.QueueOutgoing(Make(csLeaveRoom, clock));
+    engine.SetStopRequested(true);
+    PassAt(1);
+    PassAt(4);
+    PassAt(8);
+    EXPECT_FALSE(peer.WaitForCommands(2, 150));
+    EXPECT_EQ(engine.OutgoingCount(), 3u);
+
+    engine.SetStopRequested(false);
+    // One new command per pass, in queue order; the pending one aged only 1 s of the 9.
+    const uint8_t order[] = {csJoinRoom, csRequestRoomUsers, csLeaveRoom};
+    for (std::size_t i = 0; i < 3; ++i) {
+        PassAt(9 + 0.001 * static_cast<double>(i));
+        ASSERT_TRUE(peer.WaitForCommands(2 + i));
+        EXPECT_EQ(peer.Commands().back().Header.Code, order[i]);
+    }
+    EXPECT_EQ(peer.CommandCount(), 4u) << "the first command must not have been resent yet";
+    PassAt(15.01);  // 7 s of running time since it was sent
+    ASSERT_TRUE(peer.WaitForCommands(5));
+    EXPECT_EQ(peer.Commands().back().Header.Code, 0u + csRequestRooms);
+}
+
+TEST_F(ManualTransport, BurstIsTakenOnePerPassAndDispatchedOnePerTick) {
+    std::vector<uint8_t> burst;
+    for (uint8_t code : {scRoomsList, scUserEntered, scUserLeft}) {
+        TKepCommand c;
+        TKepCommandHeader h;
+        h.Code = code;
+        h.PayloadLength = 3;
+        c.SetHeader(h, false);
+        const uint8_t payload[] = {code, code, code};
+        c.SetPayload(payload);
+        auto bytes = c.ToBytes();
+        burst.insert(burst.end(), bytes.begin(), bytes.end());
+    }
+    peer.Send(burst);
+    for (std::size_t i = 1; i <= 3; ++i) {
+        PassAt(static_cast<double>(i));
+        EXPECT_EQ(engine.IncomingCount(), i);
+    }
+    PassAt(4);
+    EXPECT_EQ(engine.IncomingCount(), 3u);
+
+    engine.ThrowOn = scUserEntered;  // a failing handler must not stop the timer
+    for (std::size_t tick = 1; tick <= 3; ++tick) {
+        engine.tmMainTimer();
+        EXPECT_EQ(engine.Dispatched.size(), tick);
+        EXPECT_TRUE(engine.tmMain().isActive());
+    }
+    EXPECT_EQ(engine.Dispatched, (std::vector<uint8_t>{scRoomsList, scUserEntered, scUserLeft}));
+    engine.tmMain().stop();
+}
+
+TEST_F(ManualTransport, PartialCommandWaitsForItsLastByte) {
+    TKepCommand c;
+    TKepCommandHeader h;
+    h.Code = scServerText;
+    h.PayloadLength = 100;
+    c.SetHeader(h, false);
+    std::vector<uint8_t> payload(100);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i);
+    c.SetPayload(payload);
+    const auto bytes = c.ToBytes();
+    const std::vector<uint8_t> all(bytes.begin(), bytes.end());
+
+    peer.Send(std::span(all).first(20));  // half a header
+    PassAt(1);
+    peer.Send(std::span(all).subspan(20, 119 - 20));
+    PassAt(2);
+    EXPECT_EQ(engine.IncomingCount(), 0u);
+    peer.Send(std::span(all).subspan(119));
+    PassAt(3);
+    ASSERT_EQ(engine.IncomingCount(), 1u);
+    auto got = engine.PullIncoming();
+    ASSERT_EQ(got->PayloadLength(), 100u);
+    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), got->Payload()));
+}
+
+TEST(Transport, IsQueuedComparesTheWholeCodeByte) {
+    TManualClock clock;
+    TKepClient engine(clock);
+    engine.QueueOutgoing(Make(csJoinRoom, clock));
+    engine.QueueOutgoing(Make(0x80 | csLeaveRoom, clock));
+    EXPECT_TRUE(engine.IsQueued(csJoinRoom));
+    EXPECT_FALSE(engine.IsQueued(csLeaveRoom));
+    EXPECT_FALSE(engine.IsQueued(csSendCaption));
+    EXPECT_EQ(engine.PullOutgoing()->Code(), 0u + csJoinRoom);  // first in, first out
+    engine.ClearOutgoing();
+    EXPECT_EQ(engine.OutgoingCount(), 0u);
+    EXPECT_FALSE(engine.IsQueued(0x80 | csLeaveRoom));
+}
+
+TEST(Transport, ConnectAppliesTheTimeoutsOfTheSettingsFile) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("zumvo-transport-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto ini = (dir / "kep.ini").string();
+    {
+        std::ofstream f(ini, std::ios::binary);
+        f << "[tcp_params]\r\nRead_Timeout = 1500\r\nconnect_timeout=2500\r\n";
+    }
+    TTestPeer peer;
+    TKepClient engine;
+    engine.LoadSettings((dir / "missing.ini").string());
+    EXPECT_EQ(engine.ReadTimeout(), -1);
+    EXPECT_EQ(engine.ConnectTimeout(), 0);
+
+    engine.LoadSettings(ini);
+    engine.ServerHost = "127.0.0.1";
+    engine.ServerPort = peer.Port();
+    engine.Connect();
+    auto first = engine.Tcp();
+    EXPECT_EQ(first->ReadTimeout, 1500);
+    EXPECT_EQ(first->ConnectTimeout, 2500);
+    EXPECT_EQ(first->Host, "127.0.0.1");
+    EXPECT_TRUE(engine.IsConnected());
+
+    engine.Connect("127.0.0.1");  // a fresh client each time
+    EXPECT_NE(engine.Tcp(), first);
+    EXPECT_FALSE(first->Connected());
+    EXPECT_EQ(engine.Tcp()->ReadTimeout, 1500);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Transport, ErrorLineCarriesTimeAndText) {
+    TKepClient engine;
+    engine.AddErrorLine("boom");
+    const auto log = engine.ErrorLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(std::regex_match(log[0], std::regex(R"(\[E\] \S.*\S: boom)"))) << log[0];
+}
+
+// The real network thread and clock.
+class LiveTransport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.ServerPort = peer.Port();
+        engine.OnDisconnected = [this](TKepClient*) {
+            ++disconnects;
+            disconnectThread = std::this_thread::get_id();
+        };
+        engine.Connect("127.0.0.1");
+        ASSERT_TRUE(peer.WaitForClient());
+        engine.StartNetwork();
+    }
+    bool LogHas(const std::string& text) {
+        for (const auto& line : engine.ErrorLog())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    TTestPeer peer;
+    TRecordingClient engine;
+    int disconnects = 0;
+    std::thread::id disconnectThread;
+};
+
+TEST_F(LiveTransport, ThreadIsNamedAndReleasedByTheNextTick) {
+    peer.SetAutoConfirm(true);
+    engine.QueueOutgoing(Make(csRequestRooms, engine.Clock()));
+    ASSERT_TRUE(PumpUntil([&] { return engine.LastConfirmedStamp.Get() != 0.0; }));
+
+    bool named = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        named = named || name == "kep_client_tcp_";
+    }
+    EXPECT_TRUE(named);
+
+    engine.StopNetwork();
+    engine.tmMainTimer();
+    EXPECT_EQ(engine.NetworkThread(), nullptr);
+    EXPECT_FALSE(engine.tmMain().isActive());
+    engine.StartNetwork();
+    EXPECT_NE(engine.NetworkThread(), nullptr);
+    EXPECT_TRUE(engine.tmMain().isActive());
+}
+
+TEST_F(LiveTransport, PeerClosingIsReportedOnceOnTheGuiThread) {
+    peer.CloseGracefully();
+    ASSERT_TRUE(PumpUntil([&] { return disconnects > 0; }));
+    EXPECT_EQ(disconnectThread, std::this_thread::get_id());
+    EXPECT_FALSE(engine.IsConnected());
+    EXPECT_FALSE(engine.LoggedOn());
+    EXPECT_GE(engine.DisconnectedAt(), engine.ConnectedAt());
+    PumpUntil([&] { return engine.NetworkThread() == nullptr; });
+    EXPECT_EQ(engine.NetworkThread(), nullptr);
+    EXPECT_EQ(disconnects, 1);
+}
+
+TEST_F(LiveTransport, PeerResetIsReportedOnceWhicheverPathSeesItFirst) {
+    engine.QueueOutgoing(Make(csRequestRooms, engine.Clock()));
+    ASSERT_TRUE(peer.WaitForCommands(1));
+    peer.Reset();
+    ASSERT_TRUE(PumpUntil([&] { return disconnects > 0; }));
+    EXPECT_EQ(disconnectThread, std::this_thread::get_id());
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_FALSE(engine.IsConnected());
+
+    // The reset's text, whether the timer took it or not, is logged and does not follow
+    // into the next connection.
+    engine.Connect("127.0.0.1");
+    EXPECT_TRUE(engine.ErrorText.Get().empty());
+    EXPECT_TRUE(LogHas("Connection reset by peer"));
+    EXPECT_TRUE(engine.IsConnected());
+}
+
+} // namespace
+} // namespace kep
