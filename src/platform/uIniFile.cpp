@@ -145,12 +145,9 @@ TIniText Split(std::string content) {
             break;
         }
         std::string_view text = rest.substr(0, nl);
-        std::string eol = "\n";
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
-            eol = kEol;
-        }
-        ini.lines.push_back({std::string(text), std::move(eol)});
+        const bool crlf = !text.empty() && text.back() == '\r';
+        if (crlf) text.remove_suffix(1);
+        ini.lines.push_back({std::string(text), std::string(crlf ? kEol : std::string_view("\n"))});
         rest.remove_prefix(nl + 1);
     }
     return ini;

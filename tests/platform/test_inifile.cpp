@@ -108,13 +108,15 @@ TEST_F(IniFile, IntegersInDecimalAndHex) {
         {"", 99},            {"$", 99},            {"0x", 99},       {"-", 99},
         {"--1", 99},         {"$-1", 99},          {"1 2", 99},      {"ten", 99},
     };
+    // Built by appending: gcc 12 at -O3 misreads "k" + std::to_string(i) (-Wrestrict).
+    const auto key = [](std::size_t i) { return std::string("k").append(std::to_string(i)); };
     std::string content = "[N]\r\n";
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        content += "k" + std::to_string(i) + "=" + cases[i].text + "\r\n";
+        content.append(key(i)).append("=").append(cases[i].text).append("\r\n");
     Put(content);
     TIniFile ini(FPath);
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(ini.ReadInteger("N", "k" + std::to_string(i), 99), cases[i].expected)
+        EXPECT_EQ(ini.ReadInteger("N", key(i), 99), cases[i].expected)
             << '"' << cases[i].text << '"';
 }
 

@@ -5,6 +5,7 @@
 #include "protocol/uKepRecords.h"
 
 #include <string>
+#include <utility>
 
 namespace kep::test {
 
@@ -13,125 +14,125 @@ inline TLogonRequest SampleLogonRequest() {
 }
 
 inline TLogonReplyRecord SampleLogonReply() {
-    TLogonReplyRecord r;
-    r.UserId = 0x01020304;
-    r.AccountType = kAccountAdministrator;
-    r.UserName = "alice";
-    r.FullName = "Alice Liddell";
-    r.PhotoAddress = "http://127.0.0.1/photos/alice.jpg";
-    r.Tokens = 1234;
-    r.RankAbbreviation = "HA";
-    r.RankName = "High Avatar";
-    r.StoredValue = -77;
-    r.CaptionsSent = 510;
-    r.CaptionsWon = 42;
-    r.DateRegistered = 38000.25;
-    r.DateLastLogon = 46000.75;
-    r.ServerTimeBias = -120;
-    r.Unused = {7, -8, 9};
-    r.UnusedText = "unused text";
-    r.StaffMessage = "Welcome back!";
-    return r;
+    return {
+        .UserId = 0x01020304,
+        .AccountType = kAccountAdministrator,
+        .UserName = "alice",
+        .FullName = "Alice Liddell",
+        .PhotoAddress = "http://127.0.0.1/photos/alice.jpg",
+        .Tokens = 1234,
+        .RankAbbreviation = "HA",
+        .RankName = "High Avatar",
+        .StoredValue = -77,
+        .CaptionsSent = 510,
+        .CaptionsWon = 42,
+        .DateRegistered = 38000.25,
+        .DateLastLogon = 46000.75,
+        .ServerTimeBias = -120,
+        .Unused = {7, -8, 9},
+        .UnusedText = "unused text",
+        .StaffMessage = "Welcome back!",
+    };
 }
 
 inline TUserRecord SampleUser(int32_t id = 17, std::string name = "bob") {
-    TUserRecord u;
-    u.UserId = id;
-    u.UserName = std::move(name);
-    u.Tokens = 21;
-    u.Points = 3;
-    u.RankIndex = 1;
-    u.RankAbbreviation = "M";
-    u.AccountType = kAccountMember;
-    u.Status = 1;
-    return u;
+    return {
+        .UserId = id,
+        .UserName = std::move(name),
+        .Tokens = 21,
+        .Points = 3,
+        .RankIndex = 1,
+        .RankAbbreviation = "M",
+        .AccountType = kAccountMember,
+        .Status = 1,
+    };
 }
 
 inline TRoomInfoRecord SampleRoomInfo(int32_t id = 5, std::string name = "The Lounge") {
-    TRoomInfoRecord r;
-    r.RoomId = id;
-    r.Name = std::move(name);
-    r.Description = "Captions for everyone";
-    r.MaxUsers = 30;
-    r.Publicity = 1;
-    r.Cleanness = 1;
-    return r;
+    return {
+        .RoomId = id,
+        .Name = std::move(name),
+        .Description = "Captions for everyone",
+        .MaxUsers = 30,
+        .Publicity = 1,
+        .Cleanness = 1,
+    };
 }
 
 inline TRoomStateRecord SampleRoomState(int32_t gameNumber = 0x0a0b0c0d) {
-    TRoomStateRecord s;
-    s.GameState = 3;  // voting
-    s.UserCount = 12;
-    s.PictureAddress = "http://127.0.0.1/pictures/round.jpg";
-    s.FinalRoundInstruction = "Final round: make it rhyme";
-    s.GameNumber = gameNumber;
-    s.RoundNumber = 4;
-    s.NewGamePreparing = 1;
-    s.TimeLeft = 45000;
-    s.HasVote = 1;
-    s.CaptionSent = 1;
-    s.Vote = "carol";
-    return s;
+    return {
+        .GameState = 3,  // voting
+        .UserCount = 12,
+        .PictureAddress = "http://127.0.0.1/pictures/round.jpg",
+        .FinalRoundInstruction = "Final round: make it rhyme",
+        .GameNumber = gameNumber,
+        .RoundNumber = 4,
+        .NewGamePreparing = 1,
+        .TimeLeft = 45000,
+        .HasVote = 1,
+        .CaptionSent = 1,
+        .Vote = "carol",
+    };
 }
 
 inline TCaptionRecord SampleCaption(std::string text = "Hello", std::string author = "carol") {
-    TCaptionRecord c;
-    c.GameNumber = 99;
-    c.AuthorId = 31;
-    c.AuthorName = std::move(author);
-    c.Votes = 2;
-    c.TypingTime = text.empty() ? 0.0f : 123.5f;
-    c.Text = std::move(text);
-    return c;
+    return {
+        .GameNumber = 99,
+        .AuthorId = 31,
+        .AuthorName = std::move(author),
+        .Votes = 2,
+        .TypingTime = text.empty() ? 0.0f : 123.5f,
+        .Text = std::move(text),
+    };
 }
 
 inline TRoundResultRecord SampleRoundResult() {
-    TRoundResultRecord r;
-    r.WinnerName = "carol";
-    r.GameOver = 1;
-    r.WinnerVoted = 1;
-    r.GameWinnerRankUp = 0;
-    r.GameWinnerName = "dave";
-    r.CaptionText = "A cat in a hat";
-    return r;
+    return {
+        .WinnerName = "carol",
+        .GameOver = 1,
+        .WinnerVoted = 1,
+        .GameWinnerRankUp = 0,
+        .GameWinnerName = "dave",
+        .CaptionText = "A cat in a hat",
+    };
 }
 
 inline TProfileSubmission SampleProfileSubmission() {
-    TProfileSubmission p;
-    p.UserId = 4242;
-    p.UserName = "alice";
-    p.FullName = "Alice Liddell";
-    p.Contact = "alice@example.invalid";
-    p.About = "Falls down rabbit holes.";
-    p.CurrentPassword = "old-pass";
-    p.NewPassword = "new-pass";
-    p.TimeBias = -60;
-    return p;
+    return {
+        .UserId = 4242,
+        .UserName = "alice",
+        .FullName = "Alice Liddell",
+        .Contact = "alice@example.invalid",
+        .About = "Falls down rabbit holes.",
+        .CurrentPassword = "old-pass",
+        .NewPassword = "new-pass",
+        .TimeBias = -60,
+    };
 }
 
 inline TProfileRecord SampleProfile() {
-    TProfileRecord p;
-    p.UserId = 4242;
-    p.AccountType = kAccountMember;
-    p.UserName = "alice";
-    p.FullName = "Alice Liddell";
-    p.Contact = "alice@example.invalid";
-    p.About = "Falls down rabbit holes.";
-    p.PhotoAddress = "http://127.0.0.1/photos/alice.jpg";
-    p.Tokens = 600;
-    p.Points = 14;
-    p.RankIndex = 3;
-    p.RankAbbreviation = "A";
-    p.RankName = "Avatar";
-    p.Online = 1;
-    p.StoredValue = -77;
-    p.CaptionsSent = 510;
-    p.CaptionsWon = 42;
-    p.DateRegistered = 38000.25;
-    p.DateLastLogon = 46000.75;
-    p.NotShown = 9;
-    p.TimeBias = 300;
-    return p;
+    return {
+        .UserId = 4242,
+        .AccountType = kAccountMember,
+        .UserName = "alice",
+        .FullName = "Alice Liddell",
+        .Contact = "alice@example.invalid",
+        .About = "Falls down rabbit holes.",
+        .PhotoAddress = "http://127.0.0.1/photos/alice.jpg",
+        .Tokens = 600,
+        .Points = 14,
+        .RankIndex = 3,
+        .RankAbbreviation = "A",
+        .RankName = "Avatar",
+        .Online = 1,
+        .StoredValue = -77,
+        .CaptionsSent = 510,
+        .CaptionsWon = 42,
+        .DateRegistered = 38000.25,
+        .DateLastLogon = 46000.75,
+        .NotShown = 9,
+        .TimeBias = 300,
+    };
 }
 
 inline TChatMessageRecord SampleChat() {
