@@ -377,5 +377,18 @@ TEST_F(LiveTransport, PeerResetIsReportedOnceWhicheverPathSeesItFirst) {
     EXPECT_TRUE(engine.IsConnected());
 }
 
+TEST_F(LiveTransport, OwnDisconnectClosesOnceAndStopsTheThread) {
+    engine.Disconnect();
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_FALSE(engine.IsConnected());
+    ASSERT_NE(engine.NetworkThread(), nullptr);
+    EXPECT_TRUE(engine.NetworkThread()->Terminated());
+    EXPECT_TRUE(engine.tmMain().isActive());  // so the next tick releases the thread
+    engine.tmMainTimer();
+    EXPECT_EQ(engine.NetworkThread(), nullptr);
+    engine.Disconnect();  // nothing left to close
+    EXPECT_EQ(disconnects, 1);
+}
+
 } // namespace
 } // namespace kep
