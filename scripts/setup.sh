@@ -11,7 +11,7 @@ packages=(
   libsndfile1-dev libopenmpt-dev libsodium-dev libcpp-httplib-dev
   libasio-dev libsqlite3-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb tinyproxy
   # fonts and asset generation
   fonts-liberation espeak-ng sox libsox-fmt-mp3 lame
 )

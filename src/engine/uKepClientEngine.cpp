@@ -1,11 +1,35 @@
 #include "engine/uKepClientEngine.h"
 
+#include "engine/uKepPhotoUpload.h"
 #include "engine/uKepTcpThread.h"
 #include "platform/uIniFile.h"
+#include "storage/uUserProfile.h"
+
+#include <filesystem>
 
 namespace kep {
 
-TKepClient::TKepClient(TClock& clock, QObject* parent) : QObject(parent), FClock(clock) {
+namespace {
+
+TRoomInfoRecord LobbyInfo() {
+    TRoomInfoRecord info;
+    info.RoomId = 0;
+    info.Name = "Lobby";
+    info.Description = "Lobby";
+    info.MaxUsers = 99999;
+    return info;
+}
+
+} // namespace
+
+TKepClient::TKepClient(TUserProfile* profile, TClock& clock, QObject* parent)
+    : QObject(parent),
+      FProfile(profile),
+      FClock(clock),
+      FLocalTimeBias(kep::LocalTimeBias()),
+      FLobbyRoom(std::make_unique<TKepClientRoom>(this, LobbyInfo(), true)),
+      FUserInfo(clock) {
+    SetUpUploadClient(FHttp);
     FMainTimer.setInterval(kMainTimerInterval);
     FMainTimer.setSingleShot(false);
     connect(&FMainTimer, &QTimer::timeout, this, [this] { tmMainTimer(); });
@@ -14,11 +38,32 @@ TKepClient::TKepClient(TClock& clock, QObject* parent) : QObject(parent), FClock
 TKepClient::~TKepClient() {
     FMainTimer.stop();
     StopRequested.Set(true);
+    // Written at the end whatever happens; a failure to write must not stop the shutdown.
+    try {
+        SaveBuddyList();
+        SaveIgnoreList();
+        SaveProxySettings();
+    } catch (...) {
+    }
+    FreeHttpDownloads();
     FNetworkThread.reset();
     ClearIncoming();
     ClearOutgoing();
+    FRooms.clear();
     std::lock_guard<std::mutex> g(FTcpLock);
     FTcp.reset();
+}
+
+std::string TKepClient::SettingsFileName() const {
+    return FProfile ? FProfile->StoreFolder + "kep.ini" : std::string();
+}
+
+void TKepClient::LoadSettings() {
+    const std::string file = SettingsFileName();
+    if (file.empty()) return;
+    if (!std::filesystem::exists(file)) FProfile->CreateDefaultFile(file);
+    LoadSettings(file);
+    LoadProxySettings();
 }
 
 void TKepClient::LoadSettings(const std::string& iniFileName) {
@@ -27,8 +72,20 @@ void TKepClient::LoadSettings(const std::string& iniFileName) {
     FConnectTimeout = ini.ReadInteger("TCP_PARAMS", "connect_timeout", 0);
 }
 
-void TKepClient::LeaveCurrentRoom(TDateTime /*when*/) {
-    // The lobby and room model lives with the dispatcher; nothing is held here yet.
+void TKepClient::LoadProxySettings() {
+    if (FProfile) ProxySettings.Load(TIniFile(SettingsFileName()));
+}
+
+void TKepClient::SaveProxySettings() {
+    if (!FProfile) return;
+    TIniFile ini(SettingsFileName());
+    ProxySettings.Save(ini);
+}
+
+void TKepClient::SendCommand(const TCommandFields& fields, std::span<const uint8_t> payload) {
+    auto command = NewCommand(fields, payload, FClock);
+    FClock.Sleep(kSenderPauseMs);
+    QueueOutgoing(std::move(command));
 }
 
 } // namespace kep

@@ -1,8 +1,17 @@
 #pragma once
-// TKepClient, the one non-visual engine object of the program. This file holds its
-// transport half: the connection, the two command queues between the network thread and
-// the GUI thread, the error channel and the main timer that dispatches received commands.
+// TKepClient, the one non-visual engine object of the program: the connection and its
+// network thread, logon, the dispatcher and the model it keeps (lobby, current room, the
+// user's own record), the chat language and the ignore and buddy lists. Windows subscribe
+// to its events, read its accessors and act through its operations; they never see a
+// command.
+#include "engine/uKEPUserInfo.h"
+#include "engine/uKepClientRoom.h"
+#include "engine/uKepHttpDownloads.h"
+#include "engine/uKepMessage.h"
+#include "engine/uKepProxySettings.h"
 #include "platform/uClock.h"
+#include "platform/uHttpClient.h"
+#include "platform/uImages.h"
 #include "platform/uLocked.h"
 #include "platform/uTcpClient.h"
 #include "protocol/uKEPCommand.h"
@@ -14,33 +23,86 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace kep {
 
 class TKepTcpThread;
+class TUserProfile;
 
 class TKepClient : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int kMainTimerInterval = 61;  // ms
+    static constexpr int kSenderPauseMs = 100;
+    static constexpr int kLogonWaitSeconds = 20;
 
-    explicit TKepClient(TClock& clock = SystemClock(), QObject* parent = nullptr);
+    // The settings store gives the folder of the per-user files and the chat's time flag;
+    // without one nothing is read or written there.
+    explicit TKepClient(TUserProfile* profile = nullptr, TClock& clock = SystemClock(),
+                        QObject* parent = nullptr);
     ~TKepClient() override;
 
-    // Events: single subscriber each; a window that borrows one saves and restores it.
-    std::function<void(TKepClient*)> OnConnected;
-    std::function<void(TKepClient*)> OnDisconnected;
+    // ---- Events: single subscriber each; a window that borrows one restores it after.
+    using TEvent = std::function<void(TKepClient*)>;
+    using TRoomEvent = std::function<void(TKepClient*, int32_t roomId, TDateTime time)>;
+    using TGameEvent = std::function<void(TKepClient*, int32_t roomId, int32_t gameNumber)>;
+    using TPayloadEvent = std::function<void(TKepClient*, std::span<const uint8_t>)>;
+
+    TEvent OnConnected;
+    TEvent OnDisconnected;
     // (sender or null, work mode, work count): lets the user interface process its
     // messages while a blocking operation waits.
     std::function<void(TKepClient*, int, int64_t)> OnWork;
+    // The engine's own HTTP client (the photo upload): a transfer begins (work mode,
+    // expected count) and ends (work mode).
+    std::function<void(TKepClient*, int, int64_t)> OnHttpWorkBegin;
+    std::function<void(TKepClient*, int)> OnHttpWorkEnd;
 
-    // Reads "TCP_PARAMS" from the settings file.
+    TEvent OnLogon;
+    TEvent OnRoomsList;
+    TEvent OnProfileUpdated;
+    TEvent OnSignal4;
+    TEvent OnSignal26;
+    std::function<void(TKepClient*, const std::string&)> OnServerText;
+
+    TRoomEvent OnRoomEntered;
+    TRoomEvent OnRoomLeft;
+    TRoomEvent OnRoomUsersChanged;
+    TRoomEvent OnRoomUsersList;
+    TRoomEvent OnRoomStateChanged;
+    TRoomEvent OnVotingCaptions;
+    TRoomEvent OnResultCaptions;
+    TRoomEvent OnRoundResult;
+    TGameEvent OnCaptionAccepted;
+    TGameEvent OnCaptionRetracted;
+    std::function<void(TKepClient*, int32_t roomId, int32_t gameNumber, int32_t captionIndex,
+                       bool accepted)>
+        OnVoteResult;
+
+    // (kind byte as received, room id or -1, from, text, stored message or null)
+    std::function<void(TKepClient*, uint8_t, int32_t, const std::string&, const std::string&,
+                       TKepMessage*)>
+        OnChatMessage;
+    TPayloadEvent OnWhoisReply;
+    TPayloadEvent OnWhereIsReply;
+    TPayloadEvent OnUserIpReply;
+    TEvent OnBye;
+    TEvent OnClearChat;
+
+    // ---- Settings.
+    // At start-up: the settings file of the store (created with its defaults when missing),
+    // its "TCP_PARAMS", then the proxy settings.
+    void LoadSettings();
+    // The same from a given file (no default file is made).
     void LoadSettings(const std::string& iniFileName);
+    // kep.ini in the store folder, or empty without a settings store.
+    std::string SettingsFileName() const;
 
-    // Connection.
+    // ---- Connection.
     void Connect(const std::string& host = std::string());
     void Disconnect();
     void StartNetwork();
@@ -75,7 +137,117 @@ public:
     void tcpDisconnected();
     void tcpStatus(TTcpStatus status, const std::string& text);
 
-    // Shared with the network thread, each under its own lock.
+    // ---- Server discovery (blocking; calls OnWork while it waits).
+    // Reads the server list named by the store's server_list_url; true when it had a line.
+    bool DiscoverServer();
+    double ClientVersion() const { return FClientVersion; }
+    double ServerVersion() const { return FServerVersion; }
+
+    // ---- HTTP downloads, each on a worker of its own; handles are polled and released.
+    static std::string EncodeAddress(const std::string& text) { return TKepHttpDownloads::EncodeAddress(text); }
+    TKepHttpDownload StartHttpDownload(const std::string& url, bool asBitmap, int tries) {
+        return FDownloads.StartHttpDownload(url, asBitmap, tries);
+    }
+    bool HttpDownloadDone(TKepHttpDownload h) const { return FDownloads.HttpDownloadDone(h); }
+    std::string HttpDownloadError(TKepHttpDownload h) const { return FDownloads.HttpDownloadError(h); }
+    const std::vector<uint8_t>* HttpDownloadStream(TKepHttpDownload h) const {
+        return FDownloads.HttpDownloadStream(h);
+    }
+    void ReleaseHttpDownload(TKepHttpDownload h) { FDownloads.ReleaseHttpDownload(h); }
+    void FreeHttpDownloads() { FDownloads.FreeHttpDownloads(); }
+    // The current room's picture as a bitmap download, or null in no room.
+    TKepHttpDownload LoadRoomPicture(int tries);
+    // Scales, stores and posts a new photo; the reply text (or the failure's message).
+    std::string UploadPhoto(const TBitmap32& graphic, const std::string& password);
+
+    // ---- Proxy settings of every download, kept in kep.ini.
+    TKepProxySettings ProxySettings;
+    void LoadProxySettings();
+    void SaveProxySettings();
+    void ApplyProxySettings(THttpClient& client) const { ProxySettings.Apply(client); }
+
+    // ---- Logon and logout (blocking; they call OnWork while they wait).
+    void Logon(const std::string& userName, const std::string& password, uint8_t accountKind);
+    void Logout();
+    bool LoggedOn() const { return FLoggedOn; }
+    bool NeverLoggedOn() const { return FNeverLoggedOn; }
+    const std::string& StaffMessage() const { return FStaffMessage; }
+    int32_t ServerTimeBias() const { return FServerTimeBias; }
+    int32_t LocalTimeBias() const { return FLocalTimeBias; }
+
+    // Where Connect goes when given no host.
+    std::string ServerHost = "localhost";
+    int ServerPort = 0;
+
+    // ---- Lobby and the user's own record.
+    virtual void Dispatch(TKepCommand& command);
+    std::size_t RoomCount() const { return FRooms.size(); }
+    const TKepClientRoom* RoomAt(std::size_t index) const;
+    const TKepClientRoom* FindRoom(int32_t id) const;
+    const TKepClientRoom& LobbyRoom() const { return *FLobbyRoom; }
+    TKepClientRoom* CurrentRoom() const { return FCurrentRoom.get(); }
+    int32_t CurrentRoomId() const { return FCurrentRoom ? FCurrentRoom->Id() : -1; }
+    bool IsCurrentRoom(int32_t id) const { return id == CurrentRoomId(); }
+    const TKEPUserInfo& UserInfo() const { return FUserInfo; }
+    void RequestRooms();
+    int32_t OwnUserId() const { return FUserInfo.UserId; }
+    std::string OwnUserName() const;
+    std::string OwnRankName() const;
+    uint8_t OwnAccountType() const;
+    std::string OwnPhotoAddress() const;
+
+    // ---- Rooms and the game.
+    void JoinRoom(int32_t roomId);
+    void LeaveRoom(int32_t roomId = -1);
+    void LeaveCurrentRoom(TDateTime when);
+    void RequestRoomUsers(int32_t roomId);
+    void SendCaption(const std::string& text, double typingMilliseconds);
+    void RetractCaption();
+    void Vote(int32_t captionIndex);
+    void SubmitProfile(const TProfileSubmission& profile);
+
+    // ---- Chat and the slash-command language.
+    void ParseChatLine(const std::string& line, int32_t roomId);
+    void SendChatMessage(uint8_t kind, const std::string& text, int32_t roomId,
+                         const std::string& recipient);
+    void RequestWhois(const std::string& userName);
+    void RequestWhereIs(const std::string& userName);
+    void RequestUserIp(const std::string& userName);
+    void KickUser(const std::string& userName);
+    void BanUser(const std::string& userName);
+    void RoomBanUser(const std::string& userName);
+    void RoomUnbanUser(const std::string& userName);
+    void ControlServer(const std::string& message, int32_t delay, uint8_t kind);
+    void RequestUptime();
+    void BootAll();
+    void SetAway();
+    void SetBack();
+    // Takes a user name and sends nothing: the service has no report request.
+    void ReportUser(const std::string& userName);
+    void ClearChat();
+    void ShowInfoLine(const std::string& text, const std::string& from);
+    std::string FormatChatLine(const TKepMessage& message) const;
+    const std::string& LastPrivatePartner() const { return FLastPrivatePartner; }
+
+    void AddHistoryLine(const std::string& line);
+    std::string HistoryPrevious();
+    std::string HistoryNext();
+
+    // ---- Ignore and buddy lists.
+    void LoadIgnoreList();
+    void SaveIgnoreList();
+    bool AddIgnore(const std::string& name, std::string& answer);
+    bool RemoveIgnore(const std::string& name, std::string& answer);
+    bool IsIgnored(const std::string& name) const;
+    void LoadBuddyList(const std::string& userName = std::string());
+    void SaveBuddyList();
+    bool AddBuddy(const std::string& name, std::string& answer);
+    bool RemoveBuddy(const std::string& name, std::string& answer);
+    bool IsBuddy(const std::string& name) const;
+    const std::vector<std::string>& IgnoreList() const { return FIgnoreList; }
+    const std::vector<std::string>& BuddyList() const { return FBuddyList; }
+
+    // ---- Shared with the network thread, each under its own lock.
     TLockedString ErrorText;
     TLockedBoolean StopRequested{false};
     TLockedDateTime LastConfirmedStamp{0.0};
@@ -84,31 +256,47 @@ public:
     TDateTime DisconnectedAt() const { return FDisconnectedAt; }
     int ReadTimeout() const { return FReadTimeout; }
     int ConnectTimeout() const { return FConnectTimeout; }
-    bool LoggedOn() const { return FLoggedOn; }
-
-    // Where Connect goes when given no host.
-    std::string ServerHost = "localhost";
-    int ServerPort = 0;
 
     TKepTcpThread* NetworkThread() const { return FNetworkThread.get(); }
     QTimer& tmMain() { return FMainTimer; }
     TClock& Clock() const { return FClock; }
+    TUserProfile* Profile() const { return FProfile; }
     // The current TCP client, kept alive for the caller even if Connect replaces it.
     std::shared_ptr<TTcpClient> Tcp() const;
-
-protected:
-    // Handles one received command on the GUI thread.
-    virtual void Dispatch(TKepCommand& command);
-    // Leaves the room the user is in, as of the given time.
-    void LeaveCurrentRoom(TDateTime when);
-    bool FLoggedOn = false;
 
 private:
     friend class TKepTcpThread;
 
+    // The common way out for every sender: stamp, pause, queue.
+    void SendCommand(const TCommandFields& fields, std::span<const uint8_t> payload = {});
+    void SendNameRequest(uint8_t code, const std::string& userName);
+    void SendHeaderOnly(uint8_t code, uint8_t sub, int32_t roomId);
+
     // OnDisconnected once per connection, whichever path notices the loss first.
     void RaiseDisconnected();
 
+    void HandleLogonReply(const TKepCommand& command);
+    void HandleError(const TKepCommand& command);
+    void HandleRoomsList(const TKepCommand& command);
+    void HandleRoomCommand(const TKepCommand& command);
+    void HandleChatMessage(const TKepCommand& command);
+    void HandleWhereIsReply(const TKepCommand& command);
+    void HandleUserIpReply(const TKepCommand& command);
+    void HandleWhoisReply(const TKepCommand& command);
+    // A line of the parser's own (kind 5 or 6) for the pane.
+    void ParserLine(uint8_t kind, const std::string& text);
+    void RunChatCommand(const std::string& word, std::string rest, int32_t roomId);
+    void RaiseChat(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text,
+                   TKepMessage* message);
+    // Blocks, calling OnWork every pass, until done() or a failure; see Logon.
+    template <typename Done>
+    void WaitFor(Done done, int passMs, const char* timeoutText, bool timeoutInclusive);
+
+    std::string ListFileName(const char* file) const;
+    static std::vector<std::string> SplitNameList(const std::string& value);
+    bool NameGuardStops(const std::string& userName) const;
+
+    TUserProfile* FProfile;
     TClock& FClock;
     QTimer FMainTimer;
 
@@ -130,6 +318,30 @@ private:
     bool FDisconnectRaised = true;
     int FReadTimeout = -1;
     int FConnectTimeout = 0;
+
+    double FClientVersion = 0;
+    double FServerVersion = 0;
+    TKepHttpDownloads FDownloads{ProxySettings};
+    THttpClient FHttp;  // the photo upload's own client
+
+    bool FLoggedOn = false;
+    bool FNeverLoggedOn = true;
+    std::string FStaffMessage;
+    int32_t FServerTimeBias = 0;
+    int32_t FLocalTimeBias;
+
+    std::vector<std::unique_ptr<TKepClientRoom>> FRooms;
+    std::unique_ptr<TKepClientRoom> FLobbyRoom;
+    std::unique_ptr<TKepClientRoom> FCurrentRoom;
+    TKEPUserInfo FUserInfo;
+
+    std::string FLastPrivatePartner;
+    mutable std::mutex FHistoryLock;  // guards the typed-line history only
+    std::vector<std::string> FTypedLines;
+    int FTypedLinesCursor = -1;
+
+    std::vector<std::string> FIgnoreList;
+    std::vector<std::string> FBuddyList;
 };
 
 } // namespace kep

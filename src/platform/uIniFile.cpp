@@ -291,6 +291,8 @@ std::optional<double> ParseFloat(std::string_view s) {
 
 } // namespace
 
+std::optional<int> IniStrToInt(std::string_view text) { return ParseInteger(text); }
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
     const TIniText ini = Load(FFileName, false);

@@ -2,10 +2,16 @@
 // Ini files with Windows semantics: section and key names compare without regard to case,
 // lines end in CR LF, values are trimmed on read, a write changes only its own line and
 // reaches the disk at once. Reading a missing file, section or key gives the default.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kep {
+
+// The integer rules of ReadInteger for text read some other way (blanks around are fine):
+// decimal, or hexadecimal with "$" or "0x"; nullopt for anything else.
+std::optional<int> IniStrToInt(std::string_view text);
 
 class TIniFile {
 public:

@@ -14,6 +14,7 @@ declare -A allowed=(
   [engine]="engine protocol storage platform"
   [ui]="ui engine sound protocol storage platform"
   [app]="app ui engine sound protocol storage platform"
+  [cli]="cli engine sound protocol storage platform"
 )
 all_layers="platform protocol storage sound engine ui app cli"
 

@@ -71,7 +71,7 @@ protected:
     TManualClock clock;
     const TDateTime start = clock.Now();
     TTestPeer peer;
-    TRecordingClient engine{clock};
+    TRecordingClient engine{nullptr, clock};
     std::unique_ptr<TKepTcpThread> net;
 };
 
@@ -247,7 +247,7 @@ TEST_F(ManualTransport, PartialCommandWaitsForItsLastByte) {
 
 TEST(Transport, IsQueuedComparesTheWholeCodeByte) {
     TManualClock clock;
-    TKepClient engine(clock);
+    TKepClient engine(nullptr, clock);
     engine.QueueOutgoing(Make(csJoinRoom, clock));
     engine.QueueOutgoing(Make(0x80 | csLeaveRoom, clock));
     EXPECT_TRUE(engine.IsQueued(csJoinRoom));

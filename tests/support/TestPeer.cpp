@@ -83,6 +83,7 @@ void TTestPeer::Run() {
             TReceived r{parse.Header(), std::vector<uint8_t>(begin, begin + kHeaderSize + parse.PayloadLength())};
             start = buffer.ReadPosition();
             if (FAutoConfirm.load()) Confirm(parse.Stamp());
+            if (OnCommand) OnCommand(*this, r);
             {
                 std::lock_guard<std::mutex> g(FLock);
                 FCommands.push_back(std::move(r));

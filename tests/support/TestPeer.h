@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -32,6 +33,9 @@ public:
     std::size_t CommandCount() const;
 
     void SetAutoConfirm(bool on) { FAutoConfirm.store(on); }
+    // Called on the peer's thread for every command, after its confirmation; set it
+    // before the client connects.
+    std::function<void(TTestPeer&, const TReceived&)> OnCommand;
     void Send(std::span<const uint8_t> bytes);
     void SendCommand(const TKepCommandHeader& header, std::span<const uint8_t> payload = {});
     void Confirm(double stamp);

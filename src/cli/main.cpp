@@ -1,0 +1,75 @@
+// zumvo-cli: the whole game from a terminal.
+#include "cli/uCliInput.h"
+#include "cli/uCliOptions.h"
+#include "cli/uCliSession.h"
+#include "cli/uPasswordPrompt.h"
+#include "engine/uKepClientEngine.h"
+#include "storage/uUserProfile.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <clocale>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::string message;
+    int exitCode = 0;
+    const auto options = kep::cli::ParseOptions(argc, argv, message, exitCode);
+    if (!options) {
+        (exitCode == 0 ? std::cout : std::cerr) << message;
+        return exitCode;
+    }
+
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // numbers in the server list use a point
+
+    kep::TUserProfile profile;
+    const std::string settings = profile.StoreFolder + "kep.ini";
+    try {
+        profile.Load(settings);
+    } catch (const std::exception& e) {
+        std::cerr << "zumvo-cli: " << e.what() << '\n';
+        return kep::cli::ecUsage;
+    }
+    profile.Save(settings, false);
+    if (!options->ServerListUrl.empty()) profile.ServerListUrl = options->ServerListUrl;
+
+    int code = kep::cli::ecOk;
+    {
+        kep::TKepClient engine(&profile);
+        engine.LoadSettings(settings);
+
+        std::string password;
+        if (profile.RememberPassword && !profile.Password.empty()) {
+            password = profile.Password;
+        } else if (!options->Guest) {
+            const auto typed = kep::cli::ReadPassword("Password: ");
+            if (!typed) {
+                std::cerr << "zumvo-cli: no password given\n";
+                return kep::cli::ecLogon;
+            }
+            password = *typed;
+        }
+
+        kep::cli::TCliSession session(engine, profile, *options, std::cout);
+        if (!session.Start(password)) return session.ExitCode();
+
+        kep::cli::TCliInput input;
+        session.OnFinished = [&](int finished) {
+            code = finished;
+            // Leave the loop from the top, not from inside an engine event.
+            QTimer::singleShot(0, &app, [&app, finished] { app.exit(finished); });
+        };
+        input.OnLine = [&](const std::string& line) { session.HandleLine(line); };
+        input.OnEnd = [&] { session.HandleLine(":quit"); };
+        app.exec();
+        engine.OnDisconnected = nullptr;
+        try {
+            engine.Disconnect();
+        } catch (...) {
+        }
+    }
+    profile.Save(settings, false);
+    return code;
+}

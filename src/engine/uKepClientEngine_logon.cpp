@@ -1,0 +1,73 @@
+// Logon and logout over an open connection, and the logon reply.
+#include "engine/uKepClientEngine.h"
+
+#include "protocol/uKepCodes.h"
+#include "protocol/uKepRecords.h"
+
+namespace kep {
+
+template <typename Done>
+void TKepClient::WaitFor(Done done, int passMs, const char* timeoutText, bool timeoutInclusive) {
+    const TDateTime start = FClock.Now();
+    const TDateTime limit = SecondsSpan(kLogonWaitSeconds);
+    while (!done()) {
+        FClock.Sleep(passMs);
+        if (OnWork) OnWork(this, 0, 0);
+        if (done()) break;
+        if (StopRequested.Get()) throw Exception("User cancel");
+        // Left in place: the main timer logs it.
+        if (const std::string error = ErrorText.Get(); !error.empty()) throw Exception(error);
+        const TDateTime waited = FClock.Now() - start;
+        if (timeoutInclusive ? waited >= limit : waited > limit) throw Exception(timeoutText);
+    }
+}
+
+void TKepClient::Logon(const std::string& userName, const std::string& password,
+                       uint8_t accountKind) {
+    if (!IsConnected()) return;
+    SaveIgnoreList();
+    if (FLoggedOn) Logout();
+    FClock.Sleep(kSenderPauseMs);
+    ClearIncoming();
+    ClearOutgoing();
+
+    TLogonRequest request;
+    request.AccountKind = accountKind;
+    request.UserName = userName;
+    request.Password = password;
+    TCommandFields f;
+    f.Code = csLogon;
+    QueueOutgoing(NewCommand(f, request.Encode(), FClock));
+
+    WaitFor([this] { return FLoggedOn; }, 10, "Logon reply timeout", true);
+    LoadIgnoreList();
+    LoadBuddyList();
+}
+
+void TKepClient::Logout() {
+    if (!IsConnected() || !FLoggedOn) return;
+    SaveIgnoreList();
+    FClock.Sleep(kSenderPauseMs);
+    TCommandFields f;
+    f.Code = csLogout;
+    auto command = NewCommand(f, {}, FClock);
+    const TDateTime stamp = command->Stamp();
+    QueueOutgoing(std::move(command));
+    WaitFor([this, stamp] { return LastConfirmedStamp.Get() == stamp; }, 50,
+            "Logout reply timeout", false);
+    FLoggedOn = false;
+}
+
+void TKepClient::HandleLogonReply(const TKepCommand& command) {
+    // Only the whole code byte 2 is a logon reply.
+    if (!command.HasCode(scLogonReply)) return;
+    const TLogonReplyRecord reply = TLogonReplyRecord::Decode(command.PayloadBytes());
+    FLoggedOn = true;
+    FUserInfo.ReadLogonReply(command);
+    FServerTimeBias = reply.ServerTimeBias;
+    FStaffMessage = reply.StaffMessage;
+    if (OnLogon) OnLogon(this);
+    FNeverLoggedOn = false;
+}
+
+} // namespace kep

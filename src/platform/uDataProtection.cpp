@@ -1,0 +1,209 @@
+#include "uDataProtection.h"
+
+#include "uException.h"
+#include "uRegistry.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kep {
+
+namespace {
+
+constexpr std::size_t kKeyBytes = crypto_secretbox_KEYBYTES;
+constexpr std::size_t kNonceBytes = crypto_secretbox_NONCEBYTES;
+constexpr std::size_t kMacBytes = crypto_secretbox_MACBYTES;
+
+std::mutex gKeyMutex;  // the file name override, and making the key file
+std::string gKeyFileName;
+
+std::string ErrorText(int err) { return std::system_category().message(err); }
+
+void StartSodium() {
+    static const int result = sodium_init();  // once, whichever thread comes first
+    if (result < 0) throw Exception("Cannot start the crypto library for password protection");
+}
+
+// Key bytes that do not outlive their use.
+struct TKey {
+    std::array<unsigned char, kKeyBytes> Bytes{};
+    TKey() = default;
+    TKey(const TKey&) = delete;
+    TKey& operator=(const TKey&) = delete;
+    ~TKey() { sodium_memzero(Bytes.data(), Bytes.size()); }
+};
+
+struct TWipedBytes {
+    std::vector<unsigned char> Bytes;
+    explicit TWipedBytes(std::size_t size) : Bytes(size) {}
+    ~TWipedBytes() { sodium_memzero(Bytes.data(), Bytes.size()); }
+};
+
+std::string KeyError(const std::string& fileName, const std::string& what) {
+    return "The password key file \"" + fileName + "\" " + what;
+}
+
+// false when there is no key file; throws when there is one that cannot serve.
+bool ReadKey(const std::string& fileName, TKey& key) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) return false;
+        throw Exception(KeyError(fileName, "cannot be read: " + ErrorText(err)));
+    }
+    struct stat st {};
+    std::string problem;
+    if (::fstat(fd, &st) != 0) {
+        problem = "cannot be read: " + ErrorText(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = "is not a regular file";
+    } else if (st.st_size != static_cast<off_t>(kKeyBytes)) {
+        problem = "has " + std::to_string(st.st_size) + " bytes instead of " +
+                  std::to_string(kKeyBytes) +
+                  "; it is left as it is, since replacing it would lose every stored password";
+    } else {
+        // A key others can read protects nothing: close it up again.
+        if ((st.st_mode & 077) != 0) (void)::fchmod(fd, 0600);
+        std::size_t got = 0;
+        while (got < kKeyBytes) {
+            const ssize_t n = ::read(fd, key.Bytes.data() + got, kKeyBytes - got);
+            if (n > 0) {
+                got += static_cast<std::size_t>(n);
+            } else if (n == 0 || errno != EINTR) {
+                problem = n == 0 ? std::string("ends early") : "cannot be read: " + ErrorText(errno);
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!problem.empty()) throw Exception(KeyError(fileName, problem));
+    return true;
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes a fresh key beside the final name and links it into place, so the key file is
+// either whole or absent, and a key another process made first is kept and used.
+void MakeKey(const std::string& fileName, TKey& key) {
+    const auto slash = fileName.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string folder = fileName.substr(0, slash);
+        if (!ForceFolders(folder, 0700))
+            throw Exception(KeyError(fileName, "cannot be made: the folder \"" + folder +
+                                                   "\" cannot be created"));
+    }
+    randombytes_buf(key.Bytes.data(), key.Bytes.size());
+
+    static std::atomic<unsigned> counter{0};
+    const std::string temp =
+        fileName + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw Exception(KeyError(fileName, "cannot be made: " + ErrorText(errno)));
+    int err = 0;
+    if (::fchmod(fd, 0600) != 0) err = errno;  // whatever the umask
+    if (err == 0 && !WriteAll(fd, key.Bytes.data(), key.Bytes.size())) err = errno;
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    bool raced = false;
+    if (err == 0 && ::link(temp.c_str(), fileName.c_str()) != 0) {
+        if (errno == EEXIST)
+            raced = true;
+        else
+            err = errno;
+    }
+    ::unlink(temp.c_str());
+    if (err != 0) throw Exception(KeyError(fileName, "cannot be made: " + ErrorText(err)));
+    if (raced && !ReadKey(fileName, key))
+        throw Exception(KeyError(fileName, "vanished while it was made"));
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace
+
+std::string KeyFileName() {
+    {
+        const std::lock_guard<std::mutex> lock(gKeyMutex);
+        if (!gKeyFileName.empty()) return gKeyFileName;
+    }
+    return KepConfigFolder() + "user.key";
+}
+
+void SetKeyFileName(std::string fileName) {
+    const std::lock_guard<std::mutex> lock(gKeyMutex);
+    gKeyFileName = std::move(fileName);
+}
+
+bool LooksProtected(std::string_view text) {
+    if (text.size() < 2 * (kNonceBytes + kMacBytes) || text.size() % 2 != 0) return false;
+    for (const char c : text)
+        if (!IsHexDigit(c)) return false;
+    return true;
+}
+
+std::string ProtectText(const std::string& plain) {
+    StartSodium();
+    const std::string fileName = KeyFileName();
+    TKey key;
+    {
+        const std::lock_guard<std::mutex> lock(gKeyMutex);
+        if (!ReadKey(fileName, key)) MakeKey(fileName, key);
+    }
+    std::vector<unsigned char> box(kNonceBytes + kMacBytes + plain.size());
+    randombytes_buf(box.data(), kNonceBytes);
+    crypto_secretbox_easy(box.data() + kNonceBytes,
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                          box.data(), key.Bytes.data());
+    std::string hex(box.size() * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), box.data(), box.size());
+    hex.pop_back();  // the terminator
+    return hex;
+}
+
+std::optional<std::string> UnprotectText(const std::string& hex) {
+    if (!LooksProtected(hex)) return std::nullopt;
+    StartSodium();
+    const std::string fileName = KeyFileName();
+    TKey key;
+    {
+        const std::lock_guard<std::mutex> lock(gKeyMutex);
+        if (!ReadKey(fileName, key)) return std::nullopt;  // nothing was ever protected here
+    }
+    std::vector<unsigned char> box(hex.size() / 2);
+    std::size_t length = 0;
+    if (sodium_hex2bin(box.data(), box.size(), hex.data(), hex.size(), nullptr, &length,
+                       nullptr) != 0 ||
+        length != box.size())
+        return std::nullopt;
+    const std::size_t size = box.size() - kNonceBytes - kMacBytes;
+    TWipedBytes plain(size + 1);  // never a null buffer, even for the empty text
+    if (crypto_secretbox_open_easy(plain.Bytes.data(), box.data() + kNonceBytes,
+                                   box.size() - kNonceBytes, box.data(), key.Bytes.data()) != 0)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(plain.Bytes.data()), size);
+}
+
+} // namespace kep

@@ -1,0 +1,300 @@
+#include "uHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+
+namespace kep {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw Exception("The HTTP library could not start");
+    });
+}
+
+std::string TrimLine(const char* data, std::size_t size) {
+    std::size_t begin = 0, end = size;
+    while (begin < end && static_cast<unsigned char>(data[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(data[end - 1]) <= ' ') --end;
+    return std::string(data + begin, end - begin);
+}
+
+struct TSlistFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct TMimeFree {
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+
+} // namespace
+
+struct THttpClient::TImpl {
+    CURL* Easy = nullptr;
+    std::mutex MultiLock;  // Abort on another thread against Disconnect replacing Multi
+    CURLM* Multi = nullptr;
+    std::atomic<bool> AbortFlag{false};
+    bool CookiesOn = false;
+
+    // The request running now (owner's thread only).
+    std::string Body;
+    std::size_t MaxBody = 0;
+    bool TooLarge = false;
+    std::string StatusLine;
+    const THttpWorkEvents* Events = nullptr;
+    bool WorkBegun = false;
+    int64_t LastWork = -1;
+    std::exception_ptr CallbackError;
+    char ErrorBuffer[CURL_ERROR_SIZE] = {};
+
+    static size_t OnWrite(char* data, size_t size, size_t count, void* context) {
+        auto* self = static_cast<TImpl*>(context);
+        const std::size_t n = size * count;
+        if (self->AbortFlag.load()) return 0;
+        if (n > self->MaxBody - self->Body.size()) {
+            self->TooLarge = true;
+            return 0;
+        }
+        self->Body.append(data, n);
+        return n;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* context) {
+        auto* self = static_cast<TImpl*>(context);
+        const std::size_t n = size * count;
+        // Every answer (a redirect's, a proxy's) starts with its status line; the last
+        // one is the answer the request ends with.
+        if (n >= 5 && std::string_view(data, 5) == "HTTP/") self->StatusLine = TrimLine(data, n);
+        return n;
+    }
+
+    static int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t ultotal,
+                          curl_off_t ulnow) {
+        auto* self = static_cast<TImpl*>(context);
+        if (self->AbortFlag.load()) return 1;
+        if (!self->Events || ultotal <= 0) return 0;
+        try {
+            if (!self->WorkBegun) {
+                self->WorkBegun = true;
+                if (self->Events->OnWorkBegin)
+                    self->Events->OnWorkBegin(TWorkMode::Write, static_cast<int64_t>(ultotal));
+            }
+            if (ulnow != self->LastWork) {
+                self->LastWork = ulnow;
+                if (self->Events->OnWork)
+                    self->Events->OnWork(TWorkMode::Write, static_cast<int64_t>(ulnow));
+            }
+        } catch (...) {
+            self->CallbackError = std::current_exception();
+            return 1;
+        }
+        return 0;
+    }
+
+    void SetUp(const THttpClient& settings, const std::string& url, curl_slist* headers);
+    std::string Perform(const THttpClient& settings, const std::string& url, curl_mime* mime,
+                        const THttpWorkEvents* events);
+    // Runs the prepared transfer to its end, or until Abort; true when it was stopped.
+    bool Run(CURLcode& result);
+};
+
+void THttpClient::TImpl::SetUp(const THttpClient& settings, const std::string& url,
+                               curl_slist* headers) {
+    // Every option that varies is set on every request. The handle is not reset: a reset
+    // would lose the cookie engine's file list without freeing it.
+    ErrorBuffer[0] = 0;
+    curl_easy_setopt(Easy, CURLOPT_ERRORBUFFER, ErrorBuffer);
+    curl_easy_setopt(Easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(Easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(Easy, CURLOPT_USERAGENT, settings.UserAgent.c_str());
+    curl_easy_setopt(Easy, CURLOPT_HTTPHEADER, headers);
+    if (settings.AllowCookies && !CookiesOn) {
+        curl_easy_setopt(Easy, CURLOPT_COOKIEFILE, "");  // in memory only
+        CookiesOn = true;
+    }
+    curl_easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(settings.ConnectTimeoutMs > 0 ? settings.ConnectTimeoutMs : 0));
+
+    curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, &TImpl::OnWrite);
+    curl_easy_setopt(Easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(Easy, CURLOPT_HEADERFUNCTION, &TImpl::OnHeader);
+    curl_easy_setopt(Easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(Easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(Easy, CURLOPT_XFERINFOFUNCTION, &TImpl::OnProgress);
+    curl_easy_setopt(Easy, CURLOPT_XFERINFODATA, this);
+
+    // An empty proxy turns off the one the environment may name (http_proxy and friends).
+    const THttpProxy& proxy = settings.Proxy;
+    const bool basic = !proxy.Host.empty() && proxy.BasicAuthentication;
+    curl_easy_setopt(Easy, CURLOPT_PROXY, proxy.Host.c_str());
+    curl_easy_setopt(Easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    curl_easy_setopt(Easy, CURLOPT_PROXYPORT, static_cast<long>(proxy.Host.empty() ? 0 : proxy.Port));
+    curl_easy_setopt(Easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+    curl_easy_setopt(Easy, CURLOPT_PROXYUSERNAME, basic ? proxy.Username.c_str() : nullptr);
+    curl_easy_setopt(Easy, CURLOPT_PROXYPASSWORD, basic ? proxy.Password.c_str() : nullptr);
+}
+
+bool THttpClient::TImpl::Run(CURLcode& result) {
+    result = CURLE_OK;
+    if (curl_multi_add_handle(Multi, Easy) != CURLM_OK) {
+        result = CURLE_FAILED_INIT;
+        return false;
+    }
+    bool stopped = false;
+    int running = 1;
+    while (true) {
+        if (curl_multi_perform(Multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) break;
+        if (AbortFlag.load()) {
+            stopped = true;
+            break;
+        }
+        // Abort wakes the wait at once; the time-out is only a safety net.
+        if (curl_multi_poll(Multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    if (running == 0 && result == CURLE_OK) {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(Multi, &left))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == Easy) result = msg->data.result;
+    }
+    curl_multi_remove_handle(Multi, Easy);
+    return stopped;
+}
+
+std::string THttpClient::TImpl::Perform(const THttpClient& settings, const std::string& url,
+                                        curl_mime* mime, const THttpWorkEvents* events) {
+    std::unique_ptr<curl_slist, TSlistFree> headers;
+    for (const std::string& line :
+         {std::string("Accept: ") + settings.Accept, std::string("Expect:")}) {
+        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        if (!next) throw EHttpError("Out of memory");
+        (void)headers.release();
+        headers.reset(next);
+    }
+
+    Body.clear();
+    MaxBody = settings.MaxBodyBytes;
+    TooLarge = false;
+    StatusLine.clear();
+    Events = events;
+    WorkBegun = false;
+    LastWork = -1;
+    CallbackError = nullptr;
+
+    SetUp(settings, url, headers.get());
+    if (mime)
+        curl_easy_setopt(Easy, CURLOPT_MIMEPOST, mime);
+    else
+        curl_easy_setopt(Easy, CURLOPT_HTTPGET, 1L);
+
+    CURLcode code = CURLE_OK;
+    bool stopped = AbortFlag.load() || Run(code);
+    // A stop seen by a callback ends the transfer as a library error: still a stop.
+    if (AbortFlag.load()) stopped = true;
+    // The handle must not keep pointers to the form and headers the caller frees.
+    curl_easy_setopt(Easy, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
+    curl_easy_setopt(Easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    long status = 0;
+    curl_easy_getinfo(Easy, CURLINFO_RESPONSE_CODE, &status);
+    Events = nullptr;
+
+    if (WorkBegun && events->OnWorkEnd) events->OnWorkEnd(TWorkMode::Write);
+    if (CallbackError) std::rethrow_exception(CallbackError);
+    if (stopped) throw EHttpError("Transfer stopped");
+    if (TooLarge)
+        throw EHttpError("Answer larger than " + std::to_string(MaxBody) + " bytes refused");
+    if (code != CURLE_OK)
+        throw EHttpError(ErrorBuffer[0] ? std::string(ErrorBuffer) : curl_easy_strerror(code));
+    if (status < 200 || status > 299) {
+        const std::string line =
+            StatusLine.empty() ? "HTTP error " + std::to_string(status) : StatusLine;
+        throw EHttpError(line, static_cast<int>(status));
+    }
+    std::string body;
+    body.swap(Body);
+    return body;
+}
+
+
+THttpClient::THttpClient() : F(std::make_unique<TImpl>()) {
+    GlobalInit();
+    F->Easy = curl_easy_init();
+    F->Multi = curl_multi_init();
+    if (!F->Easy || !F->Multi) {
+        if (F->Easy) curl_easy_cleanup(F->Easy);
+        if (F->Multi) curl_multi_cleanup(F->Multi);
+        throw Exception("The HTTP library could not make a client");
+    }
+}
+
+THttpClient::~THttpClient() {
+    curl_multi_cleanup(F->Multi);
+    curl_easy_cleanup(F->Easy);
+}
+
+void THttpClient::Abort() {
+    F->AbortFlag.store(true);
+    std::lock_guard<std::mutex> g(F->MultiLock);
+    if (F->Multi) curl_multi_wakeup(F->Multi);
+}
+
+void THttpClient::ClearAbort() { F->AbortFlag.store(false); }
+
+bool THttpClient::Aborted() const { return F->AbortFlag.load(); }
+
+void THttpClient::Disconnect() {
+    // The connection cache lives in the multi handle; a fresh one starts with none.
+    CURLM* fresh = curl_multi_init();
+    if (!fresh) throw Exception("The HTTP library could not make a client");
+    CURLM* old = nullptr;
+    {
+        std::lock_guard<std::mutex> g(F->MultiLock);
+        old = F->Multi;
+        F->Multi = fresh;
+    }
+    curl_multi_cleanup(old);
+}
+
+std::string THttpClient::Get(const std::string& url) {
+    return F->Perform(*this, url, nullptr, nullptr);
+}
+
+std::string THttpClient::PostMultipart(const std::string& url,
+                                       const std::vector<THttpFormField>& fields,
+                                       const THttpFormFile& file,
+                                       const THttpWorkEvents& events) {
+    std::unique_ptr<curl_mime, TMimeFree> mime(curl_mime_init(F->Easy));
+    if (!mime) throw EHttpError("Cannot build the form");
+    for (const THttpFormField& field : fields) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        if (!part || curl_mime_name(part, field.Name.c_str()) != CURLE_OK ||
+            curl_mime_data(part, field.Value.data(), field.Value.size()) != CURLE_OK)
+            throw EHttpError("Cannot build the form");
+    }
+    curl_mimepart* part = curl_mime_addpart(mime.get());
+    if (!part || curl_mime_name(part, file.Name.c_str()) != CURLE_OK)
+        throw EHttpError("Cannot build the form");
+    if (curl_mime_filedata(part, file.Path.c_str()) != CURLE_OK)
+        throw EHttpError("Cannot read file \"" + file.Path + "\"");
+    if (curl_mime_filename(part, file.FileName.c_str()) != CURLE_OK ||
+        curl_mime_type(part, file.ContentType.c_str()) != CURLE_OK)
+        throw EHttpError("Cannot build the form");
+    return F->Perform(*this, url, mime.get(), &events);
+}
+
+} // namespace kep

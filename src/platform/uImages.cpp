@@ -1,0 +1,177 @@
+#include "uImages.h"
+
+#include "uByteStream.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+
+// Our own build of the decoders, with internal linkage so it cannot clash with another
+// copy, compiled with our sanitizer and fuzzer flags, and limited to the four formats the
+// client reads.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_ONLY_PNG
+#define STBI_ONLY_GIF
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS ::kep::kMaxPictureSide
+#include <stb/stb_image.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+
+namespace kep {
+
+TBitmap32::TBitmap32(int width, int height) : Width(width), Height(height) {
+    if (width < 0 || height < 0) throw Exception("Invalid bitmap size");
+    Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+}
+
+std::string ExtractFileExt(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::string();
+    return std::string(name.substr(dot));
+}
+
+TPictureFormat PictureFormatOfExtension(std::string_view extension) {
+    std::string upper(extension);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (upper == ".BMP") return TPictureFormat::Bmp;
+    if (upper == ".PNG") return TPictureFormat::Png;
+    if (upper == ".GIF") return TPictureFormat::Gif;
+    if (upper == ".JPG" || upper == ".JPEG") return TPictureFormat::Jpeg;
+    return TPictureFormat::None;
+}
+
+namespace {
+
+bool StartsWith(std::span<const uint8_t> bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() &&
+           std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// The decoder library guesses the format from the bytes; a picture must also be of the
+// format its extension names, as each decoder reads only its own.
+bool HasSignature(std::span<const uint8_t> bytes, TPictureFormat format) {
+    switch (format) {
+    case TPictureFormat::Bmp: return StartsWith(bytes, "BM");
+    case TPictureFormat::Png: return StartsWith(bytes, "\x89PNG\r\n\x1a\n");
+    case TPictureFormat::Gif: return StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a");
+    case TPictureFormat::Jpeg: return StartsWith(bytes, "\xFF\xD8");
+    case TPictureFormat::None: return false;
+    }
+    return false;
+}
+
+struct TStbFree {
+    void operator()(stbi_uc* p) const { stbi_image_free(p); }
+};
+
+} // namespace
+
+std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureFormat format) {
+    if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return std::nullopt;
+    const int length = static_cast<int>(bytes.size());
+
+    // The header's size is checked before the decoder reserves memory for the pixels.
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))
+        return std::nullopt;
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return std::nullopt;
+
+    std::unique_ptr<stbi_uc, TStbFree> rgba(
+        stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
+    if (!rgba || width <= 0 || height <= 0 || width > kMaxPictureSide ||
+        height > kMaxPictureSide)
+        return std::nullopt;
+
+    try {
+        TBitmap32 bitmap(width, height);
+        const std::size_t count = static_cast<std::size_t>(width) * height;
+        const stbi_uc* in = rgba.get();
+        uint8_t* out = bitmap.Pixels.data();
+        for (std::size_t i = 0; i < count; ++i, in += 4, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[3];
+        }
+        return bitmap;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<uint8_t> EncodeBmp32(const TBitmap32& bitmap) {
+    if (bitmap.Empty()) throw Exception("Cannot write an empty bitmap");
+    constexpr uint32_t kHeaders = 14 + 40;
+    const uint64_t imageSize = static_cast<uint64_t>(bitmap.Width) * bitmap.Height * 4;
+    if (imageSize > UINT32_MAX - kHeaders) throw Exception("Bitmap too large for a BMP file");
+    if (bitmap.Pixels.size() != imageSize) throw Exception("Bitmap pixels do not match its size");
+
+    TByteWriter w(static_cast<std::size_t>(kHeaders + imageSize));
+    w.WriteUInt8('B');
+    w.WriteUInt8('M');
+    w.WriteUInt32(static_cast<uint32_t>(kHeaders + imageSize));
+    w.WriteUInt32(0);         // reserved
+    w.WriteUInt32(kHeaders);  // offset of the pixels
+    w.WriteUInt32(40);        // info header size
+    w.WriteInt32(bitmap.Width);
+    w.WriteInt32(bitmap.Height);  // positive: bottom row first
+    w.WriteUInt16(1);             // planes
+    w.WriteUInt16(32);            // bits per pixel
+    w.WriteUInt32(0);             // no compression
+    w.WriteUInt32(static_cast<uint32_t>(imageSize));
+    w.WriteInt32(0);  // pixels per metre, x and y
+    w.WriteInt32(0);
+    w.WriteUInt32(0);  // colours used, important
+    w.WriteUInt32(0);
+    const std::size_t row = static_cast<std::size_t>(bitmap.Width) * 4;
+    for (int y = bitmap.Height - 1; y >= 0; --y)
+        w.WriteBytes(std::span<const uint8_t>(bitmap.Pixel(0, y), row));
+    return w.Take();
+}
+
+namespace {
+
+void AppendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (size > 0) out->insert(out->end(), bytes, bytes + size);
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeJpeg(const TBitmap32& bitmap, int quality) {
+    if (bitmap.Empty()) throw Exception("Cannot encode an empty bitmap as JPEG");
+    if (bitmap.Width > 65535 || bitmap.Height > 65535)
+        throw Exception("Bitmap too large for a JPEG image");
+    const std::size_t count = static_cast<std::size_t>(bitmap.Width) * bitmap.Height;
+    if (bitmap.Pixels.size() != count * 4) throw Exception("Bitmap pixels do not match its size");
+    std::vector<uint8_t> rgb(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t* p = &bitmap.Pixels[i * 4];
+        rgb[i * 3 + 0] = p[2];
+        rgb[i * 3 + 1] = p[1];
+        rgb[i * 3 + 2] = p[0];
+    }
+    std::vector<uint8_t> out;
+    if (!stbi_write_jpg_to_func(AppendBytes, &out, bitmap.Width, bitmap.Height, 3, rgb.data(),
+                                std::clamp(quality, 1, 100)) ||
+        out.empty())
+        throw Exception("JPEG encoding failed");
+    return out;
+}
+
+} // namespace kep

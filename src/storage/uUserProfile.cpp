@@ -1,0 +1,490 @@
+// The store's files: locating the store folder, reading and writing kep.ini, the default
+// file, the skin colour file and the change of folder.
+#include "uUserProfile.h"
+
+#include "platform/uException.h"
+#include "platform/uIniFile.h"
+#include "platform/uRegistry.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kep {
+
+namespace {
+
+constexpr const char* kConfigKey = "\\Software\\Kep\\config";
+constexpr const char* kStoreFolderValue = "StoreFolder";
+constexpr const char* kLineBreak = "\r\n";
+
+struct TSkinColour {
+    const char* Key;
+    const char* Default;
+    TColor TUserProfile::*Field;
+};
+
+const TSkinColour kSkinColours[] = {
+    {"panel", "#D4D2D1", &TUserProfile::PanelColor},
+    {"dkpanel", "#B7B9BC", &TUserProfile::DkPanelColor},
+    {"content", "#EEEDED", &TUserProfile::ContentColor},
+    {"text", "#000000", &TUserProfile::TextColor},
+    {"text2", "#6E6E6E", &TUserProfile::Text2Color},
+    {"winner", "#FFFFDD", &TUserProfile::WinnerColor},
+};
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerText(std::string s) {
+    for (char& c : s) c = Lower(c);
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t\r\n\v\f");
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(" \t\r\n\v\f") - first + 1);
+}
+
+// One section read once: every lookup of a load would otherwise read the file again.
+class TSection {
+public:
+    TSection(const TIniFile& ini, const char* section) {
+        for (const std::string& line : ini.ReadSectionValues(section)) {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            FPairs.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+            FIndex.emplace(LowerText(FPairs.back().first), FPairs.size() - 1);
+        }
+    }
+
+    const std::vector<std::pair<std::string, std::string>>& Pairs() const { return FPairs; }
+
+    bool Exists(const std::string& key) const { return FIndex.count(LowerText(key)) != 0; }
+
+    std::string String(const std::string& key, const std::string& defaultValue) const {
+        const auto it = FIndex.find(LowerText(key));
+        return it == FIndex.end() ? defaultValue : FPairs[it->second].second;
+    }
+
+    int Integer(const std::string& key, int defaultValue) const {
+        return IniStrToInt(String(key, std::string())).value_or(defaultValue);
+    }
+
+    bool Bool(const std::string& key, bool defaultValue) const {
+        return Integer(key, defaultValue ? 1 : 0) != 0;
+    }
+
+    // An integer within [low, high]; anything else is the default.
+    int Ranged(const std::string& key, int defaultValue, int low, int high) const {
+        const int value = Integer(key, defaultValue);
+        return value < low || value > high ? defaultValue : value;
+    }
+
+    TColor Colour(const std::string& key, TColor defaultValue) const {
+        const int value = Integer(key, -1);
+        return value < 0 || value > 0xFFFFFF ? defaultValue : static_cast<TColor>(value);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> FPairs;  // file order, first of each key
+    std::unordered_map<std::string, std::size_t> FIndex;
+};
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ErrorText(int err) { return std::system_category().message(err); }
+
+// Replaces the file at once: a fresh file beside it, renamed over it. A symbolic link
+// stays a link to the file it names.
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+    const auto fail = [&](int err) {
+        throw Exception("Cannot write the file \"" + path + "\": " + ErrorText(err));
+    };
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) fail(EISDIR);
+
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) fail(errno);
+    }
+    if (fd < 0) fail(EEXIST);
+    int err = 0;
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (err == 0 && left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno != EINTR) err = errno;
+            continue;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (err == 0 && exists && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(temp.c_str());
+        fail(err);
+    }
+}
+
+// The whole file, or nullopt when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> content;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        content.emplace();
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                content->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                content.reset();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return content;
+}
+
+bool IsWebAddress(const std::string& text) {
+    const std::string lower = LowerText(text);
+    std::size_t scheme = 0;
+    if (lower.rfind("http://", 0) == 0)
+        scheme = 7;
+    else if (lower.rfind("https://", 0) == 0)
+        scheme = 8;
+    else
+        return false;
+    if (text.size() == scheme) return false;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+    return true;
+}
+
+// Decimal, or hexadecimal with "$" or "0x"; the whole 64 bits.
+std::optional<uint64_t> ParseKey(const std::string& text) {
+    std::string_view s(text);
+    int base = 10;
+    if (!s.empty() && s.front() == '$') {
+        base = 16;
+        s.remove_prefix(1);
+    } else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty()) return std::nullopt;
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+void ReadFont(const TSection& fonts, const std::string& prefix, TFont& font) {
+    const TFont defaults;
+    font.Name = fonts.String(prefix + "_name", defaults.Name);
+    if (font.Name.empty()) font.Name = defaults.Name;  // no font is nameless
+    font.Size = fonts.Ranged(prefix + "_size", defaults.Size, kMinFontSize, kMaxFontSize);
+    font.Color = fonts.Colour(prefix + "_color", defaults.Color);
+    font.Style = TUserProfile::TextToStyle(fonts.String(prefix + "_style", std::string()));
+}
+
+void WriteFont(TIniFile& ini, const std::string& prefix, const TFont& font) {
+    ini.WriteString("FONTS", prefix + "_name", font.Name);
+    ini.WriteInteger("FONTS", prefix + "_size", font.Size);
+    ini.WriteString("FONTS", prefix + "_color", std::to_string(font.Color));
+    ini.WriteString("FONTS", prefix + "_style", TUserProfile::StyleToText(font.Style));
+}
+
+} // namespace
+
+TUserProfile::TUserProfile() : TUserProfile(LocateStoreFolder()) {}
+
+TUserProfile::TUserProfile(std::string storeFolder) : StoreFolder(std::move(storeFolder)) {
+    for (const TSkinColour& c : kSkinColours) this->*c.Field = ParseColor(c.Default);
+}
+
+std::string TUserProfile::LocateStoreFolder() {
+    try {
+        TRegistry registry;
+        if (registry.OpenKeyReadOnly(kConfigKey) && registry.ValueExists(kStoreFolderValue)) {
+            // Used as it stands; only a relative or empty value, which would depend on the
+            // working folder, is passed over.
+            const std::string folder = registry.ReadString(kStoreFolderValue);
+            if (!folder.empty() && folder.front() == '/') return folder;
+        }
+    } catch (const std::exception&) {
+        // an unreadable registry means the default folder, silently
+    }
+    try {
+        const std::string folder = KepDataFolder();
+        ForceFolders(folder, 0700);  // if this fails, the first save asks for another
+        return folder;
+    } catch (const std::exception&) {
+        std::error_code ec;
+        const std::string here = std::filesystem::current_path(ec).string();
+        return ec ? std::string("./") : here + "/";
+    }
+}
+
+bool TUserProfile::Confirm(const std::string& text) const { return OnConfirm && OnConfirm(text); }
+
+bool TUserProfile::ChangeStoreFolder() {
+    if (!OnBrowseFolder) return false;
+    const std::optional<std::string> chosen = OnBrowseFolder();
+    if (!chosen) return false;
+    std::string folder = Trim(*chosen);
+    if (folder.empty()) return false;
+    if (folder.front() != '/') {
+        std::error_code ec;
+        folder = std::filesystem::absolute(folder, ec).string();
+        if (ec) return false;
+    }
+    if (folder.back() != '/') folder += '/';
+    StoreFolder = folder;
+    try {
+        TRegistry registry;
+        if (registry.OpenKey(kConfigKey, true)) registry.WriteString(kStoreFolderValue, folder);
+    } catch (const std::exception&) {
+        // The new folder serves this run; without a registry it is not remembered.
+    }
+    return true;
+}
+
+bool TUserProfile::CreateDefaultFile(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    std::string target = path;
+    for (;;) {
+        try {
+            WriteWholeFile(target, DefaultFileText());
+            return true;
+        } catch (const std::exception& e) {
+            if (!Confirm("Error while creating " + target + " with message: " + kLineBreak +
+                         "\"" + e.what() + "\"" + kLineBreak +
+                         "Do you want to change folder for saving?"))
+                return false;
+            if (!ChangeStoreFolder()) return false;
+            target = StoreFolder + name;
+        }
+    }
+}
+
+void TUserProfile::Load(const std::string& fileName) {
+    if (!PathExists(StoreFolder + fileName)) CreateDefaultFile(StoreFolder + fileName);
+    const TIniFile ini(StoreFolder + fileName);  // the folder may have changed
+
+    const TSection login(ini, "LOGIN");
+    UserName = login.String("username", std::string());
+    std::string keyError;
+    FKeepStoredPassword = false;
+    try {
+        Password = PasswordFromValue(login.String("password", std::string()));
+    } catch (const std::exception& e) {
+        Password.clear();
+        FKeepStoredPassword = true;
+        keyError = e.what();
+    }
+    RememberPassword = login.Bool("remember_password", false);
+
+    const TSection names(ini, "LOGINNAMES");
+    LoginNames.clear();
+    for (std::size_t i = 1; names.Exists("user" + std::to_string(i)); ++i)
+        LoginNames.push_back(names.String("user" + std::to_string(i), std::string()));
+
+    CurrentServer = login.String("current_server_ipname", std::string());
+
+    ServerNames.clear();
+    ServerAddresses.clear();
+    const TSection servers(ini, "SERVERIPS");
+    for (const auto& [key, value] : servers.Pairs()) {
+        ServerNames.push_back(key);
+        ServerAddresses.push_back(value);
+    }
+
+    const TSection sounds(ini, "SOUNDS");
+    Playlist.clear();
+    for (std::size_t i = 1;; ++i) {
+        const std::string track = sounds.String("track" + std::to_string(i), std::string());
+        if (track.empty()) break;  // missing or blank ends the list
+        Playlist.push_back(track);
+    }
+    MuteAll = sounds.Bool("mute_all", false);
+    MuteMusic = sounds.Bool("mute_music", false);
+    MuteSound = sounds.Bool("mute_sound", false);
+    MusicVolume = std::clamp(sounds.Integer("music_volume", 255), 0, 255);
+    SoundVolume = std::clamp(sounds.Integer("sound_volume", 255), 0, 255);
+    MusicPacks.clear();
+    const std::string packs = Trim(sounds.String("music_packs", std::string()));
+    for (std::size_t start = 0; start <= packs.size();) {
+        const auto comma = std::min(packs.find(',', start), packs.size());
+        const std::string pack = Trim(packs.substr(start, comma - start));
+        if (!pack.empty()) MusicPacks.push_back(pack);  // a file name is never empty
+        start = comma + 1;
+    }
+
+    const TSection fonts(ini, "FONTS");
+    ReadFont(fonts, "font_chat", ChatFont);
+    ReadFont(fonts, "font_userslist", UsersListFont);
+    AwayColor = fonts.Colour("font_away_color", 8388608);
+    JoinLeaveColor = fonts.Colour("font_joinleave_color", 0);
+    PrivateToColor = fonts.Colour("font_private_to_color", 0);
+    PrivateFromColor = fonts.Colour("font_private_from_color", 0);
+    MeColor = fonts.Colour("font_me_color", 0);
+    ServerColor = fonts.Colour("font_server_color", 0);
+    ErrorsColor = fonts.Colour("font_errors_color", 0);
+    MeItalic = fonts.Bool("font_me_italic", true);
+
+    const TSection gui(ini, "GUI");
+    Skin = gui.String("skin", std::string());
+    if (!IsPlainFileName(Skin)) Skin.clear();  // a skin is a file name, never a path
+    HideTaskbar = gui.Bool("hide_taskbar", false);
+    IncludeTimeBeforeName = gui.Bool("include_time_before_name", false);
+    ShowConnectedTime = gui.Bool("show_connected_time", false);
+    AlwaysOnTop = gui.Bool("always_on_top", false);
+    ShowSendButton = gui.Bool("show_send_button", false);
+    AutoHeightGameArea = gui.Bool("auto_height_game_area", true);
+    AutoJumpCaret = gui.Bool("auto_jump_caret", true);
+
+    if (!Skin.empty()) {
+        const TSection colours(TIniFile(SkinColourFileName()), "COLOURS");
+        for (const TSkinColour& c : kSkinColours)
+            this->*c.Field = ParseColor(colours.String(c.Key, c.Default));
+    }
+
+    const TSection service(ini, "SERVICE");
+    for (auto [key, field, fallback] :
+         {std::tuple{"server_list_url", &ServerListUrl, kDefaultServerListUrl},
+          std::tuple{"web_host", &WebHost, kDefaultWebHost},
+          std::tuple{"web_site", &WebSite, kDefaultWebSite}}) {
+        const std::string address = service.String(key, fallback);
+        *field = IsWebAddress(address) ? address : std::string(fallback);
+    }
+    SkinKey = ParseKey(service.String("skin_key", std::string())).value_or(kDefaultSkinKey);
+
+    if (!keyError.empty()) throw Exception(keyError);
+}
+
+void TUserProfile::WriteSettings(const std::string& path) const {
+    // The protected text first: a broken key file must fail the save before any write.
+    const bool writePassword = !(FKeepStoredPassword && Password.empty());
+    const std::string password = writePassword ? PasswordToValue(Password) : std::string();
+
+    TIniFile ini(path);
+    ini.WriteString("LOGIN", "username", UserName);
+    if (writePassword) ini.WriteString("LOGIN", "password", password);
+    ini.WriteBool("LOGIN", "remember_password", RememberPassword);
+    for (std::size_t i = 0; i < LoginNames.size(); ++i)
+        ini.WriteString("LOGINNAMES", "user" + std::to_string(i + 1), LoginNames[i]);
+    ini.WriteString("LOGIN", "current_server_ipname", CurrentServer);
+    for (std::size_t i = 0; i < ServerNames.size() && i < ServerAddresses.size(); ++i)
+        ini.WriteString("SERVERIPS", ServerNames[i], ServerAddresses[i]);
+
+    WriteFont(ini, "font_chat", ChatFont);
+    WriteFont(ini, "font_userslist", UsersListFont);
+    for (const auto& [key, colour] :
+         {std::pair{"font_away_color", AwayColor}, std::pair{"font_joinleave_color", JoinLeaveColor},
+          std::pair{"font_private_to_color", PrivateToColor},
+          std::pair{"font_private_from_color", PrivateFromColor}, std::pair{"font_me_color", MeColor},
+          std::pair{"font_server_color", ServerColor}, std::pair{"font_errors_color", ErrorsColor}})
+        ini.WriteString("FONTS", key, std::to_string(colour));
+    ini.WriteBool("FONTS", "font_me_italic", MeItalic);
+
+    ini.WriteString("GUI", "skin", Skin);
+    ini.WriteBool("GUI", "hide_taskbar", HideTaskbar);
+    ini.WriteBool("GUI", "include_time_before_name", IncludeTimeBeforeName);
+    ini.WriteBool("GUI", "show_connected_time", ShowConnectedTime);
+    ini.WriteBool("GUI", "always_on_top", AlwaysOnTop);
+    ini.WriteBool("GUI", "show_send_button", ShowSendButton);
+    ini.WriteBool("GUI", "auto_height_game_area", AutoHeightGameArea);
+    ini.WriteBool("GUI", "auto_jump_caret", AutoJumpCaret);
+
+    ini.WriteInteger("SOUNDS", "music_volume", MusicVolume);
+    ini.WriteInteger("SOUNDS", "sound_volume", SoundVolume);
+    ini.WriteBool("SOUNDS", "mute_all", MuteAll);
+    ini.WriteBool("SOUNDS", "mute_music", MuteMusic);
+    ini.WriteBool("SOUNDS", "mute_sound", MuteSound);
+    std::string packs;
+    for (const std::string& pack : MusicPacks) packs += (packs.empty() ? "" : ", ") + pack;
+    ini.WriteString("SOUNDS", "music_packs", packs);
+    for (std::size_t i = 0; i < Playlist.size(); ++i)
+        ini.WriteString("SOUNDS", "track" + std::to_string(i + 1), Playlist[i]);
+    // An empty track after the last ends the list for the next load.
+    ini.WriteString("SOUNDS", "track" + std::to_string(Playlist.size() + 1), std::string());
+}
+
+void TUserProfile::Save(const std::string& fileName, bool prompt) {
+    std::string previous;  // the file of the folder just left, if any
+    for (;;) {
+        if (!PathExists(StoreFolder + fileName)) {
+            // A folder chosen after a failed save starts from the file it replaces, so the
+            // keys other units keep there (proxy, ignore lists) come along.
+            const std::optional<std::string> old =
+                previous.empty() ? std::nullopt : ReadWholeFile(previous);
+            bool copied = false;
+            if (old) {
+                try {
+                    WriteWholeFile(StoreFolder + fileName, *old);
+                    copied = true;
+                } catch (const std::exception&) {
+                }
+            }
+            if (!copied) CreateDefaultFile(StoreFolder + fileName);
+        }
+        const std::string path = StoreFolder + fileName;
+        try {
+            WriteSettings(path);
+            FKeepStoredPassword = FKeepStoredPassword && Password.empty();
+            return;
+        } catch (const std::exception& e) {
+            if (!prompt) return;
+            if (!Confirm("Error while saving " + fileName + " to folder " + StoreFolder +
+                         " with message: " + kLineBreak + "\"" + e.what() + "\"" + kLineBreak +
+                         "Do you want to change folder for saving?"))
+                return;
+            if (!ChangeStoreFolder()) return;
+            previous = path;
+        }
+    }
+}
+
+} // namespace kep

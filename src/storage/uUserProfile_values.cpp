@@ -1,0 +1,238 @@
+// The store's value rules: colour and style texts, the default file, the name and track
+// lists, the music packs, volume factors and protected password values.
+#include "uUserProfile.h"
+
+#include "platform/uDataProtection.h"
+#include "platform/uException.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace kep {
+
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Blanks and control characters at both ends go.
+std::string TrimText(const std::string& s) {
+    std::size_t first = 0, last = s.size();
+    while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
+    return s.substr(first, last - first);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;  // anything else counts as 0
+}
+
+// Case-insensitive order of the login names (ASCII letters).
+bool LessText(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) {
+                                            return static_cast<unsigned char>(Lower(x)) <
+                                                   static_cast<unsigned char>(Lower(y));
+                                        });
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && !LessText(a, b) && !LessText(b, a);
+}
+
+const std::string& Item(const std::vector<std::string>& list, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return list[static_cast<std::size_t>(index)];
+}
+
+double Factor(int volume, bool muted) {
+    if (muted) return 0.0;
+    return std::clamp(volume, 0, 255) / 255.0;
+}
+
+} // namespace
+
+TColor TUserProfile::ParseColor(const std::string& text) {
+    std::string s = TrimText(text);
+    if (s.size() != 7) return 0;
+    for (char& c : s) c = Upper(c);
+    // The first character is not examined: "#", or anything else.
+    const auto byte = [&](std::size_t at) {
+        return static_cast<TColor>(HexDigit(s[at]) * 16 + HexDigit(s[at + 1]));
+    };
+    return byte(1) + byte(3) * 256 + byte(5) * 65536;
+}
+
+std::string TUserProfile::StyleToText(TFontStyles style) {
+    std::string text;
+    for (const TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) {
+        if (!style.Contains(s)) continue;
+        if (!text.empty()) text += ',';
+        text += static_cast<char>('0' + s);
+    }
+    return text;
+}
+
+TFontStyles TUserProfile::TextToStyle(const std::string& text) {
+    TFontStyles style;
+    const std::string all = text + ",";
+    std::string piece;
+    for (const char c : all) {
+        if (c != ',') {
+            piece += c;
+            continue;
+        }
+        const std::string number = TrimText(piece);
+        piece.clear();
+        int value = -1;
+        const char* begin = number.data();
+        const char* end = begin + number.size();
+        if (begin != end && *begin == '+') ++begin;
+        const auto [ptr, ec] = std::from_chars(begin, end, value);
+        if (ec == std::errc() && ptr == end && value >= 0 && value <= 3)
+            style.Include(static_cast<TFontStyle>(value));
+    }
+    return style;
+}
+
+const std::string& TUserProfile::DefaultFileText() {
+    static const std::string text = [] {
+        static const char* const kLines[] = {
+            "[MAIN]",
+            "[PROXY_PARAMS]",
+            "use_proxy=0",
+            "proxy_server=",
+            "proxy_port=3128",
+            "proxy_username=",
+            "proxy_password=",
+            "[TCP_PARAMS]",
+            "connect_timeout=0",
+            "read_timeout=-1",
+            "[FONTS]",
+            "font_chat_name=Arial",
+            "font_chat_size=10",
+            "font_chat_color=0",
+            "font_chat_style=",
+            "font_userslist_name=Arial",
+            "font_userslist_size=10",
+            "font_userslist_color=0",
+            "font_userslist_style=",
+            "font_away_color=8388608",
+            "font_joinleave_color=8421504",
+            "font_private_to_color=16744576",
+            "font_private_from_color=32768",
+            "font_me_color=10223772",
+            "font_server_color=8421504",
+            "font_errors_color=255",
+            "font_me_italic=0",
+            "[GUI]",
+            "hide_taskbar=0",
+            "include_time_before_name=0",
+            "show_connected_time=0",
+            "always_on_top=0",
+            "show_send_button=1",
+            "auto_height_game_area=0",
+            "auto_jump_caret=1",
+            "[SOUNDS]",
+            "music_volume=156",
+            "sound_volume=255",
+            "mute_music=0",
+            "mute_sound=0",
+            "mute_all=0",
+            "[LOGIN]",
+            "[LOGINNAMES]",
+            "[SERVERIPS]",
+        };
+        std::string all;
+        for (const char* line : kLines) (all += line) += "\r\n";
+        return all;
+    }();
+    return text;
+}
+
+bool TUserProfile::IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 200) return false;
+    for (const char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+std::string TUserProfile::SkinColourFileName() const {
+    return StoreFolder + "skins/" + Skin + ".ini";
+}
+
+void TUserProfile::SetUserName(const std::string& name) {
+    UserName = name;
+    AddLoginName(name);
+}
+
+void TUserProfile::AddLoginName(const std::string& name) {
+    std::stable_sort(LoginNames.begin(), LoginNames.end(), LessText);
+    for (const std::string& known : LoginNames)
+        if (SameText(known, name)) return;
+    LoginNames.push_back(name);
+}
+
+int TUserProfile::LoginNameCount() const { return static_cast<int>(LoginNames.size()); }
+
+const std::string& TUserProfile::LoginName(int index) const { return Item(LoginNames, index); }
+
+void TUserProfile::AddTrack(const std::string& name) { Playlist.push_back(name); }
+
+void TUserProfile::ClearTracks() { Playlist.clear(); }
+
+int TUserProfile::TrackCount() const { return static_cast<int>(Playlist.size()); }
+
+const std::string& TUserProfile::Track(int index) const { return Item(Playlist, index); }
+
+void TUserProfile::AddPackTracks(const std::vector<std::string>& entryNames) {
+    Playlist.insert(Playlist.end(), entryNames.begin(), entryNames.end());
+}
+
+void TUserProfile::SyncMusicPacks(const std::vector<std::string>& knownPackNames) {
+    NewMusicPacks.clear();
+    for (const std::string& name : knownPackNames) {
+        const auto known = [&](const std::vector<std::string>& list) {
+            return std::find(list.begin(), list.end(), name) != list.end();
+        };
+        // Two packs of one file name in different sub-folders count once: the tracks of a
+        // new pack are added once.
+        if (!known(MusicPacks) && !known(NewMusicPacks)) NewMusicPacks.push_back(name);
+    }
+    MusicPacks = knownPackNames;
+}
+
+int TUserProfile::NewMusicPackCount() const { return static_cast<int>(NewMusicPacks.size()); }
+
+const std::string& TUserProfile::NewMusicPack(int index) const {
+    return Item(NewMusicPacks, index);
+}
+
+void TUserProfile::ClearNewMusicPacks() { NewMusicPacks.clear(); }
+
+double TUserProfile::EffectsVolumeFactor() const {
+    return Factor(SoundVolume, MuteSound || MuteAll);
+}
+
+double TUserProfile::MusicVolumeFactor() const {
+    return Factor(MusicVolume, MuteMusic || MuteAll);
+}
+
+std::string PasswordFromValue(const std::string& value) {
+    if (value.empty()) return std::string();
+    if (auto plain = UnprotectText(value)) return std::move(*plain);
+    // Damaged, or protected with a key that is gone: offering the cipher text as the
+    // password would only fail the logon.
+    if (LooksProtected(value)) return std::string();
+    return value;
+}
+
+std::string PasswordToValue(const std::string& password) {
+    return password.empty() ? std::string() : ProtectText(password);
+}
+
+} // namespace kep

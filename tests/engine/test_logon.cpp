@@ -1,0 +1,160 @@
+// Logon and logout against a peer that answers, refuses or stays silent.
+#include "EngineFixture.h"
+
+#include "engine/uKepTcpThread.h"
+#include "platform/uIniFile.h"
+
+#include <QCoreApplication>
+
+namespace kep {
+namespace {
+
+using test::TReceived;
+using test::TTestPeer;
+
+// A real network thread and clock; OnWork lets the main timer dispatch while a logon waits.
+class Logon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = test::FreshFolder("logon");
+        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        std::filesystem::create_directories(folder / "store");
+        profile = std::make_unique<TUserProfile>((folder / "store").string() + "/");
+        peer.SetAutoConfirm(true);
+        peer.OnCommand = [this](TTestPeer& p, const TReceived& r) {
+            if (r.Header.Code != csLogon) return;
+            const TLogonRequest request = TLogonRequest::Decode(
+                std::span(r.Bytes).subspan(kHeaderSize));
+            TKepCommandHeader h;
+            if (!refusal.empty()) {
+                h.Code = scError;
+                p.SendCommand(h, TServerTextRecord{refusal}.Encode());
+                return;
+            }
+            if (silent) return;
+            h.Code = scLogonReply;
+            TLogonReplyRecord reply;
+            reply.UserId = 7;
+            reply.AccountType = request.AccountKind;
+            reply.UserName = request.UserName;
+            reply.StaffMessage = "Hello " + request.UserName;
+            p.SendCommand(h, reply.Encode());
+        };
+    }
+    void Start(TClock& clock) {
+        engine = std::make_unique<TKepClient>(profile.get(), clock);
+        engine->OnWork = [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); };
+        engine->ServerPort = peer.Port();
+        engine->Connect("127.0.0.1");
+        ASSERT_TRUE(peer.WaitForClient());
+        engine->StartNetwork();
+    }
+    void TearDown() override {
+        engine.reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::string LogonFailure(const std::string& name) {
+        try {
+            engine->Logon(name, "secret", kLogonMember);
+        } catch (const Exception& e) {
+            return e.what();
+        }
+        return "<no failure>";
+    }
+
+    std::filesystem::path folder;
+    TManualClock manualClock;  // outlives the engine and its network thread
+    std::unique_ptr<TUserProfile> profile;
+    TTestPeer peer;
+    std::string refusal;
+    bool silent = false;
+    std::unique_ptr<TKepClient> engine;
+};
+
+TEST_F(Logon, ReplyEndsTheWaitAndLoadsTheUsersLists) {
+    TIniFile(profile->StoreFolder + "kep.ini").WriteString("MAIN", "ignoredusers_bob", "joe");
+    Start(SystemClock());
+    engine->Logon("bob", "secret", kLogonMember);
+    EXPECT_TRUE(engine->LoggedOn());
+    EXPECT_FALSE(engine->NeverLoggedOn());
+    EXPECT_EQ(engine->StaffMessage(), "Hello bob");
+    EXPECT_EQ(engine->IgnoreList(), std::vector<std::string>{"joe"});
+    const TLogonRequest sent =
+        TLogonRequest::Decode(std::span(peer.Commands().at(0).Bytes).subspan(kHeaderSize));
+    EXPECT_EQ(sent.UserName, "bob");
+    EXPECT_EQ(sent.Password, "secret");
+    EXPECT_EQ(sent.AccountKind, kLogonMember);
+
+    // A second logon, as another user, logs out first and writes bob's ignore list.
+    std::string answer;
+    engine->AddIgnore("kim", answer);
+    engine->Logon("ann", "pw", kLogonMember);
+    EXPECT_EQ(engine->OwnUserName(), "ann");
+    std::vector<uint8_t> codes;
+    for (const auto& r : peer.Commands()) codes.push_back(r.Header.Code);
+    EXPECT_EQ(codes, (std::vector<uint8_t>{csLogon, csLogout, csLogon}));
+    EXPECT_EQ(TIniFile(profile->StoreFolder + "kep.ini").ReadString("MAIN", "ignoredusers_bob", ""),
+              "joe,kim");
+    EXPECT_TRUE(engine->IgnoreList().empty());
+
+    engine->Logout();
+    EXPECT_FALSE(engine->LoggedOn());
+}
+
+TEST_F(Logon, RefusalTextEndsTheLogon) {
+    refusal = "Wrong password for bob";
+    Start(SystemClock());
+    EXPECT_EQ(LogonFailure("bob"), "Wrong password for bob");
+    EXPECT_FALSE(engine->LoggedOn());
+    EXPECT_TRUE(engine->NeverLoggedOn());
+}
+
+TEST_F(Logon, SilenceTimesOutAndCancelStopsTheWait) {
+    silent = true;
+    Start(manualClock);
+    TManualClock& clock = manualClock;
+    EXPECT_EQ(LogonFailure("bob"), "Logon reply timeout");
+    // 10 ms a pass on the manual clock: the wait gave up at 20 s, not before.
+    EXPECT_GE(clock.Now() - engine->ConnectedAt(), SecondsSpan(20));
+    EXPECT_LT(clock.Now() - engine->ConnectedAt(), SecondsSpan(20.5));
+
+    int passes = 0;
+    engine->OnWork = [&](TKepClient* e, int, int64_t) {
+        if (++passes == 3) e->SetStopRequested(true);
+    };
+    EXPECT_EQ(LogonFailure("bob"), "User cancel");
+    EXPECT_EQ(passes, 3);
+}
+
+TEST(LogonWait, LogoutWithoutConfirmationTimesOut) {
+    // A manual clock: the 20 s of the wait pass in 50 ms sleeps without real waiting.
+    TManualClock clock;
+    TTestPeer quiet;
+    TKepClient engine(nullptr, clock);
+    engine.ServerPort = quiet.Port();
+    engine.Connect("127.0.0.1");
+    ASSERT_TRUE(quiet.WaitForClient());
+    TKepCommand reply;
+    TKepCommandHeader h;
+    h.Code = scLogonReply;
+    const auto payload = TLogonReplyRecord{}.Encode();
+    h.PayloadLength = static_cast<uint16_t>(payload.size());
+    reply.SetHeader(h, false);
+    reply.SetPayload(payload);
+    engine.Dispatch(reply);
+    ASSERT_TRUE(engine.LoggedOn());
+    const TDateTime start = clock.Now();
+    try {
+        engine.Logout();
+        FAIL() << "no failure";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Logout reply timeout");
+    }
+    EXPECT_GT(clock.Now() - start, SecondsSpan(20));
+    EXPECT_TRUE(engine.LoggedOn());
+    ASSERT_EQ(engine.OutgoingCount(), 1u);
+    EXPECT_EQ(engine.PullOutgoing()->Code(), csLogout);
+}
+
+} // namespace
+} // namespace kep
