@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,24 +12,33 @@
 
 namespace {
 
-// One file per run, overwritten with each input.
-const std::string& InputPath() {
-    static const std::string path = [] {
-        std::string pattern = "/tmp/fuzz_zpackage-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) std::abort();
-        ::close(fd);
-        std::atexit([] { std::remove(InputPath().c_str()); });
-        return pattern;
+// One file per run, overwritten with each input. It is unlinked at once and opened by its
+// descriptor's name, so nothing is left behind however the run ends.
+int InputFile() {
+    static const int fd = [] {
+        char pattern[] = "/tmp/fuzz_zpackage-XXXXXX";
+        const int handle = ::mkstemp(pattern);
+        if (handle < 0) std::abort();
+        ::unlink(pattern);
+        return handle;
     }();
+    return fd;
+}
+
+const std::string& InputPath() {
+    static const std::string path = "/proc/self/fd/" + std::to_string(InputFile());
     return path;
 }
 
 void Write(const uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (!file) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    if (std::fclose(file) != 0) std::abort();
+    if (::ftruncate(InputFile(), 0) != 0) std::abort();
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(InputFile(), data + done, size - done,
+                                     static_cast<off_t>(done));
+        if (put <= 0) std::abort();
+        done += static_cast<std::size_t>(put);
+    }
 }
 
 void Exercise(bool onDemand, int64_t programKey) {

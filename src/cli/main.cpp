@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         input.OnLine = [&](const std::string& line) { session.HandleLine(line); };
         input.OnEnd = [&] { session.HandleLine(":quit"); };
         app.exec();
-        engine.OnDisconnected = nullptr;
+        session.Unsubscribe();
         try {
             engine.Disconnect();
         } catch (...) {

@@ -89,6 +89,17 @@ bool TCliSession::Start(const std::string& password) {
     return true;
 }
 
+void TCliSession::Unsubscribe() {
+    TKepClient& e = FEngine;
+    e.OnLogon = e.OnDisconnected = e.OnRoomsList = e.OnBye = e.OnClearChat = nullptr;
+    e.OnRoomEntered = e.OnRoomLeft = e.OnRoomUsersList = e.OnRoomStateChanged = nullptr;
+    e.OnVotingCaptions = e.OnResultCaptions = e.OnRoundResult = nullptr;
+    e.OnCaptionAccepted = e.OnCaptionRetracted = nullptr;
+    e.OnVoteResult = nullptr;
+    e.OnChatMessage = nullptr;
+    e.OnServerText = nullptr;
+}
+
 void TCliSession::Subscribe() {
     TKepClient& e = FEngine;
     e.OnLogon = [this](TKepClient* engine) {
@@ -103,12 +114,13 @@ void TCliSession::Subscribe() {
     e.OnRoomsList = [this](TKepClient*) { PrintRooms(); };
     e.OnRoomEntered = [this](TKepClient* engine, int32_t id, TDateTime) {
         const TKepClientRoom* room = engine->CurrentRoom();
-        Say("ENTERED", room ? room->Name() : std::to_string(id));
+        FRoomName = room ? room->Name() : std::to_string(id);
+        Say("ENTERED", FRoomName);
         FFinalRound.clear();
         FLastState = 0xff;
         engine->RequestRoomUsers(id);
     };
-    e.OnRoomLeft = [this](TKepClient*, int32_t id, TDateTime) { Say("LEFT", std::to_string(id)); };
+    e.OnRoomLeft = [this](TKepClient*, int32_t, TDateTime) { Say("LEFT", "Left " + FRoomName); };
     e.OnRoomUsersList = [this](TKepClient*, int32_t, TDateTime) { PrintUsers(); };
     e.OnRoomStateChanged = [this](TKepClient* engine, int32_t id, TDateTime) {
         if (engine->IsCurrentRoom(id)) ShowState();

@@ -33,6 +33,8 @@ public:
     void HandleLine(const std::string& line);
 
     int ExitCode() const { return FExitCode; }
+    // Nothing more is printed: the program is ending.
+    void Unsubscribe();
     // Called once when the session is over.
     std::function<void(int exitCode)> OnFinished;
 
@@ -55,6 +57,7 @@ private:
     int FExitCode = ecOk;
     bool FFinished = false;
     std::string FFinalRound;    // the instruction last shown
+    std::string FRoomName;      // of the room last entered
     TDateTime FCaptionStart = 0;
     uint8_t FLastState = 0xff;
 };

@@ -72,6 +72,48 @@ bool HasSignature(std::span<const uint8_t> bytes, TPictureFormat format) {
     return false;
 }
 
+// The decoder library builds a Huffman table before it checks its size: a table that
+// claims more than 256 codes writes past the end of its arrays. Such files are refused
+// before the library sees them. The walk finds every table segment the library reads:
+// segments by their length, junk bytes between them skipped, and after a start of scan
+// the coded data up to the next marker (a 0xFF not followed by 0x00, fill or a restart).
+bool JpegTablesFit(std::span<const uint8_t> bytes) {
+    const std::size_t size = bytes.size();
+    auto at = [&](std::size_t i) -> unsigned { return i < size ? bytes[i] : 0u; };
+    std::size_t pos = 2;  // after the start-of-image marker
+    bool inScan = false;
+    while (pos < size) {
+        if (bytes[pos++] != 0xFF) continue;  // coded data, or padding between segments
+        while (pos < size && bytes[pos] == 0xFF) ++pos;
+        if (pos >= size) return true;
+        const unsigned marker = bytes[pos++];
+        if (inScan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))) continue;
+        inScan = false;
+        // Markers without a length end the picture or are refused by the library.
+        if (marker == 0xD9 || marker == 0xD8 || marker == 0x01 || marker == 0x00 ||
+            (marker >= 0xD0 && marker <= 0xD7))
+            return true;
+        const std::size_t length = (at(pos) << 8) | at(pos + 1);
+        if (length < 2) return true;  // refused by the library
+        if (marker == 0xC4) {
+            long left = static_cast<long>(length) - 2;
+            std::size_t p = pos + 2;
+            while (left > 0) {
+                const unsigned q = at(p++);
+                if ((q >> 4) > 1 || (q & 15) > 3) break;  // refused by the library
+                unsigned codes = 0;
+                for (int i = 0; i < 16; ++i) codes += at(p++);
+                if (codes > 256) return false;
+                p += codes;
+                left -= 17 + static_cast<long>(codes);
+            }
+        }
+        if (marker == 0xDA) inScan = true;
+        pos += length;
+    }
+    return true;
+}
+
 struct TStbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
@@ -82,6 +124,7 @@ std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureF
     if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
     const int length = static_cast<int>(bytes.size());
+    if (format == TPictureFormat::Jpeg && !JpegTablesFit(bytes)) return std::nullopt;
 
     // The header's size is checked before the decoder reserves memory for the pixels.
     int width = 0, height = 0, channels = 0;

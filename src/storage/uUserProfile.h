@@ -7,6 +7,8 @@
 //
 // No user interface here: the folder browser and the Yes/No boxes are the two callbacks
 // OnBrowseFolder and OnConfirm, which the application sets. Unset, they answer No.
+#include "storage/zpackage.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -47,7 +49,7 @@ struct TFont {
 
 // The key of the skin packs, shared with the tool that builds them; [SERVICE] skin_key
 // overrides it.
-constexpr uint64_t kDefaultSkinKey = 0x5A554D564F534B4EULL;
+constexpr uint64_t kDefaultSkinKey = static_cast<uint64_t>(kSkinKey);
 
 // The [SERVICE] defaults: the local reference service.
 inline constexpr const char* kDefaultServerListUrl = "http://127.0.0.1:7081/hostsa.txt";

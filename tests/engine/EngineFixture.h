@@ -36,6 +36,38 @@ struct TChatEvent {
 };
 
 class EngineFixture : public ::testing::Test {
+public:
+    static std::unique_ptr<TKepCommand> ServerCommand(uint8_t code, std::vector<uint8_t> payload = {},
+                                                      int32_t roomId = 0, int32_t userId = 0,
+                                                      uint8_t sub = 0, int32_t value = 0,
+                                                      TDateTime stamp = 46000.5) {
+        TKepCommandHeader h;
+        h.Code = code;
+        h.Sub = sub;
+        h.RoomId = roomId;
+        h.UserId = userId;
+        h.Value = value;
+        h.Stamp = stamp;
+        h.PayloadLength = static_cast<uint16_t>(payload.size());
+        auto c = std::make_unique<TKepCommand>();
+        c->SetHeader(h, false);
+        if (!payload.empty()) c->SetPayload(payload);
+        return c;
+    }
+    static TLogonReplyRecord Reply(const std::string& name, int32_t id, uint8_t type) {
+        TLogonReplyRecord r;
+        r.UserId = id;
+        r.AccountType = type;
+        r.UserName = name;
+        r.FullName = name + " Fullname";
+        r.Tokens = 12;
+        r.RankAbbreviation = "N";
+        r.RankName = "Newbie";
+        r.ServerTimeBias = -60;
+        r.StaffMessage = "Welcome";
+        return r;
+    }
+
 protected:
     void SetUp() override {
         folder = FreshFolder("engine");
@@ -56,42 +88,12 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    static std::unique_ptr<TKepCommand> ServerCommand(uint8_t code, std::vector<uint8_t> payload = {},
-                                                      int32_t roomId = 0, int32_t userId = 0,
-                                                      uint8_t sub = 0, int32_t value = 0,
-                                                      TDateTime stamp = 46000.5) {
-        TKepCommandHeader h;
-        h.Code = code;
-        h.Sub = sub;
-        h.RoomId = roomId;
-        h.UserId = userId;
-        h.Value = value;
-        h.Stamp = stamp;
-        h.PayloadLength = static_cast<uint16_t>(payload.size());
-        auto c = std::make_unique<TKepCommand>();
-        c->SetHeader(h, false);
-        if (!payload.empty()) c->SetPayload(payload);
-        return c;
-    }
     void Deliver(uint8_t code, std::vector<uint8_t> payload = {}, int32_t roomId = 0,
                  int32_t userId = 0, uint8_t sub = 0, int32_t value = 0, TDateTime stamp = 46000.5) {
         auto c = ServerCommand(code, std::move(payload), roomId, userId, sub, value, stamp);
         engine->Dispatch(*c);
     }
 
-    static TLogonReplyRecord Reply(const std::string& name, int32_t id, uint8_t type) {
-        TLogonReplyRecord r;
-        r.UserId = id;
-        r.AccountType = type;
-        r.UserName = name;
-        r.FullName = name + " Fullname";
-        r.Tokens = 12;
-        r.RankAbbreviation = "N";
-        r.RankName = "Newbie";
-        r.ServerTimeBias = -60;
-        r.StaffMessage = "Welcome";
-        return r;
-    }
     void LogOn(const std::string& name = "bob", int32_t id = 7, uint8_t type = kAccountMember) {
         Deliver(scLogonReply, Reply(name, id, type).Encode());
         ASSERT_TRUE(engine->LoggedOn());

@@ -3,6 +3,11 @@
 
 #include "protocol/uKepChatRecords.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
 namespace kep {
 namespace {
 
@@ -346,6 +351,47 @@ TEST_F(Chat, NothingIsSentWhileLoggedOffButLocalCommandsWork) {
     engine->ParseChatLine("/ignore ann", -1);
     ASSERT_EQ(chat.size(), 1u);
     EXPECT_EQ(chat[0].Text, "User ann is ignored.");
+}
+
+// The whole road: a typed line leaves through the network thread and is confirmed; a
+// delivery reaches the pane through the main timer.
+TEST(LiveChat, LinesTravelBothWays) {
+    const auto folder = test::FreshFolder("livechat");
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    TUserProfile profile(folder.string() + "/");
+    test::TTestPeer peer;
+    peer.SetAutoConfirm(true);
+    TKepClient engine(&profile);
+    engine.ServerPort = peer.Port();
+    engine.Connect("127.0.0.1");
+    ASSERT_TRUE(peer.WaitForClient());
+    engine.StartNetwork();
+    auto reply = EngineFixture::ServerCommand(scLogonReply, EngineFixture::Reply("bob", 7, kAccountMember).Encode());
+    engine.Dispatch(*reply);
+
+    engine.ParseChatLine("hello there", -1);
+    ASSERT_TRUE(peer.WaitForCommands(1));
+    const test::TReceived sent = peer.Commands()[0];
+    EXPECT_EQ(sent.Header.Code, csChatMessage);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (engine.LastConfirmedStamp.Get() != sent.Header.Stamp && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(engine.LastConfirmedStamp.Get(), sent.Header.Stamp);
+
+    std::vector<std::string> lines;
+    engine.OnChatMessage = [&](TKepClient*, uint8_t, int32_t, const std::string&, const std::string& text,
+                               TKepMessage*) { lines.push_back(text); };
+    TKepCommandHeader h;
+    h.Code = scChatMessage;
+    h.Sub = mkNotice;
+    TChatMessageRecord notice;
+    notice.Sender = "server";
+    notice.Text = "Joins: ann";
+    peer.SendCommand(h, notice.Encode());
+    while (lines.empty() && std::chrono::steady_clock::now() < end + std::chrono::seconds(3))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(lines, std::vector<std::string>{"Joins: ann"});
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

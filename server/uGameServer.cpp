@@ -1,0 +1,281 @@
+#include "server/uGameServer.h"
+
+#include "server/uLog.h"
+#include "server/uWire.h"
+
+#include <asio.hpp>
+
+#include <array>
+#include <deque>
+#include <map>
+#include <thread>
+
+namespace kep::server {
+
+namespace {
+
+class TTcpSession;
+
+} // namespace
+
+struct TGameServer::TImpl final : TWorkRunner {
+    explicit TImpl(TNetLimits limits) : Limits(limits), Acceptor(Io), Ticker(Io), Retry(Io) {}
+
+    void Run(std::function<void()> work, std::function<void()> done) override {
+        asio::post(Pool, [this, work = std::move(work), done = std::move(done)]() mutable {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                LogError(std::string("background work: ") + e.what());
+            }
+            asio::post(Io, std::move(done));
+        });
+    }
+
+    void Accept();
+    void Tick();
+    void Forget(TSessionId id) { Sessions.erase(id); }
+
+    TNetLimits Limits;
+    asio::io_context Io;
+    asio::thread_pool Pool{1};
+    asio::ip::tcp::acceptor Acceptor;
+    asio::steady_timer Ticker;
+    asio::steady_timer Retry;
+    std::thread Thread;
+    TServerCore* Core = nullptr;
+    TClock* Clock = nullptr;
+    std::function<int64_t()> Millis;
+    std::map<TSessionId, std::shared_ptr<TTcpSession>> Sessions;
+    bool Stopped = false;
+};
+
+namespace {
+
+class TTcpSession final : public TSessionSink, public std::enable_shared_from_this<TTcpSession> {
+public:
+    TTcpSession(TGameServer::TImpl& server, asio::ip::tcp::socket socket)
+        : FServer(server), FSocket(std::move(socket)) {}
+
+    TSessionId Open() {
+        std::error_code error;
+        const auto remote = FSocket.remote_endpoint(error);
+        const std::string address = error ? "unknown" : remote.address().to_string();
+        FId = FServer.Core->OpenSession(*this, address);
+        FConnection = std::make_unique<TConnection>(FId, *FServer.Core, *this,
+                                                    FServer.Limits.Connection, *FServer.Clock,
+                                                    FServer.Millis);
+        LogDebug("connection " + std::to_string(FId) + " from " + address);
+        return FId;
+    }
+
+    void Read() {
+        FSocket.async_read_some(asio::buffer(FBuffer),
+                                [self = shared_from_this()](std::error_code error, std::size_t n) {
+                                    self->OnRead(error, n);
+                                });
+    }
+
+    void SendBytes(std::span<const uint8_t> bytes) override {
+        if (FClosed) return;
+        if (FQueued + bytes.size() > FServer.Limits.MaxQueuedBytes) {
+            LogInfo("connection " + std::to_string(FId) + " does not read its replies; dropped");
+            CloseNow();
+            return;
+        }
+        FQueued += bytes.size();
+        FOut.emplace_back(bytes.begin(), bytes.end());
+        if (!FWriting) Write();
+    }
+
+    void RequestClose(const std::string& reason) override {
+        if (FClosed || FClosing) return;
+        FClosing = true;
+        LogDebug("closing connection " + std::to_string(FId) + ": " + reason);
+        asio::post(FServer.Io, [self = shared_from_this()] {
+            if (!self->FWriting) self->CloseNow();
+        });
+    }
+
+    void CloseNow() {
+        if (FClosed) return;
+        FClosed = true;
+        std::error_code ignored;
+        FSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        FSocket.close(ignored);
+        FOut.clear();
+        // Later, not now: this may run inside one of the core's own calls.
+        asio::post(FServer.Io, [self = shared_from_this()] {
+            self->FServer.Core->CloseSession(self->FId);
+            self->FServer.Forget(self->FId);
+        });
+    }
+
+private:
+    void OnRead(std::error_code error, std::size_t n) {
+        if (FClosed) return;
+        if (error) {
+            CloseNow();
+            return;
+        }
+        if (!FConnection->Feed({FBuffer.data(), n})) {
+            LogInfo("connection " + std::to_string(FId) + " closed: " + FConnection->CloseReason());
+            CloseNow();
+            return;
+        }
+        if (!FClosing) Read();
+    }
+
+    // Everything queued goes out in one gathered write: a broadcast to a busy room would
+    // otherwise cost one system call per line.
+    void Write() {
+        FWriting = true;
+        FInFlight.clear();
+        while (!FOut.empty()) {
+            FInFlight.push_back(std::move(FOut.front()));
+            FOut.pop_front();
+        }
+        FBuffers.clear();
+        for (const auto& bytes : FInFlight) FBuffers.push_back(asio::buffer(bytes));
+        asio::async_write(FSocket, FBuffers,
+                          [self = shared_from_this()](std::error_code error, std::size_t) {
+                              self->OnWritten(error);
+                          });
+    }
+
+    void OnWritten(std::error_code error) {
+        FWriting = false;
+        if (FClosed) return;
+        if (error) {
+            CloseNow();
+            return;
+        }
+        for (const auto& bytes : FInFlight) FQueued -= bytes.size();
+        FInFlight.clear();
+        if (!FOut.empty())
+            Write();
+        else if (FClosing)
+            CloseNow();
+    }
+
+    TGameServer::TImpl& FServer;
+    asio::ip::tcp::socket FSocket;
+    std::array<uint8_t, 16384> FBuffer{};
+    std::unique_ptr<TConnection> FConnection;
+    std::deque<std::vector<uint8_t>> FOut;
+    std::vector<std::vector<uint8_t>> FInFlight;
+    std::vector<asio::const_buffer> FBuffers;
+    std::size_t FQueued = 0;
+    TSessionId FId = 0;
+    bool FWriting = false;
+    bool FClosing = false;
+    bool FClosed = false;
+};
+
+} // namespace
+
+void TGameServer::TImpl::Accept() {
+    Acceptor.async_accept([this](std::error_code error, asio::ip::tcp::socket socket) {
+        if (Stopped) return;
+        if (error) {
+            if (error == asio::error::operation_aborted) return;
+            // Out of descriptors, most likely: wait a little instead of spinning.
+            LogWarning("accept: " + error.message());
+            Retry.expires_after(std::chrono::milliseconds(200));
+            Retry.async_wait([this](std::error_code e) {
+                if (!e && !Stopped) Accept();
+            });
+            return;
+        }
+        std::error_code ignored;
+        socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        if (Limits.SendBufferBytes > 0)
+            socket.set_option(asio::socket_base::send_buffer_size(Limits.SendBufferBytes), ignored);
+        if (static_cast<int>(Sessions.size()) >= Limits.MaxConnections) {
+            const auto bytes = EncodeError("The server is full; please try again later", 0, Clock->Now());
+            asio::write(socket, asio::buffer(bytes), ignored);
+            socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+            socket.close(ignored);
+        } else {
+            auto session = std::make_shared<TTcpSession>(*this, std::move(socket));
+            Sessions[session->Open()] = session;
+            session->Read();
+        }
+        Accept();
+    });
+}
+
+void TGameServer::TImpl::Tick() {
+    Ticker.expires_after(std::chrono::milliseconds(Limits.TickMs));
+    Ticker.async_wait([this](std::error_code error) {
+        if (error || Stopped) return;
+        try {
+            Core->Tick();
+        } catch (const std::exception& e) {
+            LogError(std::string("tick: ") + e.what());
+        }
+        Tick();
+    });
+}
+
+TGameServer::TGameServer(TNetLimits limits) : FImpl(std::make_unique<TImpl>(limits)) {}
+
+TGameServer::~TGameServer() { Stop(); }
+
+uint16_t TGameServer::Bind(const std::string& host, uint16_t port) {
+    std::error_code error;
+    const auto address = asio::ip::make_address(host, error);
+    if (error) throw Exception("\"" + host + "\" is not an address to listen on");
+    const asio::ip::tcp::endpoint endpoint(address, port);
+    auto& acceptor = FImpl->Acceptor;
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error)
+        throw Exception("cannot listen on " + host + ":" + std::to_string(port) + ": " +
+                        error.message());
+    return acceptor.local_endpoint().port();
+}
+
+void TGameServer::Start(TServerCore& core, TClock& clock, std::function<int64_t()> millis) {
+    FImpl->Core = &core;
+    FImpl->Clock = &clock;
+    FImpl->Millis = std::move(millis);
+    FImpl->Accept();
+    FImpl->Tick();
+    FImpl->Thread = std::thread([impl = FImpl.get()] {
+        auto guard = asio::make_work_guard(impl->Io);
+        for (;;) {
+            try {
+                impl->Io.run();
+                return;
+            } catch (const std::exception& e) {
+                LogError(std::string("game thread: ") + e.what());
+            }
+        }
+    });
+}
+
+void TGameServer::Stop() {
+    if (!FImpl || !FImpl->Thread.joinable()) return;
+    asio::post(FImpl->Io, [impl = FImpl.get()] {
+        impl->Stopped = true;
+        std::error_code ignored;
+        impl->Acceptor.close(ignored);
+        impl->Ticker.cancel();
+        impl->Retry.cancel();
+        const auto sessions = impl->Sessions;
+        for (const auto& [id, session] : sessions) session->CloseNow();
+        // Let the closes reach the core, then end the loop.
+        asio::post(impl->Io, [impl] { asio::post(impl->Io, [impl] { impl->Io.stop(); }); });
+    });
+    FImpl->Thread.join();
+    FImpl->Pool.join();
+}
+
+void TGameServer::Post(std::function<void()> fn) { asio::post(FImpl->Io, std::move(fn)); }
+
+TWorkRunner& TGameServer::WorkRunner() { return *FImpl; }
+
+} // namespace kep::server

@@ -1,0 +1,71 @@
+#include "server/uNames.h"
+
+#include "platform/uCodePage.h"
+
+#include <array>
+
+namespace kep::server {
+
+namespace {
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '-' || c == '.';
+}
+
+// Names the client gives a meaning of its own (senders of local and server lines).
+constexpr std::array<std::string_view, 7> kReservedNames = {
+    "self", "server", "kep", "parser", "whereis", "ip", "none"};
+
+} // namespace
+
+std::string LowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return LowerCase(a) == LowerCase(b); }
+
+std::string NameProblem(std::string_view name) {
+    if (name.empty()) return "Please give a user name";
+    if (name.size() > kMaxUserName)
+        return "User names may be at most " + std::to_string(kMaxUserName) + " characters long";
+    for (char c : name)
+        if (!IsNameChar(c))
+            return "User names may hold only letters, digits, '_', '-' and '.'";
+    const std::string lower = LowerCase(name);
+    for (std::string_view reserved : kReservedNames)
+        if (lower == reserved) return "The name \"" + std::string(name) + "\" is reserved";
+    return {};
+}
+
+std::string PasswordProblem(std::string_view password) {
+    const std::string bytes = Utf8ToCp1252(password);
+    if (Cp1252ToUtf8(bytes) != password)
+        return "The password holds characters the client cannot send";
+    if (bytes.size() > kMaxPassword)
+        return "Passwords may be at most " + std::to_string(kMaxPassword) +
+               " characters long: the client sends no more";
+    if (bytes.size() < kMinPassword)
+        return "Passwords must be at least " + std::to_string(kMinPassword) + " characters long";
+    return {};
+}
+
+bool IsSafeFileName(std::string_view name) {
+    if (name.empty() || name.size() > 128 || name.front() == '.') return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    for (char c : name)
+        if (!IsNameChar(c)) return false;
+    return true;
+}
+
+std::string CleanLine(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return out;
+}
+
+} // namespace kep::server

@@ -1,0 +1,26 @@
+#pragma once
+// Uploaded photos: decoded, checked for size, and stored again as JPEG, so that whatever
+// was sent, only a plain picture we wrote ourselves is ever served.
+#include "platform/uException.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kep::server {
+
+class EPhoto : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TPhotoLimits {
+    std::size_t MaxBytes = 4 * 1024 * 1024;
+    int MaxSide = 8192;
+};
+
+// Throws EPhoto with a text for the uploader.
+void StorePhoto(std::span<const uint8_t> bytes, const std::string& path, const TPhotoLimits& limits);
+
+} // namespace kep::server

@@ -1,0 +1,44 @@
+#pragma once
+// The command line of zumvo-server and the settings it produces.
+#include "server/uAccounts.h"
+#include "server/uGameServer.h"
+#include "server/uLog.h"
+#include "server/uServerCore.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kep::server {
+
+struct TServerOptions {
+    std::string Bind = "127.0.0.1";
+    int GamePort = 7080;
+    int WebPort = 7081;
+    std::string PublicHost;   // empty: the bind address (127.0.0.1 for a wildcard bind)
+    std::string DataDir;      // empty: $XDG_DATA_HOME/zumvo-server
+    std::string PicturesDir;  // empty: DATA/pictures
+    int Bots = 0;
+    bool Fast = false;
+    TCoreConfig Core;
+    TNetLimits Net;
+    THashCost HashCost = THashCost::Interactive;
+    TLogLevel LogLevel = TLogLevel::Info;
+};
+
+enum class TCommandMode { Serve, Help, UserAdd, UserUnban };
+
+struct TCommandLine {
+    TCommandMode Mode = TCommandMode::Serve;
+    TServerOptions Options;
+    std::string UserName;  // for the user commands
+    bool Admin = false;
+};
+
+// Throws Exception with a text naming the bad option.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string HelpText();
+// $XDG_DATA_HOME/zumvo-server, or ~/.local/share/zumvo-server.
+std::string DefaultDataDir();
+
+} // namespace kep::server

@@ -1,0 +1,48 @@
+#pragma once
+// The service's web side on a thread of its own: the server list (hostsa.txt), the round
+// pictures, the user photos and the photo upload form. It opens its own connection to the
+// accounts database and tells the game thread about new photos through a callback.
+#include "server/uAccounts.h"
+#include "server/uPhotoStore.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kep::server {
+
+struct TWebConfig {
+    std::string Bind = "127.0.0.1";
+    int Port = 7081;  // 0 picks a free port
+    std::string PicturesDir;
+    std::string PhotosDir;
+    std::string DatabasePath;
+    THashCost HashCost = THashCost::Interactive;
+    TPhotoLimits PhotoLimits;
+    // Runs on a web thread; must hand the news to the game thread itself.
+    std::function<void(int32_t memberId, const std::string& file)> OnPhotoChanged;
+};
+
+class TWebSide {
+public:
+    explicit TWebSide(TWebConfig config);
+    ~TWebSide();
+    TWebSide(const TWebSide&) = delete;
+    TWebSide& operator=(const TWebSide&) = delete;
+
+    // Binds the listening socket; throws with a text when it cannot. Returns the port.
+    int Bind();
+    // The first line of hostsa.txt, "host:port" of the game server.
+    void SetGameAddress(const std::string& hostPort);
+    void Start();
+    void Stop();
+    int Port() const { return FPort; }
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+    int FPort = 0;
+};
+
+} // namespace kep::server

@@ -1,0 +1,100 @@
+#include "server/uZumvoServer.h"
+
+#include "server/uAccounts.h"
+#include "server/uBots.h"
+#include "server/uGameServer.h"
+#include "server/uPictures.h"
+#include "server/uRoomsFile.h"
+#include "server/uWebSide.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace kep::server {
+
+namespace fs = std::filesystem;
+
+struct TZumvoServer::TParts {
+    std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+    std::unique_ptr<TAccounts> Accounts;
+    std::unique_ptr<TWebSide> Web;
+    std::unique_ptr<TGameServer> Game;
+    std::unique_ptr<TServerCore> Core;
+    std::unique_ptr<TBots> Bots;
+    bool Running = false;
+
+    int64_t Millis() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - Started)
+            .count();
+    }
+};
+
+TZumvoServer::TZumvoServer(TServerOptions options)
+    : FOptions(std::move(options)), FParts(std::make_unique<TParts>()) {}
+
+TZumvoServer::~TZumvoServer() { Stop(); }
+
+void TZumvoServer::Start() {
+    SetLogLevel(FOptions.LogLevel);
+    FDataDir = FOptions.DataDir.empty() ? DefaultDataDir() : FOptions.DataDir;
+    const std::string pictures =
+        FOptions.PicturesDir.empty() ? (fs::path(FDataDir) / "pictures").string() : FOptions.PicturesDir;
+    fs::create_directories(FDataDir);
+    const std::string database = (fs::path(FDataDir) / "accounts.db").string();
+
+    TParts& p = *FParts;
+    p.Accounts = std::make_unique<TAccounts>(database, FOptions.HashCost);
+    const std::vector<TRoomConfig> rooms = LoadOrCreateRoomsFile((fs::path(FDataDir) / "rooms.ini").string());
+    std::vector<std::string> pictureNames = PreparePictures(pictures);
+
+    TWebConfig web;
+    web.Bind = FOptions.Bind;
+    web.Port = FOptions.WebPort;
+    web.PicturesDir = pictures;
+    web.PhotosDir = (fs::path(FDataDir) / "photos").string();
+    web.DatabasePath = database;
+    web.HashCost = FOptions.HashCost;
+    web.OnPhotoChanged = [this](int32_t memberId, const std::string& file) {
+        FParts->Game->Post([this, memberId, file] { FParts->Core->PhotoChanged(memberId, file); });
+    };
+    p.Web = std::make_unique<TWebSide>(web);
+    FWebPort = static_cast<uint16_t>(p.Web->Bind());
+
+    p.Game = std::make_unique<TGameServer>(FOptions.Net);
+    FGamePort = p.Game->Bind(FOptions.Bind, static_cast<uint16_t>(FOptions.GamePort));
+
+    FPublicHost = !FOptions.PublicHost.empty() ? FOptions.PublicHost
+                  : (FOptions.Bind == "0.0.0.0" || FOptions.Bind == "::") ? "127.0.0.1"
+                                                                          : FOptions.Bind;
+    TCoreConfig core = FOptions.Core;
+    core.WebBase = "http://" + FPublicHost + ":" + std::to_string(FWebPort);
+    const auto millis = [parts = FParts.get()] { return parts->Millis(); };
+    p.Core = std::make_unique<TServerCore>(core, *p.Accounts, rooms, std::move(pictureNames),
+                                           SystemClock(), millis, p.Game->WorkRunner());
+    p.Core->OnShutdown = [this](const std::string&) { FShutdownRequested.store(true); };
+    p.Bots = std::make_unique<TBots>(*p.Core, *p.Accounts, FOptions.Bots, FOptions.Fast,
+                                     FOptions.Core.Seed);
+    p.Core->AddTickHook([bots = p.Bots.get()](int64_t now) { bots->Tick(now); });
+
+    p.Web->SetGameAddress(FPublicHost + ":" + std::to_string(FGamePort));
+    p.Game->Start(*p.Core, SystemClock(), millis);
+    p.Web->Start();
+    p.Running = true;
+    LogInfo(PortsLine());
+}
+
+void TZumvoServer::Stop() {
+    TParts& p = *FParts;
+    if (p.Web) p.Web->Stop();
+    if (p.Game) p.Game->Stop();
+    if (p.Running) LogInfo("stopped");
+    p.Running = false;
+}
+
+std::string TZumvoServer::PortsLine() const {
+    return "zumvo-server: game " + FOptions.Bind + ":" + std::to_string(FGamePort) + " web " +
+           FOptions.Bind + ":" + std::to_string(FWebPort);
+}
+
+} // namespace kep::server

@@ -1,0 +1,143 @@
+// The terminal client against the reference service with bots: a whole game typed through
+// standard input, and the loss of the service in the middle of one.
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+
+namespace kep::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("zumvo-e2e-" + std::to_string(::getpid()) + "-" +
+                                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        env = {{"XDG_CONFIG_HOME", (folder / "config").string()},
+               {"XDG_DATA_HOME", (folder / "data").string()},
+               {"HOME", folder.string()}};
+    }
+    void TearDown() override {
+        cli.reset();
+        server.reset();
+        std::filesystem::remove_all(folder);
+    }
+    void StartServer() {
+        server = std::make_unique<TChildProcess>(
+            ZUMVO_SERVER_EXE,
+            std::vector<std::string>{"--bind", "127.0.0.1", "--game-port", "0", "--web-port", "0", "--data",
+                                     (folder / "server").string(), "--bots", "3", "--fast", "--rounds", "2",
+                                     "--prepare-ms", "700", "--picture-ms", "2500", "--voting-ms", "2500",
+                                     "--captions-ms", "700", "--ending-ms", "700"},
+            env);
+        std::optional<std::string> ports;
+        for (bool fromError : {true, false}) {
+            ports = server->WaitFor("zumvo-server: game", 10s, fromError);
+            if (ports) break;
+        }
+        ASSERT_TRUE(ports) << "the service did not say its ports";
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(*ports, m, std::regex(R"(web 127\.0\.0\.1:(\d+))"))) << *ports;
+        listUrl = "http://127.0.0.1:" + m[1].str() + "/hostsa.txt";
+    }
+    void StartClient(const std::string& name) {
+        cli = std::make_unique<TChildProcess>(
+            ZUMVO_CLI_EXE, std::vector<std::string>{"--guest", "--plain", "--user", name, "--server-list", listUrl},
+            env);
+    }
+    std::string Need(const std::string& text, std::chrono::milliseconds timeout = 20s) {
+        auto line = cli->WaitFor(text, timeout);
+        if (!line) {
+            std::string seen;
+            for (const auto& l : cli->Transcript()) seen += "  " + l + "\n";
+            ADD_FAILURE() << "no line with \"" << text << "\"; the client said:\n" << seen;
+            return std::string();
+        }
+        return *line;
+    }
+
+    std::filesystem::path folder;
+    std::map<std::string, std::string> env;
+    std::string listUrl;
+    std::unique_ptr<TChildProcess> server;
+    std::unique_ptr<TChildProcess> cli;
+};
+
+TEST_F(EndToEnd, AWholeGameFromTheTerminalThenTheServiceGoesAway) {
+    StartServer();
+    StartClient("tester");
+    ASSERT_FALSE(Need("LOGON ").empty());
+    ASSERT_FALSE(Need("ROOMS ").empty());
+    const std::string firstRoom = Need("ROOM 1. ");
+    ASSERT_FALSE(firstRoom.empty());
+    cli->WriteLine(":join 1");
+    ASSERT_FALSE(Need("ENTERED ").empty());
+    cli->WriteLine("hello everyone");
+    ASSERT_FALSE(Need("hello everyone").empty());
+
+    // Play until a game ends: caption every round, vote for a caption not our own.
+    int captions = 0, rounds = 0, votesTried = 0;
+    bool gameOver = false;
+    const auto end = std::chrono::steady_clock::now() + 90s;
+    while (!gameOver && std::chrono::steady_clock::now() < end) {
+        auto line = cli->ReadLine(5s);
+        if (!line) continue;
+        if (line->starts_with("STATE picture") && line->find("already") == std::string::npos) {
+            cli->WriteLine(":caption The test's caption number " + std::to_string(++captions));
+        } else if (line->starts_with("VOTING ")) {
+            votesTried = 0;
+        } else if (line->starts_with("CAPTION 1. ")) {
+            cli->WriteLine(":vote " + std::to_string(++votesTried));
+        } else if (line->starts_with("VOTE Your vote was not accepted") && votesTried < 4) {
+            cli->WriteLine(":vote " + std::to_string(++votesTried));
+        } else if (line->starts_with("ROUND ")) {
+            ++rounds;
+        } else if (line->starts_with("GAME ")) {
+            ++rounds;
+            gameOver = true;
+        }
+    }
+    std::string seen;
+    for (const auto& l : cli->Transcript()) seen += "  " + l + "\n";
+    ASSERT_TRUE(gameOver) << seen;
+    EXPECT_GE(rounds, 2) << seen;
+    EXPECT_GE(captions, 1) << seen;
+    const auto has = [&](const std::string& text) { return seen.find(text) != std::string::npos; };
+    EXPECT_TRUE(has("CAPTION Your caption was accepted")) << seen;
+    EXPECT_TRUE(has("RESULT 1. ")) << seen;
+    EXPECT_TRUE(has("VOTE Your vote for caption")) << seen;
+    EXPECT_TRUE(has("is the game winner, who")) << seen;
+
+    // The service stops in the middle of the next game: the client says so and ends.
+    server->Signal(SIGTERM);
+    ASSERT_FALSE(Need("DISCONNECTED ", 15s).empty());
+    EXPECT_EQ(cli->Wait(10s), std::optional<int>(4));
+}
+
+TEST_F(EndToEnd, QuitEndsTheClientAndAMissingServiceIsReported) {
+    StartServer();
+    StartClient("quitter");
+    ASSERT_FALSE(Need("LOGON ").empty());
+    cli->WriteLine(":help");
+    ASSERT_FALSE(Need(":vote N").empty());
+    cli->WriteLine(":quit");
+    EXPECT_EQ(cli->Wait(10s), std::optional<int>(0));
+
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->Wait(10s), std::optional<int>(0));
+    StartClient("nobody");
+    ASSERT_FALSE(Need("ERROR Could not find the game server").empty());
+    EXPECT_EQ(cli->Wait(10s), std::optional<int>(2));
+}
+
+} // namespace
+} // namespace kep::test

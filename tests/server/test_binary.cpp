@@ -1,0 +1,94 @@
+// The real program: adding a user from standard input, then a run with --fast and free
+// ports whose ports line leads a client to it, and a clean stop on SIGTERM.
+#include "TServerFixture.h"
+#include "protocol/uKepCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+
+namespace kep::test {
+namespace {
+
+// Runs the program with the given arguments and text on standard input; returns the exit code.
+int RunToEnd(const std::string& arguments, const std::string& input, std::string* output = nullptr) {
+    const std::string command = "printf '" + input + "' | " ZUMVO_SERVER_BINARY " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[256];
+    std::string text;
+    while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    if (output) *output = text;
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Program, HelpAndBadOptions) {
+    std::string out;
+    EXPECT_EQ(RunToEnd("--help", "", &out), 0);
+    EXPECT_NE(out.find("--game-port"), std::string::npos);
+    EXPECT_EQ(RunToEnd("--bots many", "", &out), 2);
+    EXPECT_NE(out.find("--bots needs a number"), std::string::npos);
+}
+
+TEST(Program, UserAddRefusesLongPasswordsAndTakenNames) {
+    TTempDir data;
+    std::string out;
+    EXPECT_EQ(RunToEnd("user add alice --data " + data.Path(), "abcdefghijklmnopq\\n", &out), 1);
+    EXPECT_NE(out.find("at most 16"), std::string::npos) << out;
+    EXPECT_EQ(RunToEnd("user add alice --admin --data " + data.Path(), "secret1\\n", &out), 0) << out;
+    EXPECT_NE(out.find("added administrator alice"), std::string::npos);
+    EXPECT_EQ(RunToEnd("user add ALICE --data " + data.Path(), "secret1\\n", &out), 1);
+    EXPECT_NE(out.find("is taken"), std::string::npos);
+}
+
+TEST(Program, RunsWithFreePortsAndStopsOnSigterm) {
+    TTempDir data;
+    ASSERT_EQ(RunToEnd("user add alice --data " + data.Path(), "secret1\\n"), 0);
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(ZUMVO_SERVER_BINARY, ZUMVO_SERVER_BINARY, "--fast", "--quiet", "--game-port", "0",
+              "--web-port", "0", "--bots", "2", "--data", data.Path().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* stream = fdopen(out[0], "r");
+    char line[256] = {0};
+    ASSERT_TRUE(fgets(line, sizeof line, stream)) << "no ports line";
+    std::cmatch match;
+    ASSERT_TRUE(std::regex_search(line, match, std::regex(R"(zumvo-server: game 127\.0\.0\.1:(\d+) web 127\.0\.0\.1:(\d+))")))
+        << line;
+    const auto gamePort = static_cast<uint16_t>(std::stoi(match[1].str()));
+
+    {
+        TTestClient client(gamePort);
+        const TLogonReplyRecord reply = client.Logon("alice", "secret1", kLogonMember);
+        EXPECT_EQ(reply.UserName, "alice");
+        // The bots play in the first open room.
+        client.Send(csRequestRoomUsers, 0, 1);
+        const auto users = client.WaitForCode(scRoomUsers);
+        ASSERT_TRUE(users);
+        EXPECT_EQ(TUsersList::Decode(users->Payload).Users.size(), 2u);
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fclose(stream);
+}
+
+} // namespace
+} // namespace kep::test

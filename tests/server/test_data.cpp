@@ -1,0 +1,143 @@
+// Accounts in SQLite, the name and password rules, the rooms file and the word filter.
+#include "TServerFixture.h"
+#include "server/uAccounts.h"
+#include "server/uNames.h"
+#include "server/uRoomsFile.h"
+#include "server/uWordFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kep::server {
+namespace {
+
+TEST(Accounts, MembersPersistWithHashedPasswords) {
+    test::TTempDir dir;
+    const std::string path = dir.Path() + "/accounts.db";
+    int32_t id = 0;
+    {
+        TAccounts accounts(path);  // interactive cost, as the program uses
+        id = accounts.AddMember("Alice", "secret1", true, 46000.25);
+        accounts.AddStats(id, 2, 3, 4, 1);
+        accounts.UpdateProfile(id, "Alice A.", "alice@example.org", "hi", -60);
+    }
+    TAccounts again(path);
+    const auto member = again.FindMember("ALICE");
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->Id, id);
+    EXPECT_EQ(member->Name, "Alice");
+    EXPECT_TRUE(member->Admin);
+    EXPECT_EQ(member->Tokens, 2);
+    EXPECT_EQ(member->Points, 3);
+    EXPECT_EQ(member->CaptionsSent, 4);
+    EXPECT_EQ(member->CaptionsWon, 1);
+    EXPECT_EQ(member->FullName, "Alice A.");
+    EXPECT_EQ(member->TimeBias, -60);
+    EXPECT_EQ(member->Registered, 46000.25);
+    EXPECT_EQ(member->PasswordHash.find("secret1"), std::string::npos);
+    EXPECT_EQ(member->PasswordHash.rfind("$argon2id$", 0), 0u);
+    EXPECT_TRUE(VerifyPassword(member->PasswordHash, "secret1"));
+    EXPECT_FALSE(VerifyPassword(member->PasswordHash, "secret2"));
+    EXPECT_FALSE(VerifyPassword("", "secret1"));
+}
+
+TEST(Accounts, RefusesBadNamesPasswordsAndTakenNames) {
+    TAccounts accounts(":memory:", THashCost::Minimal);
+    accounts.AddMember("bob", "password", false, 0);
+    const struct {
+        const char* Name;
+        const char* Password;
+        const char* Reason;
+    } cases[] = {
+        {"BOB", "password", "taken"},
+        {"", "password", "user name"},
+        {"has space", "password", "letters, digits"},
+        {"abcdefghijklmnopqrstu", "password", "at most 20"},
+        {"self", "password", "reserved"},
+        {"carol", "abc", "at least 4"},
+        {"carol", "12345678901234567", "at most 16"},
+        {"carol", "pass\xe2\x82\xac\xe2\x9c\x93word", "cannot send"},
+    };
+    for (const auto& c : cases) {
+        try {
+            accounts.AddMember(c.Name, c.Password, false, 0);
+            ADD_FAILURE() << c.Name << " was accepted";
+        } catch (const EAccount& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
+        }
+    }
+    // Sixteen characters is the most the client can send, and is fine.
+    EXPECT_NO_THROW(accounts.AddMember("carol", "1234567890123456", false, 0));
+}
+
+TEST(Accounts, SqlInInputIsJustText) {
+    TAccounts accounts(":memory:", THashCost::Minimal);
+    EXPECT_FALSE(accounts.FindMember("x' OR '1'='1"));
+    accounts.Ban("x'); DROP TABLE members; --", 1);
+    EXPECT_TRUE(accounts.IsBanned("X'); DROP TABLE MEMBERS; --"));
+    EXPECT_NO_THROW(accounts.AddMember("dave", "password", false, 0));
+    EXPECT_TRUE(accounts.Unban("x'); drop table members; --"));
+    EXPECT_FALSE(accounts.Unban("nobody"));
+}
+
+TEST(Names, SafeFileNames) {
+    for (const char* good : {"a.jpg", "scene01-sunset.jpg", "u12.jpg", "A_b-9.png"})
+        EXPECT_TRUE(IsSafeFileName(good)) << good;
+    for (const char* bad : {"", "..", "../x.jpg", "a/b.jpg", ".hidden", "a..b", "a b.jpg",
+                            "a\\b.jpg", "%2e%2e", "x\n.jpg"})
+        EXPECT_FALSE(IsSafeFileName(bad)) << bad;
+}
+
+TEST(RoomsFile, DefaultSetIsWrittenAndReadBack) {
+    test::TTempDir dir;
+    const std::string path = dir.Path() + "/rooms.ini";
+    const auto rooms = LoadOrCreateRoomsFile(path);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(rooms, DefaultRooms());
+    bool open = false, members = false, clean = false, dirty = false;
+    for (const TRoomConfig& r : rooms) {
+        (r.MembersOnly ? members : open) = true;
+        (r.Clean ? clean : dirty) = true;
+        EXPECT_FALSE(r.Description.empty());
+        EXPECT_GE(r.MaxUsers, 2);
+    }
+    EXPECT_TRUE(open && members && clean && dirty);
+}
+
+TEST(RoomsFile, ParsesAndNamesTheLineOfAMistake) {
+    const auto rooms = ParseRooms("# mine\n[7]\nname = Den\n  Description = quiet  \nmax_users=4\n"
+                                  "members_only = yes\nclean = no\n[8]\nname=Two\n");
+    ASSERT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms[0], (TRoomConfig{7, "Den", "quiet", 4, true, false}));
+    EXPECT_EQ(rooms[1].Name, "Two");
+    const struct {
+        const char* Text;
+        const char* Message;
+    } bad[] = {
+        {"[1]\nname = A\ncolour = red\n", "line 3: unknown key"},
+        {"[1]\nname = A\nmax_users = lots\n", "line 3"},
+        {"[1]\nname = A\n[1]\nname = B\n", "line 3: room 1 is listed twice"},
+        {"[1]\ndescription = no name\n", "has no name"},
+        {"name = A\n", "line 1"},
+        {"[0]\nname = Lobby\n", "line 1"},
+        {"", "no rooms"},
+    };
+    for (const auto& b : bad) {
+        try {
+            ParseRooms(b.Text);
+            ADD_FAILURE() << b.Text;
+        } catch (const ERoomsFile& e) {
+            EXPECT_NE(std::string(e.what()).find(b.Message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(WordFilter, MasksWholeWordsOnly) {
+    EXPECT_EQ(MaskRudeWords("Damn, hello shell!"), "****, hello shell!");
+    EXPECT_EQ(MaskRudeWords("what the HELL"), "what the ****");
+}
+
+} // namespace
+} // namespace kep::server
