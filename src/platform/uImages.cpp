@@ -114,6 +114,23 @@ bool JpegTablesFit(std::span<const uint8_t> bytes) {
     return true;
 }
 
+// An empty image data chunk before any data makes the library copy zero bytes to a null
+// buffer, which is undefined. Such files are refused; the walk follows the chunks by their
+// lengths as the library does.
+bool PngDataChunksFit(std::span<const uint8_t> bytes) {
+    std::size_t pos = 8;  // after the signature
+    while (bytes.size() >= 8 && pos <= bytes.size() - 8) {
+        const uint32_t length = (uint32_t{bytes[pos]} << 24) | (uint32_t{bytes[pos + 1]} << 16) |
+                                (uint32_t{bytes[pos + 2]} << 8) | bytes[pos + 3];
+        const std::string_view type(reinterpret_cast<const char*>(&bytes[pos + 4]), 4);
+        if (type == "IDAT") return length > 0;
+        if (type == "IEND") return true;
+        if (length > bytes.size() - pos - 8) return true;  // cut short: refused by the library
+        pos += 12 + std::size_t{length};
+    }
+    return true;
+}
+
 struct TStbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
@@ -125,6 +142,7 @@ std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureF
         return std::nullopt;
     const int length = static_cast<int>(bytes.size());
     if (format == TPictureFormat::Jpeg && !JpegTablesFit(bytes)) return std::nullopt;
+    if (format == TPictureFormat::Png && !PngDataChunksFit(bytes)) return std::nullopt;
 
     // The header's size is checked before the decoder reserves memory for the pixels.
     int width = 0, height = 0, channels = 0;

@@ -16,9 +16,13 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Deeper than any real music folder; a link that loops back stops here.
+constexpr int kMaxFolderDepth = 16;
+
 // Files of folder matching mask in name order, then each subfolder the same way.
 void FindFiles(const std::filesystem::path& folder, const std::string& mask,
-               std::vector<std::filesystem::path>& found) {
+               std::vector<std::filesystem::path>& found, int depth = 0) {
+    if (depth > kMaxFolderDepth) return;
     std::error_code ec;
     std::vector<std::filesystem::path> files, folders;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
@@ -33,7 +37,7 @@ void FindFiles(const std::filesystem::path& folder, const std::string& mask,
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     found.insert(found.end(), files.begin(), files.end());
-    for (const auto& sub : folders) FindFiles(sub, mask, found);
+    for (const auto& sub : folders) FindFiles(sub, mask, found, depth + 1);
 }
 
 } // namespace

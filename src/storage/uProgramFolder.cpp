@@ -48,11 +48,11 @@ std::string ChooseProgramDataFolder(const std::string& executableFolder,
     if (!executableFolder.empty()) {
         const std::string exe = WithSlash(executableFolder);
         if (HoldsProgramData(exe)) return exe;
-        const std::string beside = exe + "../share/zumvo/";
+        const std::string beside = exe + "../share/zumvo";
         if (HoldsProgramData(beside)) {
             std::error_code ec;
             const std::filesystem::path canonical = std::filesystem::weakly_canonical(beside, ec);
-            return ec ? beside : WithSlash(canonical.string());
+            return WithSlash(ec ? beside : canonical.string());
         }
     }
     if (HoldsProgramData(buildDataFolder)) return WithSlash(buildDataFolder);

@@ -111,6 +111,18 @@ TEST(PictureDecode, BrokenOrHugePicturesGiveNothing) {
     PutBigEndian(jpegHuge, sof + 5, 65000, 2);
     PutBigEndian(jpegHuge, sof + 7, 65000, 2);
 
+    // A Huffman table claiming 16 x 32 = 512 codes, more than a table holds.
+    const auto dht = jpeg.find("\xFF\xC4");
+    ASSERT_NE(dht, std::string::npos);
+    std::string jpegBigTable = jpeg;  // marker, length, class and id, 16 counts
+    for (int i = 0; i < 16; ++i) jpegBigTable[dht + 5 + i] = 32;
+
+    // An image data chunk of no bytes first: length 0, "IDAT", CRC, before the real one.
+    std::string pngEmptyData = png;
+    const auto idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    pngEmptyData.insert(idat - 4, std::string("\0\0\0\0IDAT\0\0\0\0", 12));
+
     std::string bmpHuge = AsString(EncodeBmp32(Gradient(4, 4)));
     PutLittleEndian(bmpHuge, 18, 100000, 4);
     PutLittleEndian(bmpHuge, 22, 100000, 4);
@@ -132,6 +144,8 @@ TEST(PictureDecode, BrokenOrHugePicturesGiveNothing) {
         {"png 100000 square", pngHuge, TPictureFormat::Png},
         {"jpeg 65000 square", jpegHuge, TPictureFormat::Jpeg},
         {"jpeg header only", jpeg.substr(0, 4), TPictureFormat::Jpeg},
+        {"jpeg table of 512 codes", jpegBigTable, TPictureFormat::Jpeg},
+        {"png with empty first data", pngEmptyData, TPictureFormat::Png},
         {"bmp 100000 square", bmpHuge, TPictureFormat::Bmp},
         {"gif 60000 square", gifHuge, TPictureFormat::Gif},
         {"gif cut in its header", GifFile2x1().substr(0, 12), TPictureFormat::Gif},

@@ -66,6 +66,11 @@ TEST_F(SoundLib, StreamsOfEveryFormatDecodeFromMemoryAndEndOnTime) {
         EXPECT_LE(total, 8000u);
         EXPECT_FALSE(FSOUND_IsPlaying(channel));
         EXPECT_EQ(Peak(Mix(512)), 0);
+        // Played again, it starts over and plays through once more.
+        const int again = FSOUND_Stream_Play(FSOUND_FREE, stream);
+        EXPECT_GT(Peak(Mix(2048)), 10000);
+        EXPECT_NEAR(static_cast<double>(2048 + PlayedFrames(again, 44100)),
+                    static_cast<double>(total), 512);
     }
 }
 
