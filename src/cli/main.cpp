@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     int code = kep::cli::ecOk;
     {
         kep::TKepClient engine(&profile);
-        engine.LoadSettings(settings);
+        engine.LoadSettings();
 
         std::string password;
         if (profile.RememberPassword && !profile.Password.empty()) {

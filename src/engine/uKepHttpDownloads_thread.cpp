@@ -1,21 +1,11 @@
 // TKepGetHttpThread, the download worker of uKepHttpDownloads.
 #include "uKepHttpDownloads.h"
+#include "engine/uTextWords.h"
 
 #include "platform/uImages.h"
 #include "platform/uThreadName.h"
 
 namespace kep {
-
-namespace {
-
-std::string Trim(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return text.substr(begin, end - begin);
-}
-
-} // namespace
 
 TKepGetHttpThread::TKepGetHttpThread(std::string url, bool asBitmap, int tries,
                                      const TKepProxySettings& proxy)
@@ -55,7 +45,7 @@ void TKepGetHttpThread::Execute() {
     std::string error;
     bool ok = false;
 
-    const std::string address = TKepHttpDownloads::EncodeAddress(Trim(FUrl));
+    const std::string address = TKepHttpDownloads::EncodeAddress(TrimBlanks(FUrl));
     if (!address.empty()) {
         // Tries attempts in all, at least one, with no pause between them.
         int n = FTries;

@@ -1,37 +1,21 @@
 #include "uKepProxySettings.h"
+#include "engine/uTextWords.h"
 
-#include "platform/uDataProtection.h"
+#include "storage/uUserProfile.h"
 
 namespace kep {
-
-namespace {
-
-std::string Trim(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return text.substr(begin, end - begin);
-}
-
-} // namespace
 
 void TKepProxySettings::Load(const TIniFile& ini) {
     UseProxy = ini.ReadBool(kSection, "use_proxy", false);
     ProxyServer = ini.ReadString(kSection, "proxy_server", "");
     ProxyPort = ini.ReadInteger(kSection, "proxy_port", kDefaultProxyPort);
     ProxyUsername = ini.ReadString(kSection, "proxy_username", "");
-    const std::string stored = ini.ReadString(kSection, "proxy_password", "");
-    if (stored.empty()) {
-        ProxyPassword.clear();
-    } else if (auto plain = UnprotectText(stored)) {
-        ProxyPassword = std::move(*plain);
-    } else {
-        ProxyPassword = stored;  // left by an older file as plain text
-    }
+    // The same rules as every stored password: protected, or plain from an older file.
+    ProxyPassword = PasswordFromValue(ini.ReadString(kSection, "proxy_password", ""));
 }
 
 void TKepProxySettings::Save(TIniFile& ini) const {
-    const std::string password = ProxyPassword.empty() ? std::string() : ProtectText(ProxyPassword);
+    const std::string password = PasswordToValue(ProxyPassword);
     ini.WriteBool(kWrittenSection, "use_proxy", UseProxy);
     ini.WriteString(kWrittenSection, "proxy_server", ProxyServer);
     ini.WriteInteger(kWrittenSection, "proxy_port", ProxyPort);
@@ -44,7 +28,7 @@ THttpProxy TKepProxySettings::HttpProxy() const {
     if (!UseProxy) return proxy;
     proxy.Host = ProxyServer;
     proxy.Port = ProxyPort;
-    proxy.BasicAuthentication = !Trim(ProxyUsername).empty() && !Trim(ProxyPassword).empty();
+    proxy.BasicAuthentication = !TrimBlanks(ProxyUsername).empty() && !TrimBlanks(ProxyPassword).empty();
     proxy.Username = ProxyUsername;
     proxy.Password = ProxyPassword;
     return proxy;

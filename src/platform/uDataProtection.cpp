@@ -1,4 +1,5 @@
 #include "uDataProtection.h"
+#include "uFiles.h"
 
 #include "uException.h"
 #include "uRegistry.h"
@@ -90,19 +91,6 @@ bool ReadKey(const std::string& fileName, TKey& key) {
     return true;
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Writes a fresh key beside the final name and links it into place, so the key file is
 // either whole or absent, and a key another process made first is kept and used.
 void MakeKey(const std::string& fileName, TKey& key) {
@@ -122,7 +110,7 @@ void MakeKey(const std::string& fileName, TKey& key) {
     if (fd < 0) throw Exception(KeyError(fileName, "cannot be made: " + ErrorText(errno)));
     int err = 0;
     if (::fchmod(fd, 0600) != 0) err = errno;  // whatever the umask
-    if (err == 0 && !WriteAll(fd, key.Bytes.data(), key.Bytes.size())) err = errno;
+    if (err == 0 && !WriteAllBytes(fd, std::string_view(reinterpret_cast<const char*>(key.Bytes.data()), key.Bytes.size()))) err = errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     bool raced = false;

@@ -1,6 +1,7 @@
 #include "uIniFile.h"
 
 #include "uException.h"
+#include "uFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -156,93 +157,16 @@ TIniText Split(std::string content) {
 // Reads the whole file. A missing file is empty. Other failures are empty for a reader,
 // but an error for a writer, which would otherwise replace a file it could not read.
 TIniText Load(const std::string& fileName, bool forWrite) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
+    int err = 0;
+    std::optional<std::string> content = ReadWholeFile(fileName, &err);
+    if (!content) {
         if (!forWrite || err == ENOENT) return {};
         throw Exception("Cannot read the file \"" + fileName + "\": " + ErrorText(err));
     }
-    std::string content;
-    struct stat st {};
-    int err = 0;
-    if (::fstat(fd, &st) != 0) {
-        err = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        err = EISDIR;
-    } else {
-        char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                content.append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                err = errno;
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (err != 0) {
-        if (!forWrite) return {};
-        throw Exception("Cannot read the file \"" + fileName + "\": " + ErrorText(err));
-    }
-    return Split(std::move(content));
+    return Split(std::move(*content));
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Writes the whole file at once: a fresh file beside it, renamed over it, so a failure
-// leaves the old file as it was.
-void Save(const std::string& fileName, const TIniText& ini) {
-    const auto fail = [&](int err) {
-        throw Exception("Cannot write the file \"" + fileName + "\": " + ErrorText(err));
-    };
-
-    // Through a symbolic link to the file it names, so the link stays a link.
-    std::string target = fileName;
-    struct stat st {};
-    if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(fileName.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && ::access(target.c_str(), W_OK) != 0) fail(errno);
-
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        // 0666 lets the umask decide, as for any new file.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) fail(errno);
-    }
-    if (fd < 0) fail(EEXIST);
-
-    int err = 0;
-    if (!WriteAll(fd, ini.Join())) err = errno;
-    if (err == 0 && exists && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        fail(err);
-    }
-}
+void Save(const std::string& fileName, const TIniText& ini) { ReplaceFile(fileName, ini.Join()); }
 
 std::optional<int> ParseInteger(std::string_view s) {
     s = Trim(s);

@@ -3,6 +3,7 @@
 #include "uUserProfile.h"
 
 #include "platform/uException.h"
+#include "platform/uFiles.h"
 #include "platform/uIniFile.h"
 #include "platform/uRegistry.h"
 
@@ -111,80 +112,6 @@ bool PathExists(const std::string& path) {
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ErrorText(int err) { return std::system_category().message(err); }
-
-// Replaces the file at once: a fresh file beside it, renamed over it. A symbolic link
-// stays a link to the file it names.
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    const auto fail = [&](int err) {
-        throw Exception("Cannot write the file \"" + path + "\": " + ErrorText(err));
-    };
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) fail(EISDIR);
-
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) fail(errno);
-    }
-    if (fd < 0) fail(EEXIST);
-    int err = 0;
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (err == 0 && left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno != EINTR) err = errno;
-            continue;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (err == 0 && exists && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        fail(err);
-    }
-}
-
-// The whole file, or nullopt when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> content;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        content.emplace();
-        char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                content->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                content.reset();
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return content;
 }
 
 bool IsWebAddress(const std::string& text) {
@@ -296,7 +223,7 @@ bool TUserProfile::CreateDefaultFile(const std::string& path) {
     std::string target = path;
     for (;;) {
         try {
-            WriteWholeFile(target, DefaultFileText());
+            ReplaceFile(target, DefaultFileText());
             return true;
         } catch (const std::exception& e) {
             if (!Confirm("Error while creating " + target + " with message: " + kLineBreak +
@@ -463,7 +390,7 @@ void TUserProfile::Save(const std::string& fileName, bool prompt) {
             bool copied = false;
             if (old) {
                 try {
-                    WriteWholeFile(StoreFolder + fileName, *old);
+                    ReplaceFile(StoreFolder + fileName, *old);
                     copied = true;
                 } catch (const std::exception&) {
                 }
