@@ -21,9 +21,11 @@ struct TKepProxySettings {
     std::string ProxyPassword;
 
     // Reads the five keys; a missing key, or a port that is not a number, takes its
-    // default. The password is unprotected; a value that does not unprotect is taken as a
-    // plain password (and is protected by the next Save). Throws Exception when the
-    // per-user key file is broken.
+    // default. The password follows the rules of every stored password (PasswordFromValue
+    // of the settings store): a protected value is unprotected, a plain one left by an
+    // older file is taken as it is (and protected by the next Save), and one that has the
+    // protected form but does not unprotect is dropped. Throws Exception when the per-user
+    // key file is broken.
     void Load(const TIniFile& ini);
     // Writes the five keys, the password protected (an empty one as an empty value).
     // Throws Exception when the file cannot be written or the password not protected;

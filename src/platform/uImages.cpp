@@ -4,9 +4,57 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+
+namespace kep {
+namespace {
+
+// Every allocation of the decoder library goes through these, so one picture can take at
+// most this much memory at a time (a maximal picture needs about 800 MiB). A compressed
+// stream that inflates without end, or a chunk that claims a gigabyte, fails as out of
+// memory instead. Decoding runs on one thread at a time per picture; the count is the
+// thread's own.
+constexpr std::size_t kDecoderBudget = std::size_t{1} << 30;
+thread_local std::size_t tDecoderBytes = 0;
+
+struct alignas(std::max_align_t) TBlockHead {
+    std::size_t Size;
+};
+
+void* DecoderMalloc(std::size_t size) {
+    if (size > kDecoderBudget - tDecoderBytes) return nullptr;
+    void* block = std::malloc(sizeof(TBlockHead) + size);
+    if (!block) return nullptr;
+    static_cast<TBlockHead*>(block)->Size = size;
+    tDecoderBytes += size;
+    return static_cast<TBlockHead*>(block) + 1;
+}
+
+void DecoderFree(void* p) {
+    if (!p) return;
+    TBlockHead* head = static_cast<TBlockHead*>(p) - 1;
+    tDecoderBytes -= head->Size;
+    std::free(head);
+}
+
+void* DecoderRealloc(void* p, std::size_t size) {
+    if (!p) return DecoderMalloc(size);
+    TBlockHead* head = static_cast<TBlockHead*>(p) - 1;
+    const std::size_t old = head->Size;
+    if (size > old && size - old > kDecoderBudget - tDecoderBytes) return nullptr;
+    void* block = std::realloc(head, sizeof(TBlockHead) + size);
+    if (!block) return nullptr;
+    static_cast<TBlockHead*>(block)->Size = size;
+    tDecoderBytes = tDecoderBytes - old + size;
+    return static_cast<TBlockHead*>(block) + 1;
+}
+
+} // namespace
+} // namespace kep
 
 // Our own build of the decoders, with internal linkage so it cannot clash with another
 // copy, compiled with our sanitizer and fuzzer flags, and limited to the four formats the
@@ -21,7 +69,14 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS ::kep::kMaxPictureSide
+#define STBI_MALLOC(size) ::kep::DecoderMalloc(size)
+#define STBI_REALLOC(p, size) ::kep::DecoderRealloc(p, size)
+#define STBI_FREE(p) ::kep::DecoderFree(p)
+// The library casts what our allocation macros return in its own C style.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
 #include <stb/stb_image.h>
+#pragma GCC diagnostic pop
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -115,17 +170,23 @@ bool JpegTablesFit(std::span<const uint8_t> bytes) {
 }
 
 // An empty image data chunk before any data makes the library copy zero bytes to a null
-// buffer, which is undefined. Such files are refused; the walk follows the chunks by their
-// lengths as the library does.
+// buffer, which is undefined; an image data chunk longer than the file makes it reserve
+// memory for data that is not there. Such files are refused; the walk follows the chunks
+// by their lengths as the library does.
 bool PngDataChunksFit(std::span<const uint8_t> bytes) {
     std::size_t pos = 8;  // after the signature
+    bool data = false;
     while (bytes.size() >= 8 && pos <= bytes.size() - 8) {
         const uint32_t length = (uint32_t{bytes[pos]} << 24) | (uint32_t{bytes[pos + 1]} << 16) |
                                 (uint32_t{bytes[pos + 2]} << 8) | bytes[pos + 3];
         const std::string_view type(reinterpret_cast<const char*>(&bytes[pos + 4]), 4);
-        if (type == "IDAT") return length > 0;
-        if (type == "IEND") return true;
-        if (length > bytes.size() - pos - 8) return true;  // cut short: refused by the library
+        const bool fits = length <= bytes.size() - pos - 8;
+        if (type == "IDAT") {
+            // The library reserves room for a chunk's claimed length before reading it.
+            if (!fits || (length == 0 && !data)) return false;
+            data = true;
+        }
+        if (type == "IEND" || !fits) return true;  // a chunk cut short is refused anyway
         pos += 12 + std::size_t{length};
     }
     return true;

@@ -47,7 +47,9 @@ TPictureFormat PictureFormatOfExtension(std::string_view extension);
 
 // The picture the bytes hold, when they are a whole, decodable picture of that format
 // (GIF: its first frame) no larger than kMaxPictureSide on either side; nullopt otherwise.
-// Never throws for bad input.
+// Never throws for bad input. The decoder takes at most 1 GiB while it works; files the
+// decoder library would mishandle (a JPEG Huffman table of more than 256 codes, a PNG
+// data chunk that is empty before any data or longer than the file) are refused.
 std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureFormat format);
 
 // The bitmap as a BMP file: file header, 40-byte info header, 32 bits per pixel, no

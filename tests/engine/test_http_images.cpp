@@ -123,6 +123,10 @@ TEST(PictureDecode, BrokenOrHugePicturesGiveNothing) {
     ASSERT_NE(idat, std::string::npos);
     pngEmptyData.insert(idat - 4, std::string("\0\0\0\0IDAT\0\0\0\0", 12));
 
+    // An image data chunk claiming a gigabyte the file does not hold.
+    std::string pngLongData = png;
+    PutBigEndian(pngLongData, idat - 4, 0x3FFFFFFF, 4);
+
     std::string bmpHuge = AsString(EncodeBmp32(Gradient(4, 4)));
     PutLittleEndian(bmpHuge, 18, 100000, 4);
     PutLittleEndian(bmpHuge, 22, 100000, 4);
@@ -146,6 +150,7 @@ TEST(PictureDecode, BrokenOrHugePicturesGiveNothing) {
         {"jpeg header only", jpeg.substr(0, 4), TPictureFormat::Jpeg},
         {"jpeg table of 512 codes", jpegBigTable, TPictureFormat::Jpeg},
         {"png with empty first data", pngEmptyData, TPictureFormat::Png},
+        {"png data longer than the file", pngLongData, TPictureFormat::Png},
         {"bmp 100000 square", bmpHuge, TPictureFormat::Bmp},
         {"gif 60000 square", gifHuge, TPictureFormat::Gif},
         {"gif cut in its header", GifFile2x1().substr(0, 12), TPictureFormat::Gif},
