@@ -1,6 +1,11 @@
-// Finding the game server through the server list.
+// Finding the game server, the room picture and the photo upload, through the engine.
 #include "EngineFixture.h"
+#include "PictureSamples.h"
 #include "TestWebServer.h"
+
+#include <QCoreApplication>
+
+#include <thread>
 
 namespace kep {
 namespace {
@@ -81,6 +86,61 @@ TEST_F(Discovery, FailuresNameBothAddresses) {
         EXPECT_NE(std::string(e.what()).find("error msg: 'abc' is not a valid integer value"), std::string::npos)
             << e.what();
     }
+}
+
+// The engine's own picture and upload operations, as the room view and the profile dialog
+// use them.
+class EngineWeb : public test::EngineFixture {};
+
+TEST_F(EngineWeb, RoomPictureIsABitmapDownloadOfTheStatesAddress) {
+    test::TTestWebServer web;
+    web.Serve("/pictures/cat.png", test::PngFile(test::Gradient(8, 6)), "image/png");
+    LogOn();
+    EXPECT_EQ(engine->LoadRoomPicture(1), nullptr);  // in no room
+    Lobby();
+    Enter(7);
+    TRoomStateRecord state;
+    state.GameState = 2;
+    state.PictureAddress = web.Url("/pictures/cat.png");
+    Deliver(scRoomState, state.Encode(), 7);
+
+    TKepHttpDownload picture = engine->LoadRoomPicture(2);
+    ASSERT_NE(picture, nullptr);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!engine->HttpDownloadDone(picture) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(engine->HttpDownloadDone(picture));
+    EXPECT_EQ(engine->HttpDownloadError(picture), "");
+    const std::vector<uint8_t>* bmp = engine->HttpDownloadStream(picture);
+    ASSERT_NE(bmp, nullptr);
+    ASSERT_GT(bmp->size(), 54u);
+    EXPECT_EQ((*bmp)[0], 'B');
+    EXPECT_EQ((*bmp)[1], 'M');
+    engine->ReleaseHttpDownload(picture);
+    EXPECT_EQ(engine->HttpDownloadStream(picture), nullptr);
+}
+
+TEST_F(EngineWeb, UploadGoesToTheWebHostWithTheOwnNameAndReportsProgress) {
+    test::TTestWebServer web;
+    web.AcceptUploads("/kep/uploadphoto.php", "OK");
+    profile->WebHost = web.BaseUrl();
+    LogOn("walter");
+    std::vector<std::string> events;
+    engine->OnHttpWorkBegin = [&](TKepClient*, int, int64_t) { events.push_back("begin"); };
+    engine->OnHttpWorkEnd = [&](TKepClient*, int) { events.push_back("end"); };
+    EXPECT_EQ(engine->UploadPhoto(test::Gradient(400, 300), "pw"), "OK");
+    ASSERT_EQ(web.Uploads().size(), 1u);
+    const auto uploads = web.Uploads();
+    const auto& parts = uploads[0];
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].Name, "username");
+    EXPECT_EQ(parts[0].Content, "walter");
+    EXPECT_EQ(parts[1].Content, "pw");
+    EXPECT_EQ(parts[2].FileName, "newphoto.jpg");
+    EXPECT_TRUE(std::filesystem::exists(profile->StoreFolder + "newphoto.jpg"));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "begin");
+    EXPECT_EQ(events.back(), "end");
 }
 
 } // namespace
