@@ -19,7 +19,11 @@ void TKEPUserInfo::Reset() {
 
 bool TKEPUserInfo::ReadLogonReply(const TKepCommand& command) {
     if (!command.HasCode(scLogonReply)) return false;
-    const TLogonReplyRecord reply = TLogonReplyRecord::Decode(command.PayloadBytes());
+    ReadLogonReply(TLogonReplyRecord::Decode(command.PayloadBytes()));
+    return true;
+}
+
+void TKEPUserInfo::ReadLogonReply(const TLogonReplyRecord& reply) {
     UserId = reply.UserId;
     AccountType = reply.AccountType;
     UserName = reply.UserName;
@@ -35,7 +39,6 @@ bool TKEPUserInfo::ReadLogonReply(const TKepCommand& command) {
     DateLastLoggedOn = reply.DateLastLogon;
     UnusedText2.clear();
     Reserved2 = 0;
-    return true;
 }
 
 TKEPUserInfo::TRankText TKEPUserInfo::ComputeRank(int32_t tokens) const {

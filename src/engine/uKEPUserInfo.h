@@ -57,6 +57,8 @@ public:
     void Reset();
     // Only for a whole code byte of 2; returns whether the command was read.
     bool ReadLogonReply(const TKepCommand& command);
+    // The user fields of a logon reply already decoded.
+    void ReadLogonReply(const TLogonReplyRecord& reply);
     TRankText ComputeRank(int32_t tokens) const;
     // Returns true when the rank index grew.
     bool UpdateRank();

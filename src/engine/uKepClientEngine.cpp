@@ -38,12 +38,14 @@ TKepClient::TKepClient(TUserProfile* profile, TClock& clock, QObject* parent)
 TKepClient::~TKepClient() {
     FMainTimer.stop();
     StopRequested.Set(true);
-    // Written at the end whatever happens; a failure to write must not stop the shutdown.
-    try {
-        SaveBuddyList();
-        SaveIgnoreList();
-        SaveProxySettings();
-    } catch (...) {
+    // Written at the end whatever happens; one failure to write must not stop the others
+    // or the shutdown.
+    for (void (TKepClient::*save)() : {&TKepClient::SaveBuddyList, &TKepClient::SaveIgnoreList,
+                                       &TKepClient::SaveProxySettings}) {
+        try {
+            (this->*save)();
+        } catch (...) {
+        }
     }
     FreeHttpDownloads();
     FNetworkThread.reset();

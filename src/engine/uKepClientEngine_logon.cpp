@@ -63,7 +63,7 @@ void TKepClient::HandleLogonReply(const TKepCommand& command) {
     if (!command.HasCode(scLogonReply)) return;
     const TLogonReplyRecord reply = TLogonReplyRecord::Decode(command.PayloadBytes());
     FLoggedOn = true;
-    FUserInfo.ReadLogonReply(command);
+    FUserInfo.ReadLogonReply(reply);
     FServerTimeBias = reply.ServerTimeBias;
     FStaffMessage = reply.StaffMessage;
     if (OnLogon) OnLogon(this);
