@@ -35,11 +35,11 @@ TCliSession::TCliSession(TKepClient& engine, TUserProfile& profile, const TCliOp
                          std::ostream& out)
     : FEngine(engine), FProfile(profile), FOptions(options), FOut(out) {}
 
-void TCliSession::Say(const char* kind, const std::string& text) {
+void TCliSession::Say(const char* kind, const std::string& text, const std::string& human) {
     if (FOptions.Plain)
         FOut << kind << ' ' << text << '\n';
     else
-        FOut << text << '\n';
+        FOut << (human.empty() ? text : human) << '\n';
     FOut.flush();
 }
 
@@ -115,12 +115,12 @@ void TCliSession::Subscribe() {
     e.OnRoomEntered = [this](TKepClient* engine, int32_t id, TDateTime) {
         const TKepClientRoom* room = engine->CurrentRoom();
         FRoomName = room ? room->Name() : std::to_string(id);
-        Say("ENTERED", FRoomName);
+        Say("ENTERED", FRoomName, "You are in " + FRoomName + ".");
         FFinalRound.clear();
         FLastState = 0xff;
         engine->RequestRoomUsers(id);
     };
-    e.OnRoomLeft = [this](TKepClient*, int32_t, TDateTime) { Say("LEFT", "Left " + FRoomName); };
+    e.OnRoomLeft = [this](TKepClient*, int32_t, TDateTime) { Say("LEFT", FRoomName, "You left " + FRoomName + "."); };
     e.OnRoomUsersList = [this](TKepClient*, int32_t, TDateTime) { PrintUsers(); };
     e.OnRoomStateChanged = [this](TKepClient* engine, int32_t id, TDateTime) {
         if (engine->IsCurrentRoom(id)) ShowState();

@@ -40,7 +40,8 @@ public:
 
 private:
     void Subscribe();
-    void Say(const char* kind, const std::string& text);
+    // One line: the kind and the text with --plain, else the human text (the text when empty).
+    void Say(const char* kind, const std::string& text, const std::string& human = std::string());
     void Finish(int code);
     void RunOwnCommand(const std::string& word, const std::string& rest);
     void PrintRooms();
