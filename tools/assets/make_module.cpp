@@ -3,6 +3,8 @@
 // patterns. Melody, bass, a broken-chord accompaniment and soft drums over I-vi-IV-V.
 //
 // usage: make_module OUT.mod
+#include "NoteNames.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -144,16 +146,6 @@ int PeriodOf(int midi, int baseMidi) {
     const int period = static_cast<int>(std::lround(kBasePeriod * std::pow(2.0, (baseMidi - midi) / 12.0)));
     if (period < 113 || period > 856) throw std::runtime_error("note out of the module's range");
     return period;
-}
-
-int NoteOf(const std::string& name) {
-    static const int kSteps[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw std::runtime_error("bad note " + name);
-    int semitone = kSteps[name[0] - 'A'];
-    std::size_t i = 1;
-    if (name[i] == '#') ++semitone, ++i;
-    else if (name[i] == 'b') --semitone, ++i;
-    return (name[i] - '0' + 1) * 12 + semitone;
 }
 
 class TSong {

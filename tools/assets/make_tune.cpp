@@ -4,6 +4,8 @@
 // melody, a quiet shaker the off-beats, all in a small room.
 //
 // usage: make_tune OUT.wav
+#include "NoteNames.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,16 +38,6 @@ struct TBuffer {
 };
 
 double MidiHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
-
-int NoteOf(const std::string& name) {
-    static const int kSteps[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw std::runtime_error("bad note " + name);
-    int semitone = kSteps[name[0] - 'A'];
-    std::size_t i = 1;
-    if (name[i] == '#') ++semitone, ++i;
-    else if (name[i] == 'b') --semitone, ++i;
-    return (name[i] - '0' + 1) * 12 + semitone;
-}
 
 // Electric piano: partials that die away faster the higher they are, and a short tine.
 void Piano(TBuffer& b, double start, double length, int midi, double level, double pan) {
