@@ -2,8 +2,10 @@
 # Fails when an include breaks the layer arrows: layers below the windows never include a
 # Qt Widgets header, and every layer includes only from itself and the layers under it.
 set -u
-src=${1:?usage: check_layers.sh SRC_DIR QT_WIDGETS_INCLUDE_DIR}
-widgets_dir=${2:?usage: check_layers.sh SRC_DIR QT_WIDGETS_INCLUDE_DIR}
+usage="usage: check_layers.sh SRC_DIR QT_WIDGETS_INCLUDE_DIR [SERVER_DIR]"
+src=${1:?$usage}
+widgets_dir=${2:?$usage}
+server_dir=${3:-}  # the reference service stands on protocol and platform only
 
 # layer: the layers it may include from (itself included)
 declare -A allowed=(
@@ -42,6 +44,16 @@ for layer in "${!allowed[@]}"; do
     fi
   done
 done
+
+if [ -n "$server_dir" ] && [ -d "$server_dir" ]; then
+  for other in storage sound engine ui app cli; do
+    hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$other/" "$server_dir" \
+             --include='*.h' --include='*.cpp' || true)
+    if [ -n "$hits" ]; then
+      echo "the server includes from $other, which it must not:"; echo "$hits"; fail=1
+    fi
+  done
+fi
 
 [ $fail -eq 0 ] && echo "layer arrows hold"
 exit $fail
