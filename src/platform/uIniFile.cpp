@@ -168,13 +168,8 @@ TIniText Load(const std::string& fileName, bool forWrite) {
 
 void Save(const std::string& fileName, const TIniText& ini) { ReplaceFile(fileName, ini.Join()); }
 
-std::optional<int> ParseInteger(std::string_view s) {
-    s = Trim(s);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
+// Decimal, or hexadecimal after "$" or "0x"; no sign; the whole 64 bits.
+std::optional<uint64_t> ParseUnsigned(std::string_view s) {
     int base = 10;
     if (!s.empty() && s.front() == '$') {
         base = 16;
@@ -184,10 +179,24 @@ std::optional<int> ParseInteger(std::string_view s) {
         s.remove_prefix(2);
     }
     if (s.empty()) return std::nullopt;
-    uint64_t magnitude = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    if (base == 16) {
+    return value;
+}
+
+std::optional<int> ParseInteger(std::string_view s) {
+    s = Trim(s);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    const bool hex = !s.empty() && (s.front() == '$' || (s.size() >= 2 && s[0] == '0' && (s[1] | 0x20) == 'x'));
+    const std::optional<uint64_t> parsed = ParseUnsigned(s);
+    if (!parsed) return std::nullopt;
+    const uint64_t magnitude = *parsed;
+    if (hex) {
         // Hexadecimal spans the 32 bits: "$FFFFFFFF" is -1.
         if (magnitude > UINT32_MAX) return std::nullopt;
         uint32_t bits = static_cast<uint32_t>(magnitude);
@@ -216,6 +225,7 @@ std::optional<double> ParseFloat(std::string_view s) {
 } // namespace
 
 std::optional<int> IniStrToInt(std::string_view text) { return ParseInteger(text); }
+std::optional<uint64_t> IniStrToUInt64(std::string_view text) { return ParseUnsigned(text); }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {

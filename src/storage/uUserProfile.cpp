@@ -129,24 +129,6 @@ bool IsWebAddress(const std::string& text) {
     return true;
 }
 
-// Decimal, or hexadecimal with "$" or "0x"; the whole 64 bits.
-std::optional<uint64_t> ParseKey(const std::string& text) {
-    std::string_view s(text);
-    int base = 10;
-    if (!s.empty() && s.front() == '$') {
-        base = 16;
-        s.remove_prefix(1);
-    } else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.remove_prefix(2);
-    }
-    if (s.empty()) return std::nullopt;
-    uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return value;
-}
-
 void ReadFont(const TSection& fonts, const std::string& prefix, TFont& font) {
     const TFont defaults;
     font.Name = fonts.String(prefix + "_name", defaults.Name);
@@ -326,7 +308,7 @@ void TUserProfile::Load(const std::string& fileName) {
         const std::string address = service.String(key, fallback);
         *field = IsWebAddress(address) ? address : std::string(fallback);
     }
-    SkinKey = ParseKey(service.String("skin_key", std::string())).value_or(kDefaultSkinKey);
+    SkinKey = IniStrToUInt64(service.String("skin_key", std::string())).value_or(kDefaultSkinKey);
 
     if (!keyError.empty()) throw Exception(keyError);
 }
