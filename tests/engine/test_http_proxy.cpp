@@ -4,6 +4,7 @@
 #include "engine/uKepHttpDownloads.h"
 #include "engine/uKepProxySettings.h"
 #include "platform/uDataProtection.h"
+#include "platform/uFiles.h"
 #include "HttpFixtures.h"
 #include "TestProxy.h"
 #include "TestWebServer.h"
@@ -11,19 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace kep {
 namespace {
 
 using namespace kep::test;
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadAll(const std::filesystem::path& path) { return ReadWholeFile(path).value_or(""); }
 
 void WriteAll(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

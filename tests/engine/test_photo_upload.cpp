@@ -1,14 +1,13 @@
 // The photo upload: the stored JPEG's size, the form's fields in order, the reply, the
 // progress events on the calling thread, and failures that become the reply.
 #include "engine/uKepPhotoUpload.h"
+#include "platform/uFiles.h"
 #include "HttpFixtures.h"
 #include "PictureSamples.h"
 #include "TestWebServer.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace kep {
@@ -16,12 +15,7 @@ namespace {
 
 using namespace kep::test;
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadAll(const std::filesystem::path& path) { return ReadWholeFile(path).value_or(""); }
 
 class PhotoUpload : public ::testing::Test {
 protected:
