@@ -65,16 +65,8 @@ bool TCliSession::Start(const std::string& password) {
     const std::string user = TrimBlanks(FOptions.UserName.empty() ? FProfile.UserName : FOptions.UserName);
     try {
         Say("INFO", "Connecting to " + FEngine.ServerHost + ":" + std::to_string(FEngine.ServerPort) + "...");
-        FEngine.Disconnect();
-        FEngine.Clock().Sleep(50);
-        QCoreApplication::processEvents();
-        FEngine.StopNetwork();
-        FEngine.Disconnect();
-        FEngine.OnWork = work;
-        FEngine.Connect(FEngine.ServerHost);
-        FEngine.StartNetwork();
         Subscribe();
-        FEngine.Logon(user, TrimBlanks(password), FOptions.Guest ? kLogonGuest : kLogonMember);
+        FEngine.ConnectAndLogon(user, password, FOptions.Guest ? kLogonGuest : kLogonMember, work);
     } catch (const std::exception& e) {
         Say("ERROR", std::string("Could not connect to server: ") + e.what());
         try {

@@ -169,6 +169,13 @@ public:
     // ---- Logon and logout (blocking; they call OnWork while they wait).
     void Logon(const std::string& userName, const std::string& password, uint8_t accountKind);
     void Logout();
+    // The logon sequence every front end runs: drop the connection, let pending events run
+    // (through work), stop the network, drop it again, make work the OnWork handler,
+    // connect to the discovered server, start the network and log on with the trimmed
+    // name and password. Failures raise Exception with the engine's own text.
+    using TWorkHandler = std::function<void(TKepClient*, int, int64_t)>;
+    void ConnectAndLogon(const std::string& userName, const std::string& password,
+                         uint8_t accountKind, const TWorkHandler& work);
     bool LoggedOn() const { return FLoggedOn; }
     bool NeverLoggedOn() const { return FNeverLoggedOn; }
     const std::string& StaffMessage() const { return FStaffMessage; }

@@ -3,6 +3,7 @@
 
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
+#include "engine/uTextWords.h"
 
 namespace kep {
 
@@ -42,6 +43,19 @@ void TKepClient::Logon(const std::string& userName, const std::string& password,
     WaitFor([this] { return FLoggedOn; }, 10, "Logon reply timeout", true);
     LoadIgnoreList();
     LoadBuddyList();
+}
+
+void TKepClient::ConnectAndLogon(const std::string& userName, const std::string& password,
+                                 uint8_t accountKind, const TWorkHandler& work) {
+    Disconnect();
+    FClock.Sleep(50);
+    if (work) work(this, 0, 0);
+    StopNetwork();
+    Disconnect();
+    OnWork = work;
+    Connect();
+    StartNetwork();
+    Logon(TrimBlanks(userName), TrimBlanks(password), accountKind);
 }
 
 void TKepClient::Logout() {
