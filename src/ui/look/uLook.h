@@ -1,0 +1,62 @@
+#pragma once
+// The pictures of the windows: our designed look (compiled in as Qt resources, drawn at
+// twice the design size by tools/assets) and, over it, the pictures a skin pack replaced.
+// Entries are named as a skin pack names them ("panel_top_left.bmp", "bt_back_mask.bmp",
+// "timer.bmp", "logo.bmp").
+#include <QHash>
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kep {
+class TZPackage;
+}
+
+namespace kep::ui {
+
+class TLook {
+public:
+    static constexpr int kRankCount = 6;
+    static constexpr int kUpdatePictureCount = 6;
+
+    TLook();
+
+    // The designed picture of an entry; null for a name the look does not know.
+    QPixmap Designed(const QString& entry) const;
+    // The skin's picture when a skin replaced it, else the designed one.
+    QPixmap Picture(const QString& entry) const;
+    void SetPicture(const QString& entry, const QPixmap& picture);
+    // Forget every skin picture: back to the designed look.
+    void Reset();
+
+    // The rank pictures (index 0..5); null outside.
+    QPixmap RankPicture(int index) const;
+    // Image1 .. Image6 of the wizard's update animation (index 1..6).
+    QPixmap UpdatePicture(int index) const;
+    // The program's icon, in every size we draw.
+    QIcon AppIcon() const;
+
+    // The design size of an entry in device-independent pixels (what the control shows);
+    // empty when unknown.
+    static QSize DesignSize(const QString& entry);
+    // A picture from the bytes of a Windows bitmap, its device pixel ratio chosen so that it
+    // shows at designSize (a picture drawn at twice the size is crisp on a 2x screen).
+    // Throws Exception when the bytes are not a readable picture.
+    static QPixmap LoadBitmap(const std::vector<uint8_t>& bytes, QSize designSize);
+    // The skin pack "skins/<skin>.dat" of the program folder, opened with key, entries read
+    // on demand. Throws Exception when it cannot be opened.
+    static std::unique_ptr<TZPackage> OpenSkinPack(const std::string& skin, uint64_t key);
+    // One entry of an open pack as a picture at its design size; throws on failure.
+    static QPixmap ExtractBitmap(TZPackage& pack, const QString& entry);
+
+private:
+    QHash<QString, QPixmap> FSkin;
+};
+
+} // namespace kep::ui

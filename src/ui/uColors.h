@@ -1,0 +1,34 @@
+#pragma once
+// Colours of the store (red in the low byte) as Qt colours, and the designed colours that
+// stand when no skin is set.
+#include "storage/uUserProfile.h"
+
+#include <QColor>
+
+namespace kep::ui {
+
+inline QColor ToQColor(TColor c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+inline TColor FromQColor(const QColor& c) {
+    return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) |
+           (static_cast<TColor>(c.blue()) << 16);
+}
+
+// The designed colours, equal to the default skin colours.
+namespace designed {
+inline const QColor Panel{0xD4, 0xD2, 0xD1};
+inline const QColor DkPanel{0xB7, 0xB9, 0xBC};
+inline const QColor Content{0xEE, 0xED, 0xED};
+inline const QColor Winner{0xFF, 0xFF, 0xDD};
+inline const QColor Text{0x00, 0x00, 0x00};
+inline const QColor Text2{0x6E, 0x6E, 0x6E};
+inline const QColor FocusFrame{0x00, 0x38, 0x73};
+} // namespace designed
+
+// The six skin colours when a skin is set (Skin not blank), else the designed ones.
+struct TSkinColors {
+    bool Skinned = false;
+    QColor Panel, DkPanel, Content, Text, Text2, Winner;
+};
+TSkinColors SkinColors(const TUserProfile& profile);
+
+} // namespace kep::ui
