@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -42,21 +43,35 @@ public:
     // The program's icon, in every size we draw.
     QIcon AppIcon() const;
 
+    // The update animation's panel (Panel1) and where each of its pictures sits in it at
+    // first (Image2: where its pass starts); the pictures are drawn to fit these places.
+    static QSize UpdatePanelSize() { return {340, 100}; }
+    static QPoint UpdatePicturePlace(int index);
+
     // The design size of an entry in device-independent pixels (what the control shows);
     // empty when unknown.
     static QSize DesignSize(const QString& entry);
     // A picture from the bytes of a Windows bitmap, its device pixel ratio chosen so that it
-    // shows at designSize (a picture drawn at twice the size is crisp on a 2x screen).
+    // shows at designSize (a picture drawn at twice the size is crisp on a 2x screen): 2
+    // when the bitmap is at least one and a half times the design size in each fixed side,
+    // else 1. A side of 0 is not fixed (a strip the window stretches along it).
     // Throws Exception when the bytes are not a readable picture.
     static QPixmap LoadBitmap(const std::vector<uint8_t>& bytes, QSize designSize);
     // The skin pack "skins/<skin>.dat" of the program folder, opened with key, entries read
     // on demand. Throws Exception when it cannot be opened.
     static std::unique_ptr<TZPackage> OpenSkinPack(const std::string& skin, uint64_t key);
-    // One entry of an open pack as a picture at its design size; throws on failure.
+    // The design size with the side a window stretches set to 0: what LoadBitmap compares.
+    static QSize FixedDesignSize(const QString& entry);
+    // One entry of an open pack as a picture at its design size; throws on failure (an
+    // entry the pack lacks, an unreadable bitmap).
     static QPixmap ExtractBitmap(TZPackage& pack, const QString& entry);
 
 private:
+    QPixmap Resource(const QString& path) const;
+
     QHash<QString, QPixmap> FSkin;
+    mutable QHash<QString, QPixmap> FDesigned;  // loaded on first use
+    mutable QIcon FIcon;
 };
 
 } // namespace kep::ui
