@@ -89,7 +89,7 @@ void DrawFrameMockup(QPainter& p, const TSource& pic, int top) {
 }
 
 QImage Sheet(qreal ratio, const TSource& pic, const TLook& look) {
-    const QSize size(1400, 1120);
+    const QSize size(1400, 1260);
     QImage image(size * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(QColor(0xF7, 0xF7, 0xF7));
@@ -162,7 +162,11 @@ TEST(LookSheet, DesignedAndBothSkins) {
     TLook look;
     const TSource designed = [&](const QString& n) { return look.Designed(n); };
     SaveShot(Sheet(1.0, designed, look), "look_designed");
-    SaveShot(Sheet(2.0, designed, look), "look_designed_2x");
+    const QImage twice = Sheet(2.0, designed, look);
+    SaveShot(twice, "look_designed_2x");
+    // the title's two ends at full pixel size, to judge the 2x drawing
+    SaveShot(twice.copy(0, 0, 900, 280), "look_title_2x_left");
+    SaveShot(twice.copy(880, 0, 900, 280), "look_title_2x_right");
     for (const char* skin : {"Classic", "Dusk"}) {
         auto pack = TLook::OpenSkinPack(skin, static_cast<uint64_t>(kSkinKey));
         const TSource skinned = [&](const QString& n) {

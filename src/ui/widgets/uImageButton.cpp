@@ -17,6 +17,10 @@ bool KeyboardReason(Qt::FocusReason reason) {
            reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
 }
 
+bool Returning(Qt::FocusReason reason) {
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
 } // namespace
 
 TImageButton::TImageButton(const QString& objectName, const QString& hint, QSize designSize,
@@ -147,13 +151,14 @@ void TImageButton::keyPressEvent(QKeyEvent* event) {
 }
 
 void TImageButton::focusInEvent(QFocusEvent* event) {
-    FKeyboardFocus = KeyboardReason(event->reason());
+    // Back from another window or a menu: the ring stays as it was.
+    if (!Returning(event->reason())) FKeyboardFocus = KeyboardReason(event->reason());
     QAbstractButton::focusInEvent(event);
     update();
 }
 
 void TImageButton::focusOutEvent(QFocusEvent* event) {
-    FKeyboardFocus = false;
+    if (!Returning(event->reason())) FKeyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
     update();
 }
