@@ -89,7 +89,7 @@ void DrawFrameMockup(QPainter& p, const TSource& pic, int top) {
 }
 
 QImage Sheet(qreal ratio, const TSource& pic, const TLook& look) {
-    const QSize size(1400, 1260);
+    const QSize size(1400, 1400);
     QImage image(size * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(QColor(0xF7, 0xF7, 0xF7));
@@ -167,6 +167,23 @@ TEST(LookSheet, DesignedAndBothSkins) {
     // the title's two ends at full pixel size, to judge the 2x drawing
     SaveShot(twice.copy(0, 0, 900, 280), "look_title_2x_left");
     SaveShot(twice.copy(880, 0, 900, 280), "look_title_2x_right");
+    {
+        // the small pictures four times their design size
+        QImage zoom(QSize(560, 120), QImage::Format_RGB32);
+        zoom.fill(QColor(0xEE, 0xED, 0xED));
+        QPainter p(&zoom);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int i = 0; i < TLook::kRankCount; ++i) p.drawPixmap(QRect(8 + i * 72, 8, 64, 64), look.RankPicture(i));
+        int x = 8;
+        for (const char* n : {"bt_minimize_inactive.bmp", "bt_maximize_active.bmp", "bt_close_active.bmp",
+                              "bt_close_inactive.bmp"}) {
+            p.drawPixmap(QRect(x, 80, 36, 30), look.Designed(n));
+            x += 44;
+        }
+        p.drawPixmap(QRect(x, 76, 50, 36), look.Designed("timer.bmp"));
+        p.end();
+        SaveShot(zoom, "look_small_zoomed");
+    }
     for (const char* skin : {"Classic", "Dusk"}) {
         auto pack = TLook::OpenSkinPack(skin, static_cast<uint64_t>(kSkinKey));
         const TSource skinned = [&](const QString& n) {
