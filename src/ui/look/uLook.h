@@ -3,6 +3,13 @@
 // twice the design size by tools/assets) and, over it, the pictures a skin pack replaced.
 // Entries are named as a skin pack names them ("panel_top_left.bmp", "bt_back_mask.bmp",
 // "timer.bmp", "logo.bmp").
+//
+// The resources (tools/assets/make_look.cpp draws them, src/ui/look/uLookEntries.h lists
+// them with their design sizes): ":/look/<entry>" for every skin entry and "logo.bmp",
+// ":/look/rank_0.bmp" .. "rank_5.bmp" (aqua behind), ":/look/update_1.bmp" ..
+// "update_6.bmp" and ":/look/icons/zumvo_<N>.png" (N = 16, 24, 32, 48, 64, 128, 256). All
+// are drawn at twice the design size and handed out with device pixel ratio 2, so a
+// control of the design size shows them whole and crisp on any screen.
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
