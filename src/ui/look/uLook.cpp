@@ -2,6 +2,7 @@
 #include "ui/look/uLook.h"
 
 #include "platform/uException.h"
+#include "storage/uProgramFolder.h"
 #include "storage/zpackage.h"
 
 namespace kep::ui {
@@ -29,10 +30,20 @@ QPixmap TLook::LoadBitmap(const std::vector<uint8_t>& bytes, QSize) {
     return p;
 }
 
-std::unique_ptr<TZPackage> TLook::OpenSkinPack(const std::string&, uint64_t) {
-    throw Exception("no skins yet");
+std::unique_ptr<TZPackage> TLook::OpenSkinPack(const std::string& skin, uint64_t key) {
+    auto pack = std::make_unique<TZPackage>();
+    pack->SetKey(static_cast<int64_t>(key));
+    pack->Open(ProgramDataFolder() + "skins/" + skin + ".dat", true);
+    return pack;
 }
 
-QPixmap TLook::ExtractBitmap(TZPackage&, const QString&) { throw Exception("no skins yet"); }
+QPixmap TLook::ExtractBitmap(TZPackage& pack, const QString& entry) {
+    TMemoryStream stream;
+    if (!pack.Extract(entry.toStdString(), stream))
+        throw Exception("Entry " + entry.toStdString() + " not found");
+    stream.SetPosition(0);
+    const auto bytes = stream.Bytes();
+    return LoadBitmap(std::vector<uint8_t>(bytes.begin(), bytes.end()), DesignSize(entry));
+}
 
 } // namespace kep::ui
