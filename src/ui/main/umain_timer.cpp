@@ -43,7 +43,6 @@ void TFormMain::tmIfaceTimer() {
     if (FBusy) return;
     FBusy = true;
     tmIface.stop();
-    TKepClient& engine = FContext.Engine;
     TSounds& sounds = FContext.Sounds;
     Guard([&] {
         GuardSound([&] {
@@ -66,7 +65,6 @@ void TFormMain::tmIfaceTimer() {
         CompletePhotoDownload();
         FRoom->StepPictureFade();
     });
-    (void)engine;
     if (FClosed) return;
     FBusy = false;
     tmIface.start();
