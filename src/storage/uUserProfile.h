@@ -148,7 +148,8 @@ public:
         sounds.SetMusicVolume(MusicVolumeFactor());
     }
 
-    // The skin's colour file: StoreFolder + "skins/" + Skin + ".ini".
+    // The skin's colour file: StoreFolder + "skins/" + Skin + ".ini" when the store has it,
+    // else the program folder's "skins/" + Skin + ".ini" when that exists.
     std::string SkinColourFileName() const;
 
     static TColor ParseColor(const std::string& text);

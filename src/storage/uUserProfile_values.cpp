@@ -1,6 +1,10 @@
 // The store's value rules: colour and style texts, the default file, the name and track
 // lists, the music packs, volume factors and protected password values.
 #include "uUserProfile.h"
+#include "uProgramFolder.h"
+
+#include <filesystem>
+#include <system_error>
 
 #include "platform/uDataProtection.h"
 #include "platform/uException.h"
@@ -162,7 +166,12 @@ bool TUserProfile::IsPlainFileName(const std::string& name) {
 }
 
 std::string TUserProfile::SkinColourFileName() const {
-    return StoreFolder + "skins/" + Skin + ".ini";
+    // The store's own file first; the skins we ship keep theirs beside their packs.
+    const std::string own = StoreFolder + "skins/" + Skin + ".ini";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(own, ec)) return own;
+    const std::string shipped = ProgramDataFolder() + "skins/" + Skin + ".ini";
+    return std::filesystem::is_regular_file(shipped, ec) ? shipped : own;
 }
 
 void TUserProfile::SetUserName(const std::string& name) {

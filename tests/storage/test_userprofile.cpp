@@ -1,5 +1,6 @@
 // The store against real files in a fresh temporary home: kep.ini, the default file, the
 // skin colours, the store folder in the registry, the prompts and the stored passwords.
+#include "storage/uProgramFolder.h"
 #include "storage/uUserProfile.h"
 
 #include "platform/uDataProtection.h"
@@ -451,6 +452,32 @@ TEST_F(ProfileFiles, SkinColoursComeFromTheSkinsColourFile) {
         EXPECT_EQ(q.PanelColor, built.PanelColor) << skin;
         EXPECT_EQ(q.ContentColor, built.ContentColor) << skin;
     }
+}
+
+TEST_F(ProfileFiles, ShippedSkinsKeepTheirColoursInTheProgramFolder) {
+    // A skin of the program folder whose colour file the store has no copy of.
+    const std::string skin = "ShippedTest" + std::to_string(::getpid());
+    const std::string shipped = ProgramDataFolder() + "skins/" + skin + ".ini";
+    fs::create_directories(ProgramDataFolder() + "skins");
+    Put(shipped, "[COLOURS]\r\npanel=#102030\r\n");
+    struct TRemove {
+        std::string Path;
+        ~TRemove() { fs::remove(Path); }
+    } cleanup{shipped};
+
+    Put(FIni, "[GUI]\r\nskin=" + skin + "\r\n");
+    TUserProfile p(FStore);
+    p.Load("kep.ini");
+    EXPECT_EQ(p.SkinColourFileName(), shipped);
+    EXPECT_EQ(p.PanelColor, 0x302010u);
+
+    // The store's own file comes first.
+    fs::create_directories(FStore + "skins");
+    Put(FStore + "skins/" + skin + ".ini", "[COLOURS]\r\npanel=#000080\r\n");
+    TUserProfile q(FStore);
+    q.Load("kep.ini");
+    EXPECT_EQ(q.SkinColourFileName(), FStore + "skins/" + skin + ".ini");
+    EXPECT_EQ(q.PanelColor, 0x800000u);
 }
 
 TEST_F(ProfileFiles, UnwritableFolderGoesThroughThePromptsAndLosesNothing) {

@@ -1,25 +1,212 @@
-// Interim frame: an empty window until the frame is built.
+// The frame: construction and the creation event, the view switch, the title and the
+// user's own information, and the services the views use.
 #include "ui/main/umain.h"
+
+#include "engine/uKepClientEngine.h"
+#include "platform/uException.h"
+#include "sound/USounds.h"
+#include "storage/uUserProfile.h"
+#include "ui/chat/uChatPane.h"
+#include "ui/chat/uUsersList.h"
+#include "ui/lobby/uLobbyView.h"
+#include "ui/main/uEdgeGrip.h"
+#include "ui/main/uFramePicture.h"
+#include "ui/dialogs/uUserInfo.h"
+#include "ui/look/uLook.h"
+#include "ui/main/uWizardHost.h"
+#include "ui/room/uRoomView.h"
+#include "ui/uGuard.h"
+#include "ui/widgets/uFocusFrame.h"
+#include "ui/widgets/uImageButton.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
 
 namespace kep::ui {
 
-TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
-    : QWidget(parent), FContext(context), FWizard(wizard) {
-    setObjectName("FormMain");
-    resize(890, 634);
+namespace {
+constexpr int kTopHeight = 115;
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FContext(context), FWizard(wizard) {
+    setObjectName("FormMain");
+    setAccessibleName("Wendle");
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    setFont(font);
+    setWindowIcon(FContext.Look.AppIcon());
 
-void TFormMain::FocusChatInput(bool) {}
-void TFormMain::PrefillChatCommand(const QString&) {}
-void TFormMain::RepaintUsersList() {}
-bool TFormMain::AutoHeightLocked() const { return false; }
-void TFormMain::FitPageAreaHeight(int) {}
-int TFormMain::PageAreaHeight() const { return 0; }
-void TFormMain::SetCaptionsTitle(const QString&) {}
-void TFormMain::SetCaptionsTitleVisible(bool) {}
-bool TFormMain::LobbyPageShown() const { return true; }
-TFormUserInfo* TFormMain::OpenProfileDialog() const { return nullptr; }
+    FLobby = new TLobbyView(FContext, *this);
+    FRoom = new TRoomView(FContext, *this);
+    FChat = new TChatPane(FContext, *this);
+    FUsers = new TUsersList(FContext, *this);
+    FFocusFrame = new TFocusFrame(this);
+
+    CreateTitleArea();
+    CreateFrame();
+    CreateCaptionsTitle();
+    CreateActions();
+    CreateEdgeGrips();
+    for (QWidget* w : {pTop, pTopMiddle, pTopRight, pBottom, pBevelTop, pBevelBottom})
+        w->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(imTopLeft), static_cast<QWidget*>(imTopMiddle),
+                       static_cast<QWidget*>(imTopRight), static_cast<QWidget*>(imUserPicture),
+                       static_cast<QWidget*>(lConnected), pInfo,
+                       static_cast<QWidget*>(lLocationInfo), static_cast<QWidget*>(lUserInfo),
+                       pRankInfo, static_cast<QWidget*>(lRankInfo), pCaptionsTitle,
+                       static_cast<QWidget*>(lCaptionsTitle),
+                       static_cast<QWidget*>(imPanelCaptionsTitle_Left),
+                       static_cast<QWidget*>(imPanelCaptionsTitle_Middle),
+                       static_cast<QWidget*>(imPanelCaptionsTitle_Right)})
+        w->installEventFilter(this);
+    for (QWidget* w : {FChat->Input(), static_cast<QWidget*>(FLobby->RoomsList()), FRoom->CaptionEntry()})
+        if (w) w->installEventFilter(this);
+
+    tmIface.setObjectName("tmIface");
+    tmIface.setInterval(kTimerInterval);
+    connect(&tmIface, &QTimer::timeout, this, [this] { tmIfaceTimer(); });
+
+    // Construction: the queue exists, every engine event is ours, no download, no sound.
+    SubscribeEngine();
+    lConnected->clear();
+    FormCreate();
+}
+
+void TFormMain::FormCreate() {
+    FBusy = true;
+    FReturnToLogon = false;
+    FLastHeight = 0;
+    TKepClient& engine = FContext.Engine;
+
+    ApplyDesignedLook();
+    ApplySkin();
+    resize(kDesignWidth, kDesignHeight);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    RestorePlacement();
+
+    FUsers->Clear();
+    FChat->Clear();
+    ShowRoomView(nullptr);
+    UpdateTitle();
+    ShowOwnUserInfo();
+    ShowRoomView(engine.CurrentRoom());
+    Guard([&] { engine.RequestRoomUsers(engine.CurrentRoomId()); });
+    FContext.Clock.Sleep(100);
+    Guard([&] { FLobby->RequestRoomsList(); });
+
+    ApplyAlwaysOnTop();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s != Qt::ApplicationActive) ApplyAlwaysOnTop();
+    });
+
+    StartSound();
+    FBusy = false;
+    tmIface.start();
+}
+
+void TFormMain::StartSound() {
+    TSounds& sounds = FContext.Sounds;
+    // A failure (no sound device, sfx.dat missing) ends the start-up where it happened.
+    GuardSound([&] {
+        InitSound(this, false);
+        sounds.AddPack(EffectsPackFileName(), false);
+        sounds.LoadPacks(MusicPacksFolder(), "*.dat", true);
+        SyncMusicPacks(FContext.Profile, sounds);
+        sounds.PlaySound("intro_voice.mp3", skEffect, -1, false);
+    });
+}
+
+TFormMain::~TFormMain() { FormDestroy(); }
+
+void TFormMain::ShowRoomView(const TKepClientRoom* room) {
+    SetCaptionsTitleVisible(false);
+    const bool lobby = !room || room->IsLobby;
+    if (lobby) {
+        lLocationInfo->setText(room ? "Lobby" : "Lock");
+        pcDesignTabs->setCurrentWidget(FLobby);
+    } else {
+        lLocationInfo->setText(QString("Room: %1").arg(QString::fromStdString(room->Name())));
+        pcDesignTabs->setCurrentWidget(FRoom);
+        FRoom->ShowIdlePage();
+        FocusChatInput(false);
+    }
+    btNext->setEnabled(lobby);
+    btRefresh->setEnabled(lobby);
+    FUsers->FillUsersList();
+    FChat->ReloadChat();
+    FRoom->ResetPicture();
+}
+
+void TFormMain::UpdateTitle() {
+    const QString title =
+        QString("%1 - %2").arg("Wendle", QString::fromStdString(FContext.Engine.OwnUserName()));
+    setWindowTitle(title);
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+void TFormMain::ShowOwnUserInfo() {
+    TKepClient& engine = FContext.Engine;
+    lUserInfo->setText(QString("User: %1").arg(QString::fromStdString(engine.OwnUserName())));
+    lRankInfo->setText(QString("Rank: %1").arg(QString::fromStdString(engine.OwnRankName())));
+    imUserPicture->hide();
+    if (!FPhotoDownload)
+        FPhotoDownload = engine.StartHttpDownload(engine.OwnPhotoAddress(), true, 1);
+}
+
+bool TFormMain::InLobby() const {
+    const TKepClientRoom* room = FContext.Engine.CurrentRoom();
+    return !room || room->IsLobby;
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    pTop->setGeometry(0, 0, width(), kTopHeight);
+    pBottom->setGeometry(0, kTopHeight, width(), std::max(0, height() - kTopHeight));
+    LayoutTitleArea();
+    LayoutFrame();
+    PlaceCaptionsTitle();
+    PlaceAutoheightButton();
+    for (auto* g : findChildren<TEdgeGrip*>(Qt::FindDirectChildrenOnly)) g->Place();
+    // The stored size follows the window.
+    if (bFormSize && !IsMaximizedState()) bFormSize->resize(width(), height());
+    AcceptedHeight(height());
+}
+
+// ---- TFrameServices
+
+void TFormMain::FocusChatInput(bool restoreSelection) { FChat->FocusChatInput(restoreSelection); }
+void TFormMain::PrefillChatCommand(const QString& command) { FChat->PrefillChatCommand(command); }
+void TFormMain::RepaintUsersList() { FUsers->Repaint(); }
+bool TFormMain::AutoHeightLocked() const { return btAutoheight->isChecked(); }
+
+void TFormMain::FitPageAreaHeight(int height) {
+    // The chat panel keeps its minimum; the page area its own.
+    const int area = pBottomWorkArea->height();
+    const int s = splMain->handleWidth();
+    const int m = pChat->minimumHeight();
+    if (area - height - s < m) height = area - m - s;
+    height = std::max(height, pcDesignTabs->minimumHeight());
+    splMain->setSizes({height, std::max(0, area - height - s)});
+    PlaceAutoheightButton();
+}
+
+int TFormMain::PageAreaHeight() const { return pcDesignTabs->height(); }
+void TFormMain::SetCaptionsTitle(const QString& text) { lCaptionsTitle->setText(text); }
+
+void TFormMain::SetCaptionsTitleVisible(bool visible) {
+    pCaptionsTitle->setVisible(visible);
+    if (visible) pCaptionsTitle->raise();
+}
+
+bool TFormMain::LobbyPageShown() const { return pcDesignTabs->currentWidget() == FLobby; }
+TFormUserInfo* TFormMain::OpenProfileDialog() const { return FFormUserInfo.data(); }
 
 } // namespace kep::ui

@@ -2,21 +2,64 @@
 // TFormMain, the window a player lives in after logging on: the frame of the lobby, room,
 // chat and users views, with the skin, the stored placement, the engine's events, the
 // 40 ms interface timer and the navigation.
+#include "platform/uDateTime.h"
 #include "ui/main/uFrameServices.h"
+#include "ui/uColors.h"
 #include "ui/uUiContext.h"
 
+#include <QAction>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <vector>
+
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+
+namespace kep {
+class TSound;
+class TKepClientRoom;
+class TKepGetHttpThread;
+}
 
 namespace kep::ui {
 
 class TWizardHost;
+class TLobbyView;
+class TChatPane;
+class TUsersList;
+class TRoomView;
+class TImageButton;
+class TFramePicture;
+class TFocusFrame;
+class TFormUserInfo;
 
 class TFormMain : public QWidget, public TFrameServices {
     Q_OBJECT
 
 public:
+    static constexpr int kTimerInterval = 40;  // ms
+    static constexpr int kDesignWidth = 890;
+    static constexpr int kDesignHeight = 634;
+
     TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent = nullptr);
     ~TFormMain() override;
+
+    // Operations the views and the dialogs use.
+    void ShowRoomView(const TKepClientRoom* room);
+    void ApplySettings();
+    void ApplySkin();
+    void UpdateTitle();
+    void ShowOwnUserInfo();
+    void PaintFocusFrame(QWidget* control);
+    void ApplyAlwaysOnTop();
 
     // TFrameServices
     void FocusChatInput(bool restoreSelection) override;
@@ -30,9 +73,195 @@ public:
     bool LobbyPageShown() const override;
     TFormUserInfo* OpenProfileDialog() const override;
 
+    // The actions of the action list (captions and shortcuts as designed).
+    void aExitExecute();
+    void aBackExecute();
+    void aNextExecute();
+    void aRefreshExecute();
+    void aSettingsExecute();
+    void aMyInfoExecute();
+    void aAboutExecute();
+    void aTabExecute();
+    void btMaximizeClick();
+    void btMinimizeClick();
+
+    // The connection label's text (lines parted by a carriage return).
+    static QString ConnectionText(bool connected, TDateTime connectedAt,
+                                  TDateTime disconnectedAt, TDateTime now);
+    // The height a resize may take: not below the last one while the chat panel is under
+    // 64 pixels.
+    int AcceptedHeight(int requested);
+
+    // The window is maximised in either of its two forms.
+    bool IsMaximizedState() const;
+    bool ReturnToLogon() const { return FReturnToLogon; }
+    std::size_t QueuedProfiles() const;
+
+    TLobbyView* LobbyView() const { return FLobby; }
+    TChatPane* ChatPane() const { return FChat; }
+    TUsersList* UsersList() const { return FUsers; }
+    TRoomView* RoomView() const { return FRoom; }
+
+    // One tick of tmIface (the timer calls it; tests may too).
+    void tmIfaceTimer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Layout (umain_layout.cpp), one function per area.
+    void CreateTitleArea();
+    void CreateButtonsStrip();
+    void CreateCaptionsTitle();
+    void CreateFrame();
+    void CreateWorkArea();
+    void CreateActions();
+    void CreateEdgeGrips();
+    void LayoutTitleArea();
+    void LayoutFrame();
+    void PlaceAutoheightButton();
+    void PlaceCaptionsTitle();
+    void StyleWindow();
+    static const std::vector<QString>& SkinTable();
+    TImageButton* TitleButton(QWidget* parent, const char* name, const char* hint, QSize size,
+                              QPoint at);
+
+    // Creation (umain.cpp).
+    void FormCreate();
+    void StartSound();
+
+    // Skin (umain_skin.cpp).
+    void ApplyPicture(const QString& entry, const QPixmap& picture);
+    void ApplyDesignedLook();
+    void ApplySkinColors();
+
+    // Engine events (umain_events.cpp).
+    void SubscribeEngine();
+    void UnsubscribeEngine();
+    void HandleDisconnected();
+    void QueueProfile(std::span<const uint8_t> record);
+
+    // Timer steps (umain_timer.cpp).
+    void ShowNextProfile();
+    void UpdateConnectionLabel();
+    void PaintFocusFrames();
+    void CompletePhotoDownload();
+
+    // Navigation (umain_navigation.cpp).
+    bool IsDragControl(QObject* watched, bool forDoubleClick) const;
+    void StartWindowMove();
+    bool InLobby() const;
+
+    // Placement (umain_placement.cpp).
+    void RestorePlacement();
+    void SavePlacement();
+
+    // Close (umain_events.cpp).
+    void FormClose();
+    void FormDestroy();
+
     TUiContext& FContext;
     TWizardHost& FWizard;
+
+    // Frame state.
+    bool FReturnToLogon = false;
+    bool FBusy = true;
+    bool FSettingsPending = false;
+    bool FSubscribed = false;
+    bool FClosed = false;
+    bool FRefreshRunning = false;
+    bool FRefreshAgain = false;
+    int FLastHeight = 0;
+    int FRestoredPageHeight = 0;  // applied once the work area has its size
+    int FBaseMinimumHeight = 0;
+    mutable std::mutex FProfileLock;
+    std::deque<std::vector<uint8_t>> FProfileQueue;
+    TKepGetHttpThread* FPhotoDownload = nullptr;
+    TSound* FClosingSound = nullptr;
+    QPointer<TFormUserInfo> FFormUserInfo;
+    QString FConnectedText;
+    TSkinColors FColors;  // what the controls show now
+
+    QTimer tmIface{this};
+
+    // Title area.
+    QWidget* pTop = nullptr;
+    QWidget* pTopLeft = nullptr;
+    QWidget* pTopMiddle = nullptr;
+    QWidget* pTopRight = nullptr;
+    TFramePicture* imTopLeft = nullptr;
+    TFramePicture* imTopMiddle = nullptr;
+    TFramePicture* imTopRight = nullptr;
+    TFramePicture* imUserPicture = nullptr;
+    QLabel* lConnected = nullptr;
+    QWidget* bFormSize = nullptr;
+    QWidget* pInfo = nullptr;
+    QLabel* lLocationInfo = nullptr;
+    QLabel* lUserInfo = nullptr;
+    QWidget* pRankInfo = nullptr;
+    QLabel* lRankInfo = nullptr;
+    TFramePicture* imButtons = nullptr;
+    TImageButton* btBack = nullptr;
+    TImageButton* btRefresh = nullptr;
+    TImageButton* btNext = nullptr;
+    TImageButton* btMinimize = nullptr;
+    TImageButton* btMaximize = nullptr;
+    TImageButton* btClose = nullptr;
+    TImageButton* btSettings = nullptr;
+    TImageButton* btMyInfo = nullptr;
+    TImageButton* btAbout = nullptr;
+    TImageButton* btQuit = nullptr;
+    QWidget* pTimeLeft = nullptr;
+
+    // Captions title.
+    QWidget* pCaptionsTitle = nullptr;
+    TFramePicture* imPanelCaptionsTitle_Left = nullptr;
+    TFramePicture* imPanelCaptionsTitle_Middle = nullptr;
+    TFramePicture* imPanelCaptionsTitle_Right = nullptr;
+    QLabel* lCaptionsTitle = nullptr;
+
+    // Frame and work area.
+    QWidget* pBottom = nullptr;
+    QWidget* pBevelTop = nullptr;
+    QWidget* pBevelBottom = nullptr;
+    TFramePicture* imBevelLT = nullptr;
+    TFramePicture* imBevelTop = nullptr;
+    TFramePicture* imBevelRT = nullptr;
+    TFramePicture* imBevelLB = nullptr;
+    TFramePicture* imBevelBottom = nullptr;
+    TFramePicture* imBevelRB = nullptr;
+    TFramePicture* imBevelLeft = nullptr;
+    TFramePicture* imBevelRight = nullptr;
+    QWidget* pBottomWorkArea = nullptr;
+    QSplitter* splMain = nullptr;
+    QStackedWidget* pcDesignTabs = nullptr;
+    QToolButton* btAutoheight = nullptr;
+    QWidget* pChat = nullptr;
+    QSplitter* splUsers = nullptr;
+
+    TLobbyView* FLobby = nullptr;
+    TRoomView* FRoom = nullptr;
+    TChatPane* FChat = nullptr;
+    TUsersList* FUsers = nullptr;
+    TFocusFrame* FFocusFrame = nullptr;
+
+    QAction* aExit = nullptr;
+    QAction* aBack = nullptr;
+    QAction* aNext = nullptr;
+    QAction* aRefresh = nullptr;
+    QAction* aSettings = nullptr;
+    QAction* aMyInfo = nullptr;
+    QAction* aAbout = nullptr;
+    QAction* aTab = nullptr;
+    QAction* aPgUp = nullptr;
+    QAction* aPgDown = nullptr;
+    QAction* aCtrlHome = nullptr;
+    QAction* aCtrlEnd = nullptr;
 };
 
 } // namespace kep::ui

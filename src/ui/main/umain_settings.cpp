@@ -1,0 +1,56 @@
+// The settings the window shows, and the dialogs it opens: settings and about.
+#include "ui/main/umain.h"
+
+#include "ui/dialogs/uUserInfo.h"
+
+#include "engine/uKepClientEngine.h"
+#include "sound/USounds.h"
+#include "storage/uUserProfile.h"
+#include "ui/chat/uChatPane.h"
+#include "ui/chat/uUsersList.h"
+#include "ui/dialogs/uAbout.h"
+#include "ui/dialogs/uSettings.h"
+#include "ui/uGuard.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace kep::ui {
+
+void TFormMain::ApplySettings() {
+    const TUserProfile& p = FContext.Profile;
+    FUsers->ApplyFont();
+    FUsers->Repaint();
+    lConnected->setVisible(p.ShowConnectedTime);
+    // The input takes or gives back the send button's width.
+    FChat->ShowSendButton(p.ShowSendButton);
+    btAutoheight->setChecked(!p.AutoHeightGameArea);
+    FChat->ReloadChat();
+    TSounds& sounds = FContext.Sounds;
+    GuardSound([&] {
+        p.ApplyVolumes(sounds);
+        sounds.StopMusic();
+        sounds.ClearPlaylist();
+        for (const std::string& track : p.Playlist) sounds.AddToPlaylist(track);
+    });
+}
+
+void TFormMain::aSettingsExecute() {
+    TFormSettings dialog(FContext, this);
+    dialog.LoadFromProfile();
+    const std::string skin = FContext.Profile.Skin;
+    if (dialog.exec() != QDialog::Accepted) return;
+    dialog.StoreToProfile();
+    ApplySettings();
+    if (FContext.Profile.Skin != skin) ApplySkin();
+}
+
+void TFormMain::aAboutExecute() {
+    TFormAbout dialog(FContext, this);
+    TKepClient& engine = FContext.Engine;
+    if (engine.OwnAccountType() == 2) dialog.ShowGuestInfo();
+    else dialog.ShowMemberInfo(QString::fromStdString(engine.OwnUserName()));
+    dialog.exec();
+}
+
+} // namespace kep::ui

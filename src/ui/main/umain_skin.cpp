@@ -1,0 +1,171 @@
+// The skin: the pictures and glyphs of the skin table, loaded from the skin pack in the
+// table's order, and the skin colours of the colour table.
+#include "ui/main/umain.h"
+
+#include "ui/dialogs/uUserInfo.h"
+
+#include "platform/uException.h"
+#include "storage/uUserProfile.h"
+#include "storage/zpackage.h"
+#include "engine/uTextWords.h"
+#include "ui/chat/uChatPane.h"
+#include "ui/chat/uUsersList.h"
+#include "ui/lobby/uLobbyView.h"
+#include "ui/look/uLook.h"
+#include "ui/main/uFramePicture.h"
+#include "ui/room/uRoomView.h"
+#include "ui/uPrompts.h"
+#include "ui/widgets/uFocusFrame.h"
+#include "ui/widgets/uImageButton.h"
+
+#include <QLabel>
+#include <QSplitter>
+#include <QStackedWidget>
+
+#include <exception>
+
+namespace kep::ui {
+
+namespace {
+
+const char* const kPictures[] = {
+    "panel_top_left.bmp", "panel_top_middle.bmp", "panel_top_right.bmp", "panel_buttons.bmp",
+    "bevel_lt.bmp", "bevel_rt.bmp", "bevel_lb.bmp", "bevel_rb.bmp",
+    "bevel_top.bmp", "bevel_bottom.bmp", "bevel_left.bmp", "bevel_right.bmp",
+    "panel_title_left.bmp", "panel_title_middle.bmp", "panel_title_right.bmp", "timer.bmp"};
+const char* const kButtons[] = {"back",     "refresh", "next",     "settings", "myinfo", "about",
+                                "quit",     "minimize", "maximize", "close",    "send"};
+const char* const kGlyphs[] = {"active", "inactive", "pushed", "mask", "disabled"};
+
+QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
+
+} // namespace
+
+const std::vector<QString>& TFormMain::SkinTable() {
+    static const std::vector<QString> table = [] {
+        std::vector<QString> t;
+        for (const char* p : kPictures) t.emplace_back(p);
+        for (const char* b : kButtons) {
+            const int glyphs = QString(b) == "send" ? 5 : 4;
+            for (int g = 0; g < glyphs; ++g) t.push_back(QString("bt_%1_%2.bmp").arg(b, kGlyphs[g]));
+        }
+        return t;
+    }();
+    return table;
+}
+
+void TFormMain::ApplyPicture(const QString& entry, const QPixmap& picture) {
+    static const QHash<QString, TFramePicture* TFormMain::*> targets = {
+        {"panel_top_left.bmp", &TFormMain::imTopLeft},
+        {"panel_top_middle.bmp", &TFormMain::imTopMiddle},
+        {"panel_top_right.bmp", &TFormMain::imTopRight},
+        {"panel_buttons.bmp", &TFormMain::imButtons},
+        {"bevel_lt.bmp", &TFormMain::imBevelLT},
+        {"bevel_rt.bmp", &TFormMain::imBevelRT},
+        {"bevel_lb.bmp", &TFormMain::imBevelLB},
+        {"bevel_rb.bmp", &TFormMain::imBevelRB},
+        {"bevel_top.bmp", &TFormMain::imBevelTop},
+        {"bevel_bottom.bmp", &TFormMain::imBevelBottom},
+        {"bevel_left.bmp", &TFormMain::imBevelLeft},
+        {"bevel_right.bmp", &TFormMain::imBevelRight},
+        {"panel_title_left.bmp", &TFormMain::imPanelCaptionsTitle_Left},
+        {"panel_title_middle.bmp", &TFormMain::imPanelCaptionsTitle_Middle},
+        {"panel_title_right.bmp", &TFormMain::imPanelCaptionsTitle_Right}};
+    static const QHash<QString, TImageButton* TFormMain::*> buttons = {
+        {"back", &TFormMain::btBack},         {"refresh", &TFormMain::btRefresh},
+        {"next", &TFormMain::btNext},         {"settings", &TFormMain::btSettings},
+        {"myinfo", &TFormMain::btMyInfo},     {"about", &TFormMain::btAbout},
+        {"quit", &TFormMain::btQuit},         {"minimize", &TFormMain::btMinimize},
+        {"maximize", &TFormMain::btMaximize}, {"close", &TFormMain::btClose}};
+
+    if (auto it = targets.find(entry); it != targets.end()) {
+        (this->**it)->SetPicture(picture);
+        return;
+    }
+    if (entry == "timer.bmp") return;  // the room view's time-left display takes it from the look
+    // "bt_<button>_<glyph>.bmp"
+    const QStringList parts = entry.chopped(4).split('_');
+    if (parts.size() != 3 || parts[0] != "bt") return;
+    int glyph = -1;
+    for (int g = 0; g < 5; ++g)
+        if (parts[2] == kGlyphs[g]) glyph = g;
+    if (glyph < 0) return;
+    TImageButton* button = nullptr;
+    if (parts[1] == "send") button = FChat->SendButton();
+    else if (auto b = buttons.find(parts[1]); b != buttons.end()) button = this->**b;
+    if (button) button->SetGlyph(static_cast<TImageButton::TGlyph>(glyph), picture);
+}
+
+void TFormMain::ApplyDesignedLook() {
+    FColors = TSkinColors{false,          designed::Panel, designed::DkPanel, designed::Content,
+                          designed::Text, designed::Text2, designed::Winner};
+    ApplySkinColors();
+    FContext.Look.Reset();
+    for (const QString& entry : SkinTable()) ApplyPicture(entry, FContext.Look.Designed(entry));
+    FRoom->RefreshPictures();
+    FUsers->RefreshPictures();
+    PlaceCaptionsTitle();
+}
+
+void TFormMain::ApplySkin() {
+    const TUserProfile& profile = FContext.Profile;
+    const std::string skin = TrimBlanks(profile.Skin);
+    if (skin.empty()) return;  // the designed look stays
+    bool loadedAny = false;
+    try {
+        // The reader is freed when this ends, whatever happened.
+        std::unique_ptr<TZPackage> pack =
+            TLook::OpenSkinPack(skin, static_cast<uint64_t>(profile.SkinKey));
+        for (const QString& entry : SkinTable()) {
+            const QPixmap picture = TLook::ExtractBitmap(*pack, entry);
+            FContext.Look.SetPicture(entry, picture);
+            ApplyPicture(entry, picture);
+            loadedAny = true;
+        }
+        FColors = SkinColors(profile);
+        ApplySkinColors();
+    } catch (const std::exception& e) {
+        FContext.Prompts.Error(this, QString("Error while loading skin with message: \r") +
+                                         QString::fromStdString(e.what()));
+    }
+    if (loadedAny) {
+        FRoom->RefreshPictures();
+        FUsers->RefreshPictures();
+        PlaceCaptionsTitle();
+    }
+}
+
+void TFormMain::ApplySkinColors() {
+    StyleWindow();
+    FLobby->ApplySkinColors(FColors);
+    FChat->ApplySkinColors(FColors);
+    FUsers->ApplySkinColors(FColors);
+    FRoom->ApplySkinColors(FColors);
+}
+
+void TFormMain::StyleWindow() {
+    const TSkinColors& c = FColors;
+    const QColor light = c.Panel.lighter(108);
+    const QColor shade = c.Panel.darker(112);
+    // The panels behind the pictures: what shows where a picture is missing, so the frame
+    // stays clean before its pictures are there.
+    setStyleSheet(QString(
+        "#FormMain { background: %1; }"
+        "#pTop { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:0.869 %3,"
+        " stop:0.870 %4, stop:1 %4); }"
+        "#pBottom, #pBottomWorkArea, #pChat { background: %3; }"
+        "#pcDesignTabs { background: %3; }"
+        "QSplitter#splMain::handle, QSplitter#splUsers::handle { background: %3; }"
+        "#lConnected { color: #6E6E6E; background: #D4D2D1; border: 1px solid;"
+        " border-color: #9C9A99 #F4F3F3 #F4F3F3 #9C9A99; }"
+        "#lLocationInfo, #lUserInfo, #lRankInfo { color: %5; background: transparent; }"
+        "#pCaptionsTitle { background: %6; border-radius: 3px; }"
+        "#lCaptionsTitle { color: %7; background: transparent; }"
+        "QToolButton#btAutoheight { background: %3; border: 1px solid %8; border-radius: 2px; }"
+        "QToolButton#btAutoheight:checked { background: %8; }")
+                      .arg(Css(c.Content), Css(light), Css(c.Panel), Css(c.DkPanel), Css(c.Text2),
+                           Css(shade), Css(c.Text), Css(c.DkPanel.darker(115))));
+    FFocusFrame->SetColors(designed::FocusFrame, c.Content);
+}
+
+} // namespace kep::ui

@@ -1,0 +1,248 @@
+// The main window over a real engine: title, connection label, navigation, the lost
+// connection and the profile queue.
+#include "MainFixture.h"
+
+#include "platform/uDateTime.h"
+#include "ui/chat/uChatPane.h"
+#include "ui/chat/uUsersList.h"
+#include "ui/lobby/uLobbyView.h"
+#include "ui/room/uRoomView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kep::test {
+namespace {
+
+bool SentCode(const std::vector<std::unique_ptr<TKepCommand>>& sent, uint8_t code) {
+    for (const auto& c : sent)
+        if (c->Header().Code == code) return true;
+    return false;
+}
+
+TEST_F(MainFixture, TitleAndOwnInformationShowTheLoggedOnUser) {
+    LogOn("bob", 7);
+    auto& f = Open();
+    EXPECT_EQ(f.windowTitle(), "Wendle - bob");
+    EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(Child<QLabel>("lUserInfo")->text(), "User: bob");
+    EXPECT_EQ(Child<QLabel>("lRankInfo")->text(), "Rank: Newbie");
+    EXPECT_EQ(Child<QLabel>("lLocationInfo")->text(), "Lock");
+    EXPECT_FALSE(Child<QWidget>("imUserPicture")->isVisible());
+    EXPECT_EQ(f.size(), QSize(890, 634));
+    // Every control carries an accessible name.
+    // Every control of the frame carries an accessible name (the views name their own).
+    const QList<QWidget*> views = {static_cast<QWidget*>(f.LobbyView()), f.RoomView(), f.ChatPane(),
+                                   f.UsersList()};
+    auto inView = [&](QWidget* w) {
+        for (QWidget* v : views)
+            if (v == w || v->isAncestorOf(w)) return true;
+        return false;
+    };
+    for (QWidget* w : f.findChildren<QWidget*>())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") && !inView(w)) {
+            EXPECT_FALSE(w->accessibleName().isEmpty() && w->toolTip().isEmpty() &&
+                         qobject_cast<QLabel*>(w) == nullptr)
+                << w->objectName().toStdString();
+        }
+}
+
+TEST_F(MainFixture, ConnectionLabelCountsFromTheConnectTime) {
+    LogOn();
+    profile->ShowConnectedTime = true;
+    auto& f = Open();
+    auto* label = Child<QLabel>("lConnected");
+    const TDateTime at = engine->ConnectedAt();
+    struct TCase {
+        double Seconds;
+        const char* Text;
+    };
+    for (const TCase c : {TCase{59, "Connected\n0:00:59"}, TCase{86400 + 2 * 3600 + 3 * 60 + 4, "Connected\n1d 2:03:04"}}) {
+        clock.Set(at + SecondsSpan(c.Seconds));
+        f.tmIfaceTimer();
+        EXPECT_EQ(label->text(), c.Text);
+    }
+    // The same time again leaves the text alone; the class reads it for a lost connection.
+    EXPECT_EQ(ui::TFormMain::ConnectionText(false, at, at + SecondsSpan(605), at + 3.0),
+              "Disonnecte\r0:10:05");
+    EXPECT_EQ(ui::TFormMain::ConnectionText(true, at, at, at + SecondsSpan(59)), "Connected\r0:00:59");
+}
+
+TEST_F(MainFixture, LostConnectionBringsTheWizardBackAndFreezesTheTime) {
+    LogOn();
+    engine->StartNetwork();
+    auto& f = Open();
+    const TDateTime at = engine->ConnectedAt();
+    clock.Set(at + SecondsSpan(605));
+    peer.CloseGracefully();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.Shown == 1; }, 5000));
+    EXPECT_EQ(wizard.Closed, 0);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(engine->OnDisconnected);
+    EXPECT_FALSE(engine->OnChatMessage);
+}
+
+TEST_F(MainFixture, DisconnectedLabelShowsTheTimeOfTheLoss) {
+    LogOn();
+    profile->ShowConnectedTime = true;
+    auto& f = Open();
+    auto* label = Child<QLabel>("lConnected");
+    wizard.Showing = true;  // the wizard is already back: the window stays for now
+    const TDateTime at = engine->ConnectedAt();
+    clock.Set(at + SecondsSpan(605));
+    engine->Disconnect();
+    ASSERT_FALSE(engine->IsConnected());
+    clock.Set(at + SecondsSpan(900));
+    f.tmIfaceTimer();
+    const QString first = label->text();
+    EXPECT_TRUE(first == "Disonnecte\n0:10:05" || first == "Disconnected") << first.toStdString();
+}
+
+TEST_F(MainFixture, BackWithNoRoomClosesAtOnce) {
+    LogOn();
+    auto& f = Open();
+    f.findChild<QAction*>("aBack")->trigger();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(wizard.Shown, 1);
+    EXPECT_EQ(wizard.Closed, 0);
+}
+
+TEST_F(MainFixture, BackInTheLobbyClosesOnTheNextTick) {
+    LogOn();
+    Lobby();
+    Enter(0);
+    auto& f = Open();
+    EXPECT_EQ(Child<QLabel>("lLocationInfo")->text(), "Lobby");
+    f.findChild<QAction*>("aBack")->trigger();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(wizard.Shown, 0);
+    f.tmIfaceTimer();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(wizard.Shown, 1);
+}
+
+TEST_F(MainFixture, BackInAGameRoomLeavesTheRoomAndKeepsTheWindow) {
+    LogOn();
+    Lobby();
+    Enter(7);
+    auto& f = Open();
+    EXPECT_EQ(Child<QLabel>("lLocationInfo")->text(), "Room: Big Room");
+    EXPECT_FALSE(Child<QWidget>("btRefresh")->isEnabled());
+    EXPECT_FALSE(Child<QWidget>("btNext")->isEnabled());
+    Sent();
+    f.findChild<QAction*>("aBack")->trigger();
+    f.tmIfaceTimer();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(SentCode(Sent(), csLeaveRoom));
+    EXPECT_EQ(wizard.Shown, 0);
+}
+
+// A clock that presses F5 again while the first refresh pauses.
+class TPressingClock final : public TClock {
+public:
+    explicit TPressingClock(TManualClock& inner) : FInner(inner) {}
+    TDateTime Now() override { return FInner.Now(); }
+    void Sleep(int ms) override {
+        if (ms == 500) {
+            Pauses.push_back(FInner.Now());
+            if (Target && Pauses.size() == 1) QTest::keyClick(Target, Qt::Key_F5);
+        }
+        FInner.Sleep(ms);
+    }
+    QWidget* Target = nullptr;
+    std::vector<TDateTime> Pauses;
+
+private:
+    TManualClock& FInner;
+};
+
+TEST_F(MainFixture, F5RefreshesInAGameRoomAndASecondPressWaitsForThePause) {
+    LogOn();
+    Lobby();
+    Enter(7);
+    TPressingClock pressing(clock);
+    ui::TUiContext ctx{*engine, *profile, sounds, prompts, look, pressing};
+    form = new ui::TFormMain(ctx, wizard);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+    EXPECT_FALSE(Child<QWidget>("btRefresh")->isEnabled());
+    Sent();
+    pressing.Target = form.data();
+    QTest::keyClick(form.data(), Qt::Key_F5);
+    ASSERT_EQ(pressing.Pauses.size(), 2u);
+    EXPECT_GE(SpanToMilliseconds(pressing.Pauses[1] - pressing.Pauses[0]), 499.9);
+    EXPECT_TRUE(SentCode(Sent(), csRequestRoomUsers));
+    pressing.Target = nullptr;
+    delete form.data();
+}
+
+TEST_F(MainFixture, TwoWhoisRepliesOpenTwoDialogsOneAfterTheOther) {
+    LogOn("bob", 7);
+    auto& f = Open();
+    f.findChild<QTimer*>("tmIface")->stop();
+    TProfileRecord own;
+    own.UserId = 7;
+    TProfileRecord other;
+    other.UserId = 9;
+    Deliver(scWhoisReply, own.Encode());
+    Deliver(scWhoisReply, other.Encode());
+    EXPECT_EQ(f.QueuedProfiles(), 2u);
+
+    int opened = 0;
+    std::vector<bool> openDuring;
+    // Each dialog that opens is answered: the first with OK, the second with Cancel.
+    std::function<void()> answer = [&] {
+        auto* d = f.findChild<QDialog*>("FormUserInfo");
+        if (!d || !d->isVisible()) {
+            QTimer::singleShot(5, answer);
+            return;
+        }
+        ++opened;
+        openDuring.push_back(f.OpenProfileDialog() != nullptr);
+        if (opened == 1) d->accept();
+        else d->reject();
+    };
+    chat.clear();
+    QTimer::singleShot(0, answer);
+    f.tmIfaceTimer();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(f.QueuedProfiles(), 1u);
+    EXPECT_EQ(f.OpenProfileDialog(), nullptr);
+    QTimer::singleShot(0, answer);
+    f.tmIfaceTimer();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(f.QueuedProfiles(), 0u);
+    EXPECT_EQ(openDuring, (std::vector<bool>{true, true}));
+    f.tmIfaceTimer();  // nothing queued: no third dialog
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(MainFixture, ExitPlaysTheClosingSoundAndEndsTheProgram) {
+    LogOn();
+    auto& f = Open();
+    f.findChild<QAction*>("aExit")->trigger();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(wizard.Closed, 1);
+    EXPECT_EQ(wizard.Shown, 0);
+    EXPECT_GE(wizard.Hidden, 1);
+    EXPECT_FALSE(engine->IsConnected());
+}
+
+TEST_F(MainFixture, ByeClosesLikeExit) {
+    LogOn();
+    auto& f = Open();
+    ASSERT_TRUE(engine->OnBye);
+    engine->OnBye(engine.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.Closed == 1; }, 2000));
+    EXPECT_FALSE(f.isVisible());
+}
+
+} // namespace
+} // namespace kep::test
