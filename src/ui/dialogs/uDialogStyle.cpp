@@ -13,12 +13,19 @@ QString DialogStyleSheet(const TSkinColors& c) {
     const QString pressed = c.Panel.darker(112).name();
     QString s = QStringLiteral(R"(
 QDialog, QWidget#pageArea { background: %1; color: %3; }
-QLabel, QCheckBox, QRadioButton { color: %3; background: transparent; }
-QLabel:disabled, QCheckBox:disabled { color: %4; }
+QLabel { color: %3; background: transparent; }
+QLabel:disabled { color: %4; }
+QCheckBox { color: %3; spacing: 8px; }
+QCheckBox:disabled { color: %4; }
+QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid %5; border-radius: 3px;
+                       background: %2; }
+QCheckBox::indicator:hover, QCheckBox::indicator:focus { border-color: %6; }
+QCheckBox::indicator:checked { background: %6; border: 1px solid %6; }
+QCheckBox::indicator:checked:disabled { background: %4; border-color: %4; }
 QGroupBox { background: %1; color: %3; border: 1px solid %5; border-radius: 5px;
-            margin-top: 16px; padding: 14px 10px 10px 10px; }
+            margin-top: 9px; padding: 12px 10px 8px 10px; }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px;
-                   padding: 0 4px; color: %4; background: %1; }
+                   padding: 0 2px; color: %4; background: %1; }
 QLineEdit, QPlainTextEdit, QTextEdit, QListWidget, QTreeWidget, QComboBox {
     background: %2; color: %3; border: 1px solid %5; border-radius: 3px;
     selection-background-color: %6; selection-color: #ffffff; }
@@ -28,7 +35,6 @@ QLineEdit:focus, QPlainTextEdit:focus, QListWidget:focus, QTreeWidget:focus, QCo
 QLineEdit:read-only { background: %1; }
 QLineEdit#eFontChat, QLineEdit#eFontUserslist { background: %2; }
 QLineEdit:disabled { color: %4; }
-QComboBox::drop-down { border: none; width: 18px; }
 QComboBox QAbstractItemView { background: %2; color: %3; selection-background-color: %6; }
 QListWidget::item, QTreeWidget::item { padding: 2px 2px; }
 QPushButton, QToolButton { background: %2; color: %3; border: 1px solid %5; border-radius: 4px;
@@ -50,8 +56,8 @@ QTabBar::tab:!selected { margin-top: 2px; }
 QSlider::groove:horizontal { height: 4px; background: %5; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: %6; border-radius: 2px; }
 QSlider::sub-page:horizontal:disabled { background: %4; }
-QSlider::handle:horizontal { background: %2; border: 1px solid %6; width: 12px;
-                             margin: -6px 0; border-radius: 6px; }
+QSlider::handle:horizontal { background: %2; border: 2px solid %6; width: 10px; height: 10px;
+                             margin: -5px 0; border-radius: 7px; }
 QSlider::handle:horizontal:disabled { border-color: %4; }
 QProgressBar { background: %2; border: 1px solid %5; border-radius: 3px; height: 10px;
                text-align: center; color: %3; }

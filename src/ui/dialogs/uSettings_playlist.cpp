@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -103,7 +104,9 @@ QWidget* TFormSettings::BuildTracks() {
             [this] { Guard([this] { TreeRules(); }); });
     connect(tvTracks, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         Guard([this, item] {
-            if (item && !item->data(0, kIsPackRole).toBool()) AddSelectedToPlaylist();
+            if (!item || item->data(0, kIsPackRole).toBool()) return;
+            tvTracks->setCurrentItem(item);
+            AddSelectedToPlaylist();
         });
     });
     connect(tvTracks, &QWidget::customContextMenuRequested, this,
@@ -136,9 +139,7 @@ QWidget* TFormSettings::BuildPlaylist() {
 
     aDeleteTrack = new QAction("Delete track from list", this);
     aDeleteTrack->setObjectName("aDeleteTrack");
-    aDeleteTrack->setShortcut(QKeySequence::Delete);
-    aDeleteTrack->setShortcutContext(Qt::WidgetShortcut);
-    plUserTracks->addAction(aDeleteTrack);
+    plUserTracks->installEventFilter(this);
     aClearPlaylist = new QAction("Clear playlist", this);
     aClearPlaylist->setObjectName("aClearPlaylist");
     aDefaultPlaylist = new QAction("default", this);
@@ -253,6 +254,15 @@ void TFormSettings::AddSelectedToPlaylist() {
 }
 
 // ---- the playlist ---------------------------------------------------------------------
+
+bool TFormSettings::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == plUserTracks && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        Guard([this] { DeleteTrack(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void TFormSettings::AddToPlaylist(const QString& track) {
     auto* item = new QListWidgetItem(plUserTracks);

@@ -21,6 +21,7 @@ public:
     // The toolkit's name of the colour, else its hexadecimal form.
     static QString ColorName(const QColor& color);
     static bool WantsWhiteText(const QColor& color);
+    bool WhiteText() const { return FWhiteText; }
 
 signals:
     void clicked();

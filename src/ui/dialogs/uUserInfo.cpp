@@ -339,7 +339,10 @@ QLabel#imRank { background: %1; border: 1px solid %4; border-radius: 2px; }
 QLabel[value="true"] { font-weight: bold; }
 QLabel#lGuestInfo { color: #8A1C1C; font-weight: bold; }
 QLabel#lStatus { font-weight: bold; }
-)").arg(c.Content.name(), c.DkPanel.name(), c.Text.name(), c.Panel.darker(135).name()));
+QGroupBox#gbStatus { margin-top: 0px; padding: 4px; }
+QPlainTextEdit[readOnly="true"] { background: %5; }
+)").arg(c.Content.name(), c.DkPanel.name(), c.Text.name(), c.Panel.darker(135).name(),
+                     c.Panel.name()));
 }
 
 void TFormUserInfo::keyPressEvent(QKeyEvent* event) {

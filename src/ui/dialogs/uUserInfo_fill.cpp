@@ -22,8 +22,6 @@ namespace kep::ui {
 
 namespace {
 
-constexpr int kAccountMember = 1, kAccountGuest = 2, kAccountAdministrator = 3;
-
 QString AccountTypeText(uint8_t type) {
     switch (type) {
     case kAccountMember: return "Registered user";
