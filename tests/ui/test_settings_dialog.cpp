@@ -220,5 +220,19 @@ TEST_F(SettingsDialog, KepIniAfterOkHoldsWhatTheDialogShowedAndCancelLeavesIt) {
     EXPECT_EQ(again.ChatFont, profile->ChatFont);
 }
 
+
+TEST_F(SettingsDialog, TheSkinColoursReplaceTheDesignedOnes) {
+    for (const bool skinned : {false, true}) {
+        profile->Skin = skinned ? " Dusk " : "  ";
+        profile->PanelColor = 0x302010;   // #102030
+        profile->ContentColor = 0x605040; // #405060
+        auto form = Open();
+        const QString sheet = form->styleSheet();
+        EXPECT_EQ(sheet.contains("#102030"), skinned);
+        EXPECT_EQ(sheet.contains("#405060"), skinned);
+        EXPECT_EQ(sheet.contains(ui::designed::Panel.name()), !skinned);
+    }
+}
+
 } // namespace
 } // namespace kep::test
