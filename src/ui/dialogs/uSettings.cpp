@@ -1,14 +1,175 @@
-// Interim: an empty page until the view is built.
+// The dialog's frame, its pages, OK and Cancel, and the copy between store and controls.
 #include "ui/dialogs/uSettings.h"
+
+#include "sound/USounds.h"
+#include "ui/dialogs/uDialogStyle.h"
+#include "ui/dialogs/uSettings_swatch.h"
+#include "ui/uGuard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace kep::ui {
 
-TFormSettings::TFormSettings(TUiContext& context, QWidget* parent) : QDialog(parent), FContext(context) {
+TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string programFolder)
+    : QDialog(parent), FContext(context), FProgramFolder(std::move(programFolder)) {
     setObjectName("FormSettings");
+    setWindowTitle("Customization settings");
+    setAccessibleName("Customization settings");
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName("pcMain");
+    pcMain->setAccessibleName("Settings pages");
+    pcMain->setDocumentMode(false);
+    tsFonts = BuildFontsPage();
+    tsInterface = BuildInterfacePage();
+    tsSounds = BuildSoundPage();
+    pcMain->addTab(tsFonts, "Fonts");
+    pcMain->addTab(tsInterface, "Interface");
+    pcMain->addTab(tsSounds, "Sound");
+    layout->addWidget(pcMain, 1);
+    layout->addWidget(BuildButtons());
+
+    pcMain->setCurrentWidget(tsFonts);
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] {
+        Guard([this] {
+            if (pcMain->currentWidget() == tsSounds) FillTrackTree(false);
+        });
+    });
+
+    plUserTracks->clear();
+    TreeRules();
+    PlaylistRules();
+
+    setStyleSheet(DialogStyleSheet(SkinColors(FContext.Profile)));
+    resize(640, 500);
 }
 
-void TFormSettings::LoadFromProfile() {}
-void TFormSettings::StoreToProfile() {}
+QWidget* TFormSettings::BuildButtons() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName("pButtons");
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    btOK = new QPushButton("OK", bar);
+    btOK->setObjectName("aOK");
+    btOK->setAccessibleName("OK");
+    btOK->setDefault(true);
+    btOK->setMinimumWidth(90);
+    btCancel = new QPushButton("Cancel", bar);
+    btCancel->setObjectName("aCancel");
+    btCancel->setAccessibleName("Cancel");
+    btCancel->setAutoDefault(false);
+    btCancel->setMinimumWidth(90);
+    row->addWidget(btOK);
+    row->addWidget(btCancel);
+    connect(btOK, &QPushButton::clicked, this, [this] { accept(); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { aCancelExecute(); });
+    return bar;
+}
 
+void TFormSettings::aCancelExecute() {
+    Guard([this] { FContext.Profile.ApplyVolumes(FContext.Sounds); });
+    done(Rejected);
+}
+
+void TFormSettings::keyPressEvent(QKeyEvent* event) {
+    // Esc is Cancel; the window's close box only rejects and keeps the preview.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        aCancelExecute();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFormSettings::LoadFromProfile() {
+    TUserProfile& p = FContext.Profile;
+    FChatFont = p.ChatFont;
+    FUsersListFont = p.UsersListFont;
+    ShowFont(eFontChat, FChatFont);
+    ShowFont(eFontUserslist, FUsersListFont);
+
+    const std::pair<TColorSwatch*, TColor> swatches[] = {
+        {tFontColorJoin, p.JoinLeaveColor},  {tFontColorServer, p.ServerColor},
+        {tFontColorErrors, p.ErrorsColor},   {tFontColorTo, p.PrivateToColor},
+        {tFontColorFrom, p.PrivateFromColor}, {tFontColorAway, p.AwayColor},
+        {tFontColorMe, p.MeColor}};
+    for (const auto& [swatch, colour] : swatches) {
+        swatch->SetColor(ToQColor(colour));
+        swatch->ShowColorName();
+    }
+
+    cbHideTaskbar->setChecked(p.HideTaskbar);
+    cbAlwaysOnTop->setChecked(p.AlwaysOnTop);
+    cbAutoheight->setChecked(p.AutoHeightGameArea);
+    cbAutoJump->setChecked(p.AutoJumpCaret);
+    cbIncludeTimeBeforeName->setChecked(p.IncludeTimeBeforeName);
+    cbShowConnectedTime->setChecked(p.ShowConnectedTime);
+    cbShowSendButton->setChecked(p.ShowSendButton);
+    cbFontMeItalic->setChecked(p.MeItalic);
+
+    slMusic->setValue(p.MusicVolume);
+    slSfx->setValue(p.SoundVolume);
+
+    plUserTracks->clear();
+    for (const std::string& track : p.Playlist) AddToPlaylist(QString::fromStdString(track));
+
+    btMuteMusic->setChecked(p.MuteMusic);
+    MusicRule();
+    btMuteSound->setChecked(p.MuteSound);
+    EffectsRule();
+    btMuteAll->setChecked(p.MuteAll);
+    MuteAllRule();
+
+    FillSkins();
+    TreeRules();
+    PlaylistRules();
+}
+
+void TFormSettings::StoreToProfile() {
+    TUserProfile& p = FContext.Profile;
+    p.ChatFont = FChatFont;
+    p.UsersListFont = FUsersListFont;
+    p.JoinLeaveColor = FromQColor(tFontColorJoin->Color());
+    p.ServerColor = FromQColor(tFontColorServer->Color());
+    p.ErrorsColor = FromQColor(tFontColorErrors->Color());
+    p.PrivateToColor = FromQColor(tFontColorTo->Color());
+    p.PrivateFromColor = FromQColor(tFontColorFrom->Color());
+    p.AwayColor = FromQColor(tFontColorAway->Color());
+    p.MeColor = FromQColor(tFontColorMe->Color());
+    p.MeItalic = cbFontMeItalic->isChecked();
+
+    p.HideTaskbar = cbHideTaskbar->isChecked();
+    p.AlwaysOnTop = cbAlwaysOnTop->isChecked();
+    p.AutoHeightGameArea = cbAutoheight->isChecked();
+    p.AutoJumpCaret = cbAutoJump->isChecked();
+    p.IncludeTimeBeforeName = cbIncludeTimeBeforeName->isChecked();
+    p.ShowConnectedTime = cbShowConnectedTime->isChecked();
+    p.ShowSendButton = cbShowSendButton->isChecked();
+
+    p.MusicVolume = slMusic->value();
+    p.SoundVolume = slSfx->value();
+    p.MuteMusic = btMuteMusic->isChecked();
+    p.MuteSound = btMuteSound->isChecked();
+    p.MuteAll = btMuteAll->isChecked();
+
+    p.ClearTracks();
+    for (const QString& track : PlaylistTracks()) p.AddTrack(track.toStdString());
+
+    p.Skin = cbSkin->currentIndex() > 0 ? cbSkin->currentText().toStdString() : std::string();
+}
 
 } // namespace kep::ui

@@ -1,0 +1,155 @@
+// The "Fonts" page: the two chat fonts and the seven line colours.
+#include "ui/dialogs/uSettings.h"
+
+#include "ui/dialogs/uSettings_swatch.h"
+#include "ui/uGuard.h"
+#include "ui/uPrompts.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kep::ui {
+
+namespace {
+
+// The largest size the font edits draw a font in, so a huge font still fits its line.
+constexpr int kMaxShownPointSize = 14;
+
+QFont ToQFont(const TFont& f) {
+    QFont font(QString::fromStdString(f.Name));
+    font.setPointSize(std::clamp(f.Size, kMinFontSize, kMaxFontSize));
+    font.setBold(f.Style.Contains(fsBold));
+    font.setItalic(f.Style.Contains(fsItalic));
+    font.setUnderline(f.Style.Contains(fsUnderline));
+    font.setStrikeOut(f.Style.Contains(fsStrikeOut));
+    return font;
+}
+
+// The chosen font over the stored one: its colour stays (the font dialog has none).
+TFont FromQFont(const QFont& font, const TFont& old) {
+    TFont f = old;
+    f.Name = font.family().toStdString();
+    if (font.pointSize() > 0) f.Size = std::clamp(font.pointSize(), kMinFontSize, kMaxFontSize);
+    f.Style = {};
+    if (font.bold()) f.Style.Include(fsBold);
+    if (font.italic()) f.Style.Include(fsItalic);
+    if (font.underline()) f.Style.Include(fsUnderline);
+    if (font.strikeOut()) f.Style.Include(fsStrikeOut);
+    return f;
+}
+
+QLabel* FieldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+QWidget* TFormSettings::BuildFontsPage() {
+    auto* page = new QWidget;
+    page->setObjectName("tsFonts");
+    page->setAccessibleName("Fonts");
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(12, 8, 12, 12);
+
+    auto* gbFonts = new QGroupBox(" Fonts ", page);
+    gbFonts->setObjectName("gbFonts");
+    gbFonts->setAccessibleName("Fonts");
+    auto* grid = new QGridLayout(gbFonts);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+
+    const auto fontRow = [&](const QString& caption, const QString& editName,
+                             const QString& buttonName, QLineEdit*& edit, QPushButton*& button) {
+        auto* label = FieldLabel(caption, gbFonts);
+        edit = new QLineEdit(gbFonts);
+        edit->setObjectName(editName);
+        edit->setAccessibleName(caption);
+        edit->setReadOnly(true);
+        edit->setMinimumHeight(28);
+        label->setBuddy(edit);
+        button = new QPushButton("Select", gbFonts);
+        button->setObjectName(buttonName);
+        button->setAccessibleName("Select");
+        button->setAutoDefault(false);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1, 1, 2);
+        grid->addWidget(button, row, 3);
+        ++row;
+    };
+    fontRow("Chat font:", "eFontChat", "btFontChat", eFontChat, btFontChat);
+    fontRow("Users list font:", "eFontUserslist", "btFontUserslist", eFontUserslist,
+            btFontUserslist);
+    connect(btFontChat, &QPushButton::clicked, this,
+            [this] { Guard([this] { ChooseFont(eFontChat, FChatFont); }); });
+    connect(btFontUserslist, &QPushButton::clicked, this,
+            [this] { Guard([this] { ChooseFont(eFontUserslist, FUsersListFont); }); });
+    grid->setRowMinimumHeight(row++, 6);
+
+    const auto swatchRow = [&](const QString& caption, const QString& name) {
+        auto* label = FieldLabel(caption, gbFonts);
+        TColorSwatch* swatch = AddSwatch(name, caption);
+        swatch->setParent(gbFonts);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(swatch, row, 1);
+        ++row;
+        return swatch;
+    };
+    tFontColorJoin = swatchRow("Join/Leave font color:", "tFontColorJoin");
+    tFontColorServer = swatchRow("[Server] msg font color:", "tFontColorServer");
+    tFontColorErrors = swatchRow("Errors font color:", "tFontColorErrors");
+    tFontColorTo = swatchRow("Private 'to' font color:", "tFontColorTo");
+    tFontColorFrom = swatchRow("Private 'from' font color:", "tFontColorFrom");
+    tFontColorAway = swatchRow("Away font color:", "tFontColorAway");
+    tFontColorMe = swatchRow("/me font color:", "tFontColorMe");
+    cbFontMeItalic = new QCheckBox("italic", gbFonts);
+    cbFontMeItalic->setObjectName("cbFontMeItalic");
+    cbFontMeItalic->setAccessibleName("italic");
+    grid->addWidget(cbFontMeItalic, row - 1, 2, 1, 2);
+
+    outer->addWidget(gbFonts);
+    outer->addStretch(1);
+    return page;
+}
+
+TColorSwatch* TFormSettings::AddSwatch(const QString& name, const QString& caption) {
+    auto* swatch = new TColorSwatch(name, caption);
+    connect(swatch, &TColorSwatch::clicked, this,
+            [this, swatch] { Guard([this, swatch] { SwatchClick(swatch); }); });
+    return swatch;
+}
+
+void TFormSettings::ShowFont(QLineEdit* edit, const TFont& font) {
+    QFont shown = ToQFont(font);
+    shown.setPointSize(std::min(shown.pointSize(), kMaxShownPointSize));
+    edit->setFont(shown);
+    edit->setText(QString::fromStdString(font.Name));
+    edit->setCursorPosition(0);
+}
+
+void TFormSettings::ChooseFont(QLineEdit* edit, TFont& font) {
+    const auto chosen = FContext.Prompts.ChooseFont(this, ToQFont(font));
+    if (!chosen) return;
+    font = FromQFont(*chosen, font);
+    ShowFont(edit, font);
+}
+
+void TFormSettings::SwatchClick(TColorSwatch* swatch) {
+    const auto chosen = FContext.Prompts.ChooseColor(this, swatch->Color());
+    if (!chosen || !chosen->isValid()) return;
+    swatch->SetColor(chosen->toRgb());
+    swatch->ShowColorName();
+}
+
+} // namespace kep::ui

@@ -1,0 +1,84 @@
+// The "Interface" page: the interface flags and the skin list.
+#include "ui/dialogs/uSettings.h"
+
+#include "ui/dialogs/uSettings_trackcache.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kep::ui {
+
+QWidget* TFormSettings::BuildInterfacePage() {
+    auto* page = new QWidget;
+    page->setObjectName("tsInterface");
+    page->setAccessibleName("Interface");
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(12, 8, 12, 12);
+    outer->setSpacing(10);
+
+    auto* gbMisc = new QGroupBox(" Misc. ", page);
+    gbMisc->setObjectName("gbMisc");
+    gbMisc->setAccessibleName("Misc.");
+    auto* misc = new QVBoxLayout(gbMisc);
+    misc->setSpacing(7);
+    const auto check = [&](const QString& name, const QString& caption) {
+        auto* box = new QCheckBox(caption, gbMisc);
+        box->setObjectName(name);
+        box->setAccessibleName(caption);
+        misc->addWidget(box);
+        return box;
+    };
+    cbHideTaskbar = check("cbHideTaskbar", "Hide taskbar when in full screen mode");
+    cbAlwaysOnTop = check("cbAlwaysOnTop", "Always on top");
+    cbAutoheight = check("cbAutoheight", "Auto height game area");
+    cbAutoJump = check("cbAutoJump", "Auto jump to typing caption");
+    cbIncludeTimeBeforeName = check("cbIncludeTimeBeforeName", "Include time before name");
+    cbShowConnectedTime = check("cbShowConnectedTime", "Show connection time");
+    cbShowSendButton = check("cbShowSendButton", "Show 'send' button");
+    outer->addWidget(gbMisc);
+
+    auto* gbSkins = new QGroupBox(" Skins ", page);
+    gbSkins->setObjectName("gbSkins");
+    gbSkins->setAccessibleName("Skins");
+    auto* skins = new QVBoxLayout(gbSkins);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel("Active skin:", gbSkins);
+    label->setObjectName("lSkin");
+    label->setTextFormat(Qt::PlainText);
+    cbSkin = new QComboBox(gbSkins);
+    cbSkin->setObjectName("cbSkin");
+    cbSkin->setAccessibleName("Active skin:");
+    cbSkin->setMinimumWidth(220);
+    label->setBuddy(cbSkin);
+    row->addWidget(label);
+    row->addWidget(cbSkin, 1);
+    skins->addLayout(row);
+    auto* hint = new QLabel("* you will need to restart KEP for full skin applying", gbSkins);
+    hint->setObjectName("lSkinHint");
+    hint->setTextFormat(Qt::PlainText);
+    hint->setProperty("hint", true);
+    skins->addWidget(hint);
+    outer->addWidget(gbSkins);
+    outer->addStretch(1);
+    return page;
+}
+
+void TFormSettings::FillSkins() {
+    cbSkin->clear();
+    cbSkin->addItem("<default>");
+    cbSkin->setCurrentIndex(0);
+    const QString stored = QString::fromStdString(FContext.Profile.Skin);
+    for (const std::string& file : FindDatFiles(FProgramFolder + "skins/")) {
+        const QString name = QString::fromStdString(PackBaseName(file));
+        cbSkin->addItem(name);
+        if (cbSkin->currentIndex() == 0 && name.compare(stored, Qt::CaseInsensitive) == 0)
+            cbSkin->setCurrentIndex(cbSkin->count() - 1);
+    }
+}
+
+} // namespace kep::ui
