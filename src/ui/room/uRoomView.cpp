@@ -121,7 +121,7 @@ void TRoomView::BuildPicture() {
     FPicturePanel->setObjectName("pPicture");
     FPicturePanel->setFixedWidth(274);
     auto* column = new QVBoxLayout(FPicturePanel);
-    column->setContentsMargins(1, 1, 1, 1);  // the frame line
+    column->setContentsMargins(0, 0, 0, 0);  // the style sheet's frame line takes one pixel
     column->setSpacing(0);
     column->addWidget(Spacer("Bevel1", 0, 8, FPicturePanel));
     auto* row = new QHBoxLayout;

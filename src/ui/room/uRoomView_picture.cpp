@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 
@@ -114,7 +115,8 @@ void TRoomView::CompletePictureDownload() {
 void TRoomView::FitPictureHeight() {
     if (layout()) layout()->activate();
     const QImage& picture = FPicture->Picture();
-    const int wc = FPicture->width();
+    // imPicture's width between its spacers; a hidden widget's own width is not kept up.
+    const int wc = FPicturePanel->contentsRect().width() - 8 - 8;
     const double scaled = static_cast<double>(wc) / picture.width() * picture.height();
     int h = static_cast<int>(std::lround(scaled)) + 8 + 8 + 4;
     if (!FRoundInfo->isHidden()) h += FRoundInfo->height();
