@@ -87,6 +87,10 @@ public:
     // The last text announced to readers of the screen.
     const QString& LastAnnouncement() const { return FAnnouncement; }
 
+signals:
+    // A text was announced to readers of the screen (a state change, the winner).
+    void Announced(const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

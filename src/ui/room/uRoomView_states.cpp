@@ -187,6 +187,7 @@ void TRoomView::Announce(const QString& text) {
     QAccessible::updateAccessibility(&changed);
     QAccessibleEvent alert(FAnnouncer, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    emit Announced(text);
 }
 
 } // namespace kep::ui
