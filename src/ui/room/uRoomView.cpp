@@ -301,7 +301,8 @@ void TRoomView::ApplySkinColors(const TSkinColors& c) {
     QPalette pal = FCaptions->palette();
     pal.setColor(QPalette::Window, c.Panel);
     FCaptions->setPalette(pal);
-    const QString onPanel = QStringLiteral("background: %1; color: %2;").arg(panel, text);
+    const QString onPanel =
+        QStringLiteral("background: %1; color: %2; padding: 0 8px;").arg(panel, text);
     for (QLabel* l : {FPrepare, FInstruction, FCaptionPrompt, FCaptionResult}) l->setStyleSheet(onPanel);
     FCaptionButtons->setStyleSheet(
         QStringLiteral("QWidget#pCaptionButtons, QWidget#pSendCaption { background: %1; }"
