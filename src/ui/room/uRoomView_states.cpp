@@ -56,24 +56,23 @@ void TRoomView::HandleRoomState(int32_t roomId) {
         ShowPicturePage(room);
         break;
     case gsVoting:
-        FFrame.SetCaptionsTitle(QString::fromStdString(CaptionsTitle(gameState)));
-        FGrid->setEnabled(true);
-        FGrid->SetVotingState(true);
+    case gsCaptions: {
+        const bool voting = gameState == gsVoting;
+        const QString title = QString::fromStdString(CaptionsTitle(gameState));
+        FFrame.SetCaptionsTitle(title);
+        FGrid->setEnabled(voting);
+        FGrid->SetVotingState(voting);
         FCaptions->setCurrentWidget(FCaptionsPage);
-        FRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::None);
-        FRoundInfo->Stop();
-        FGrid->ClearVoteConfirmation();
-        FillCaptions(true);
-        Announce(QString::fromStdString(CaptionsTitle(gameState)));
+        if (voting) {
+            // The banner stays, without its animation.
+            FRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::None);
+            FRoundInfo->Stop();
+            FGrid->ClearVoteConfirmation();
+        }
+        FillCaptions(voting);
+        Announce(title);
         break;
-    case gsCaptions:
-        FFrame.SetCaptionsTitle(QString::fromStdString(CaptionsTitle(gameState)));
-        FGrid->setEnabled(false);
-        FGrid->SetVotingState(false);
-        FCaptions->setCurrentWidget(FCaptionsPage);
-        FillCaptions(false);
-        Announce(QString::fromStdString(CaptionsTitle(gameState)));
-        break;
+    }
     case gsEnding:
         FGrid->setEnabled(false);
         FGrid->SetVotingState(false);
