@@ -1,28 +1,342 @@
-// Interim: an empty page until the view is built.
+// The room page's building, its skin colours and what the frame reads of it.
 #include "ui/room/uRoomView.h"
 
+#include "engine/uKepClientEngine.h"
+#include "sound/USounds.h"
+#include "ui/look/uLook.h"
+#include "ui/main/uFrameServices.h"
+#include "ui/room/uCaptionEdit.h"
+#include "ui/room/uCaptionsGrid.h"
+#include "ui/room/uTimeLeftDisplay.h"
+#include "ui/room/uWinnerPage.h"
+#include "ui/uGuard.h"
+#include "ui/widgets/uAnimatedLabel.h"
+#include "ui/widgets/uPictureBox.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace kep::ui {
+
+namespace {
+
+QFont ArialFont(int pixels, bool bold = false) {
+    QFont f("Arial");
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* PlainLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setAccessibleName(text);
+    return l;
+}
+
+QWidget* Spacer(const QString& name, int width, int height, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    if (width > 0) w->setFixedWidth(width);
+    if (height > 0) w->setFixedHeight(height);
+    return w;
+}
+
+QAction* MakeAction(QWidget* owner, const QString& name, const QString& caption) {
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(name);
+    owner->addAction(a);
+    return a;
+}
+
+} // namespace
 
 TRoomView::TRoomView(TUiContext& context, TFrameServices& frame, QWidget* parent)
     : QWidget(parent), FContext(context), FFrame(frame) {
     setObjectName("tsRoom");
+    setAccessibleName("Room");
+
+    FLoadPictureAction = MakeAction(this, "aLoadPicture", "Load picture");
+    FSendCaptionAction = MakeAction(this, "aSendCaption", "Send caption");
+    FRetractCaptionAction = MakeAction(this, "aRetractCaption", "Retract caption");
+    FRetractCaptionAction->setToolTip("Retract current caption");
+    FRetractCaptionAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                         QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    FRetractCaptionAction->setShortcutContext(Qt::WindowShortcut);
+    FSendVoteAction = MakeAction(this, "aSendVote", "Vote!");
+    connect(FLoadPictureAction, &QAction::triggered, this, [this] { Guard([this] { LoadPicture(); }); });
+    connect(FSendCaptionAction, &QAction::triggered, this, [this] { Guard([this] { SendCaption(); }); });
+    connect(FRetractCaptionAction, &QAction::triggered, this,
+            [this] { Guard([this] { RetractCaption(); }); });
+    connect(FSendVoteAction, &QAction::triggered, this, [this] { Guard([this] { SendVote(); }); });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildPicture();
+    layout->addWidget(FPicturePanel);
+    layout->addWidget(Spacer("Bevel5", 8, 0, this));
+    BuildCaptionPages();
+    layout->addWidget(FCaptions, 1);
+
+    // The live text that readers of the screen are told about; it takes no room.
+    FAnnouncer = PlainLabel("lAnnounce", QString(), this);
+    FAnnouncer->setGeometry(0, 0, 1, 1);
+    FAnnouncer->setStyleSheet("color: transparent; background: transparent;");
+    FAnnouncer->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    FTimeLeft = new TTimeLeftDisplay;
+    FTimeLeftTimer = new QTimer(this);
+    FTimeLeftTimer->setObjectName("tmTimeLeft");
+    FTimeLeftTimer->setInterval(kTimeLeftStep);
+    connect(FTimeLeftTimer, &QTimer::timeout, this, [this] { Guard([this] { TimeLeftTick(); }); });
+    FTimeLeftTimer->start();
+
+    RefreshPictures();
+    ApplySkinColors(SkinColors(FContext.Profile));
+    ResetPicture();
+    ShowIdlePage();
 }
 
-void TRoomView::ResetPicture() {}
-void TRoomView::ShowIdlePage() {}
-void TRoomView::HandleRoomState(int32_t) {}
-void TRoomView::CaptionAccepted() {}
-void TRoomView::CaptionRetracted() {}
-void TRoomView::VoteResult(bool) {}
-void TRoomView::FillCaptions(bool) {}
-void TRoomView::HandleRoundResult() {}
-void TRoomView::CompletePictureDownload() {}
-void TRoomView::StepPictureFade() {}
-QWidget* TRoomView::TimeLeftDisplay() const { return nullptr; }
-QWidget* TRoomView::CaptionEntry() const { return nullptr; }
-int TRoomView::CaptionsTag() const { return 0; }
-void TRoomView::SetCaptionsTag(int) {}
-void TRoomView::RefreshPictures() {}
-void TRoomView::ApplySkinColors(const TSkinColors&) {}
+TRoomView::~TRoomView() {
+    if (FPictureDownload) {
+        TKepHttpDownload download = FPictureDownload;
+        FPictureDownload = nullptr;
+        GuardQuiet([&] { FContext.Engine.ReleaseHttpDownload(download); });
+    }
+    // The frame reparents pTimeLeft into its title area; when it did not, it is ours.
+    if (!FTimeLeft->parent()) delete FTimeLeft;
+}
+
+void TRoomView::BuildPicture() {
+    FPicturePanel = new QFrame(this);
+    FPicturePanel->setObjectName("pPicture");
+    FPicturePanel->setFixedWidth(274);
+    auto* column = new QVBoxLayout(FPicturePanel);
+    column->setContentsMargins(0, 0, 0, 0);  // the style sheet's frame line takes one pixel
+    column->setSpacing(0);
+    column->addWidget(Spacer("Bevel1", 0, 8, FPicturePanel));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(Spacer("Bevel2", 8, 0, FPicturePanel));
+    auto* cell = new QGridLayout;
+    cell->setContentsMargins(0, 0, 0, 0);
+    FPicture = new TPictureBox(FPicturePanel);
+    FPicture->setObjectName("imPicture");
+    FPicture->setAccessibleName("Round picture");
+    FPicture->setMinimumSize(1, 1);
+    FPicture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    FPictureInfo = PlainLabel("lPictureInfo", QString(), FPicturePanel);
+    FPictureInfo->setAlignment(Qt::AlignCenter);
+    FPictureInfo->setWordWrap(false);
+    FPictureInfo->setFont(ArialFont(21));
+    FPictureInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    FPictureInfo->setCursor(Qt::PointingHandCursor);
+    FPictureInfo->setFocusPolicy(Qt::StrongFocus);
+    FPictureInfo->installEventFilter(this);
+    cell->addWidget(FPicture, 0, 0);
+    cell->addWidget(FPictureInfo, 0, 0);
+    row->addLayout(cell, 1);
+    row->addWidget(Spacer("Bevel3", 8, 0, FPicturePanel));
+    column->addLayout(row, 1);
+    FBevel4 = Spacer("Bevel4", 0, 8, FPicturePanel);
+    column->addWidget(FBevel4);
+    FRoundInfo = new TAnimatedLabel("   Final round:", FPicturePanel);
+    FRoundInfo->setObjectName("lRoundInfo");
+    FRoundInfo->setFixedHeight(38);
+    FRoundInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FRoundInfo->setFont(ArialFont(19, true));
+    FRoundInfo->hide();
+    connect(FRoundInfo, &TAnimatedLabel::AnimationFinished, this, [this] { RoundInfoFinished(); });
+    column->addWidget(FRoundInfo);
+}
+
+void TRoomView::BuildCaptionPages() {
+    FCaptions = new QStackedWidget(this);
+    FCaptions->setObjectName("pcCaptions");
+    FCaptions->setFrameShape(QFrame::NoFrame);
+    FCaptions->addWidget(BuildIdlePage());
+    FCaptions->addWidget(BuildPreparePage());
+    FCaptions->addWidget(BuildEnterCaptionPage());
+    FCaptions->addWidget(BuildCaptionsPage());
+    FWinnerPage = new TWinnerPage(FCaptions);
+    FCaptions->addWidget(FWinnerPage);
+}
+
+QWidget* TRoomView::BuildIdlePage() {
+    FIdlePage = new QWidget;
+    FIdlePage->setObjectName("tsIdle");
+    return FIdlePage;
+}
+
+QWidget* TRoomView::BuildPreparePage() {
+    FPreparePage = new QWidget;
+    FPreparePage->setObjectName("tsPrepare");
+    auto* layout = new QVBoxLayout(FPreparePage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FPrepare = PlainLabel("lPrepare", QString(), FPreparePage);
+    FPrepare->setAlignment(Qt::AlignCenter);
+    FPrepare->setWordWrap(true);
+    FPrepare->setFont(ArialFont(13, true));
+    layout->addWidget(FPrepare);
+    return FPreparePage;
+}
+
+QWidget* TRoomView::BuildEnterCaptionPage() {
+    FEnterCaptionPage = new QWidget;
+    FEnterCaptionPage->setObjectName("tsEnterCaption");
+    auto* layout = new QVBoxLayout(FEnterCaptionPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FInstruction = PlainLabel("lInstruction", QString(), FEnterCaptionPage);
+    FInstruction->setFixedHeight(73);
+    FInstruction->setAlignment(Qt::AlignCenter);
+    FInstruction->setWordWrap(true);
+    FInstruction->setFont(ArialFont(19));
+    FInstruction->hide();
+    layout->addWidget(FInstruction);
+    FCaptionPrompt = PlainLabel("lCaptionPrompt", "Enter your caption for this picture:",
+                                FEnterCaptionPage);
+    FCaptionPrompt->setFont(ArialFont(13, true));
+    FCaptionPrompt->setFixedHeight(30);
+    FCaptionPrompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(FCaptionPrompt);
+
+    FCaptionPanel = new QFrame(FEnterCaptionPage);
+    FCaptionPanel->setObjectName("pCaption");
+    auto* panel = new QVBoxLayout(FCaptionPanel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    FCaptionEdit = new TCaptionEdit(FCaptionPanel);
+    FCaptionEdit->setFont(ArialFont(21));
+    FCaptionEdit->OnEnterKey = [this] {
+        bool swallowed = false;
+        Guard([&] { swallowed = CaptionEnterKey(); });
+        return swallowed;
+    };
+    connect(FCaptionEdit, &QTextEdit::textChanged, this, [this] { Guard([this] { CaptionChanged(); }); });
+    panel->addWidget(FCaptionEdit);
+    layout->addWidget(FCaptionPanel, 1);
+
+    FCaptionButtons = new QWidget(FEnterCaptionPage);
+    FCaptionButtons->setObjectName("pCaptionButtons");
+    FCaptionButtons->setFixedHeight(36);
+    auto* buttons = new QHBoxLayout(FCaptionButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    FCaptionResult = PlainLabel("lCaptionResult", QString(), FCaptionButtons);
+    FCaptionResult->setFont(ArialFont(13));
+    FCaptionResult->setAlignment(Qt::AlignCenter);
+    buttons->addWidget(FCaptionResult, 1);
+    auto* sendPanel = new QWidget(FCaptionButtons);
+    sendPanel->setObjectName("pSendCaption");
+    sendPanel->setFixedWidth(112);
+    FSendButton = new QToolButton(sendPanel);
+    FSendButton->setObjectName("btSendCaption");
+    FSendButton->setGeometry(9, 6, 95, 25);
+    FSendButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FSendButton->setAutoRaise(true);
+    FSendButton->setFocusPolicy(Qt::StrongFocus);
+    FSendButton->setCursor(Qt::PointingHandCursor);
+    connect(FSendButton, &QToolButton::clicked, this, [this] {
+        if (FSendButtonAction) FSendButtonAction->trigger();
+    });
+    SetSendAction(FSendCaptionAction);
+    buttons->addWidget(sendPanel);
+    layout->addWidget(FCaptionButtons);
+    return FEnterCaptionPage;
+}
+
+QWidget* TRoomView::BuildCaptionsPage() {
+    FCaptionsPage = new QWidget;
+    FCaptionsPage->setObjectName("tsCaptions");
+    auto* layout = new QVBoxLayout(FCaptionsPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FGrid = new TCaptionsGrid(FCaptionsPage);
+    connect(FGrid, &TCaptionsGrid::VoteCast, this, [this](int row) { Guard([this, row] { VoteCast(row); }); });
+    layout->addWidget(FGrid);
+    return FCaptionsPage;
+}
+
+void TRoomView::SetSendAction(QAction* action) {
+    FSendButtonAction = action;
+    FSendButton->setText(action->text());
+    const QString hint = action->toolTip();
+    FSendButton->setToolTip(hint);
+    FSendButton->setAccessibleName(action->text());
+    FSendButton->setAccessibleDescription(hint);
+}
+
+void TRoomView::ShowIdlePage() { FCaptions->setCurrentWidget(FIdlePage); }
+
+QWidget* TRoomView::TimeLeftDisplay() const { return FTimeLeft; }
+QWidget* TRoomView::CaptionEntry() const { return FCaptionEdit; }
+QWidget* TRoomView::CaptionsGrid() const { return FGrid; }
+QWidget* TRoomView::CurrentCaptionPage() const { return FCaptions->currentWidget(); }
+int TRoomView::CaptionsTag() const { return FCaptionsTag; }
+void TRoomView::SetCaptionsTag(int tag) { FCaptionsTag = tag; }
+
+void TRoomView::RefreshPictures() { FTimeLeft->SetTimerPicture(FContext.Look.Picture("timer.bmp")); }
+
+void TRoomView::ApplySkinColors(const TSkinColors& c) {
+    FColors = c;
+    const QString panel = c.Panel.name(), dkPanel = c.DkPanel.name(), content = c.Content.name(),
+                  text = c.Text.name();
+    FPicturePanel->setStyleSheet(
+        QStringLiteral("QFrame#pPicture { background: %1; border: 1px solid %2; border-radius: 3px; }")
+            .arg(content, c.Content.darker(125).name()));
+    FPictureInfo->setStyleSheet(QStringLiteral("QLabel#lPictureInfo { background: %1; color: %2; }"
+                                               "QLabel#lPictureInfo:focus { border: 1px dotted %2; }")
+                                    .arg(dkPanel, content));
+    FRoundInfo->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(panel, text));
+    FCaptions->setStyleSheet(QStringLiteral("QStackedWidget#pcCaptions { background: %1; }").arg(panel));
+    FCaptions->setAutoFillBackground(true);
+    QPalette pal = FCaptions->palette();
+    pal.setColor(QPalette::Window, c.Panel);
+    FCaptions->setPalette(pal);
+    const QString onPanel =
+        QStringLiteral("background: %1; color: %2; padding: 0 8px;").arg(panel, text);
+    for (QLabel* l : {FPrepare, FInstruction, FCaptionPrompt, FCaptionResult}) l->setStyleSheet(onPanel);
+    FCaptionButtons->setStyleSheet(
+        QStringLiteral("QWidget#pCaptionButtons, QWidget#pSendCaption { background: %1; }"
+                       "QToolButton#btSendCaption { background: %2; color: #FFFFFF; border: none;"
+                       " border-radius: 4px; font: bold 12px \"Arial\"; padding: 0 6px; }"
+                       "QToolButton#btSendCaption:hover { background: %3; }"
+                       "QToolButton#btSendCaption:pressed { background: %4; }"
+                       "QToolButton#btSendCaption:focus { border: 2px solid %5; }")
+            .arg(panel, designed::FocusFrame.name(), designed::FocusFrame.lighter(150).name(),
+                 designed::FocusFrame.darker(140).name(), designed::Winner.name()));
+    FCaptionEdit->setStyleSheet(
+        QStringLiteral("QTextEdit#eCaption { background: %1; color: %2; border: 2px solid %3;"
+                       " border-radius: 6px; padding: 6px; }"
+                       "QTextEdit#eCaption:focus { border-color: %4; }"
+                       "QTextEdit#eCaption:disabled { color: %5; }")
+            .arg(content, text, c.DkPanel.name(), designed::FocusFrame.name(), c.Text2.name()));
+    FGrid->SetColors(c.Content, c.Text, c.Winner);
+    FWinnerPage->SetColors(c.Panel, c.Text, c.Winner);
+}
+
+bool TRoomView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FPictureInfo) {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        bool key = false;
+        if (event->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            key = k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
+        }
+        if ((press || key) && !FPictureDownload) {
+            Guard([this] { LoadPicture(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 } // namespace kep::ui

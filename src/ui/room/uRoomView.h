@@ -2,21 +2,49 @@
 // The room page tsRoom: the picture with its fade and automatic height, the game-state
 // pages pcCaptions (idle, prepare, caption entry, captions grid, winner), and the time-left
 // display that the frame places in its title area.
+#include "engine/uKepHttpDownloads.h"
+#include "platform/uDateTime.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
+
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
 
+class QAction;
+class QFrame;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace kep {
+class TSound;
+class TKepClientRoom;
+}
+
 namespace kep::ui {
 
 class TFrameServices;
+class TPictureBox;
+class TAnimatedLabel;
+class TCaptionEdit;
+class TCaptionsGrid;
+class TWinnerPage;
+class TTimeLeftDisplay;
 
 class TRoomView : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kFadeDuration = 500;
+    static constexpr int kFadeStep = 40;      // the frame's interface timer
+    static constexpr int kTimeLeftStep = 1000;
+    static constexpr int kMaxCaptionLength = 300;
+    static constexpr int kPictureTries = 2;
+
     TRoomView(TUiContext& context, TFrameServices& frame, QWidget* parent = nullptr);
+    ~TRoomView() override;
 
     // ShowRoomView: the picture reset, the first caption page shown.
     void ResetPicture();
@@ -34,6 +62,7 @@ public:
 
     QWidget* TimeLeftDisplay() const;  // pTimeLeft, in the frame's title area
     QWidget* CaptionEntry() const;     // eCaption
+    QWidget* CaptionsGrid() const;     // sgCaptions, for the frame's focus cycling
     // "pcCaptions.Tag" of the placement.
     int CaptionsTag() const;
     void SetCaptionsTag(int tag);
@@ -41,9 +70,99 @@ public:
     void RefreshPictures();
     void ApplySkinColors(const TSkinColors& colors);
 
+    // The actions (aLoadPicture, aSendCaption, aRetractCaption, aSendVote).
+    void LoadPicture();
+    void SendCaption();
+    void RetractCaption();
+    void SendVote();
+    // One second of tmTimeLeft.
+    void TimeLeftTick();
+
+    // What the view shows, for the frame and for tests.
+    int Brightness() const;
+    bool PictureShown() const;
+    QString PictureInfo() const;
+    bool PictureLoading() const { return FPictureDownload != nullptr; }
+    QWidget* CurrentCaptionPage() const;
+    // The last text announced to readers of the screen.
+    const QString& LastAnnouncement() const { return FAnnouncement; }
+
+signals:
+    // A text was announced to readers of the screen (a state change, the winner).
+    void Announced(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Building, one function per area.
+    void BuildPicture();
+    void BuildCaptionPages();
+    QWidget* BuildIdlePage();
+    QWidget* BuildPreparePage();
+    QWidget* BuildEnterCaptionPage();
+    QWidget* BuildCaptionsPage();
+
+    // Picture.
+    void ShowPictureInfo(const QString& text);
+    void FitPictureHeight();
+    void StartFadeOut();
+    void RoundInfoFinished();
+    // States.
+    void ShowFinalRound(const TKepClientRoom& room);
+    void ShowPicturePage(const TKepClientRoom& room);
+    void Announce(const QString& text);
+    // Caption entry.
+    void CaptionChanged();
+    bool CaptionEnterKey();
+    void SetCaptionResult(const QString& text, Qt::Alignment alignment);
+    void SetSendAction(QAction* action);
+    void VoteCast(int row);
+
     TUiContext& FContext;
     TFrameServices& FFrame;
+
+    // tsRoom
+    QFrame* FPicturePanel = nullptr;      // pPicture
+    QWidget* FBevel4 = nullptr;
+    TPictureBox* FPicture = nullptr;      // imPicture
+    QLabel* FPictureInfo = nullptr;       // lPictureInfo
+    TAnimatedLabel* FRoundInfo = nullptr; // lRoundInfo
+    QStackedWidget* FCaptions = nullptr;  // pcCaptions
+    QWidget* FIdlePage = nullptr;         // tsIdle
+    QWidget* FPreparePage = nullptr;      // tsPrepare
+    QLabel* FPrepare = nullptr;           // lPrepare
+    QWidget* FEnterCaptionPage = nullptr; // tsEnterCaption
+    QLabel* FInstruction = nullptr;       // lInstruction
+    QLabel* FCaptionPrompt = nullptr;     // lCaptionPrompt
+    QFrame* FCaptionPanel = nullptr;      // pCaption
+    TCaptionEdit* FCaptionEdit = nullptr; // eCaption
+    QWidget* FCaptionButtons = nullptr;   // pCaptionButtons
+    QLabel* FCaptionResult = nullptr;     // lCaptionResult
+    QToolButton* FSendButton = nullptr;   // btSendCaption
+    QWidget* FCaptionsPage = nullptr;     // tsCaptions
+    TCaptionsGrid* FGrid = nullptr;       // sgCaptions
+    TWinnerPage* FWinnerPage = nullptr;   // tsWinner
+    QLabel* FAnnouncer = nullptr;         // lAnnounce: the live text for screen readers
+    TTimeLeftDisplay* FTimeLeft = nullptr;  // pTimeLeft (placed by the frame)
+    QAction* FLoadPictureAction = nullptr;
+    QAction* FSendCaptionAction = nullptr;
+    QAction* FRetractCaptionAction = nullptr;
+    QAction* FSendVoteAction = nullptr;
+    QAction* FSendButtonAction = nullptr; // the action btSendCaption runs
+    QTimer* FTimeLeftTimer = nullptr;     // tmTimeLeft
+
+    TKepHttpDownload FPictureDownload = nullptr;
+    int FFadeTime = 0;
+    bool FFadeIn = true;
+    TSound* FFadeSound = nullptr;
+    bool FFadeSoundPlayed = false;  // "none" can also be a sound no pack holds
+    TDateTime FCaptionStart = 0;
+    bool FSettingCaption = false;
+    int FCaptionsTag = 0;
+    QString FAnnouncement;
+    QString FPictureInfoText;
+    TSkinColors FColors;
 };
 
 } // namespace kep::ui

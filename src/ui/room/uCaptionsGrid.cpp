@@ -1,0 +1,294 @@
+#include "ui/room/uCaptionsGrid.h"
+
+#include "engine/uKepClientRoom.h"
+#include "ui/uColors.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace kep::ui {
+
+namespace {
+
+// The cells' sizes are given in points at the classic 96 dots per inch.
+QFont PointFont(const QFont& base, int points) {
+    QFont f(base);
+    f.setPixelSize((points * 96 + 36) / 72);
+    return f;
+}
+
+int WrappedHeight(const QFont& font, int width, const QString& text) {
+    const QFontMetrics fm(font);
+    return fm.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text).height();
+}
+
+} // namespace
+
+TCaptionFit FitCaption(const QString& text, const QRect& cell, const QFont& gridFont) {
+    TCaptionFit fit;
+    fit.Font = PointFont(gridFont, 12);
+    const int width = cell.width() - 2 * TCaptionsGrid::kPadding;
+    int shift = 0;
+    int h = WrappedHeight(fit.Font, width, text);
+    if (h / std::max(QFontMetrics(fit.Font).height(), 1) > 1) {
+        fit.Font = PointFont(gridFont, 8);
+        shift = 1;
+        h = WrappedHeight(fit.Font, width, text);
+        if (h / std::max(QFontMetrics(fit.Font).height(), 1) > 1) h += 1;
+    }
+    const int textHeight = h;
+    fit.Height = std::max(h, TCaptionsGrid::kMinRowHeight);
+    // A short text sits in the middle of a row taller than it.
+    const int top = cell.top() + shift + std::max(0, (cell.height() - textHeight - shift) / 2);
+    fit.TextRect = QRect(cell.left() + TCaptionsGrid::kPadding, top, width, textHeight);
+    return fit;
+}
+
+TCaptionsDelegate::TCaptionsDelegate(TCaptionsGrid& grid) : QStyledItemDelegate(&grid), FGrid(grid) {}
+
+void TCaptionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    const int row = index.row(), column = index.column();
+    const QRect rect = option.rect;
+    const QColor back = FGrid.CellColor(row, column);
+    painter->save();
+    painter->fillRect(rect, back);
+    const bool captionColumn = column == FGrid.CaptionColumn();
+    if (captionColumn && row == FGrid.VotedRow()) {
+        // A stripe in the focus colour marks the chosen caption beside its background.
+        painter->fillRect(QRect(rect.left(), rect.top(), 3, rect.height()), designed::FocusFrame);
+    }
+    painter->setPen(FGrid.TextColor());
+    painter->setBackground(back);
+    painter->setBackgroundMode(Qt::OpaqueMode);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!captionColumn) {
+        QRect r = rect.adjusted(TCaptionsGrid::kPadding, 0, -TCaptionsGrid::kPadding, 0);
+        QFont f = PointFont(FGrid.font(), column == TCaptionsModel::cAuthor ? 10 : 12);
+        if (column == TCaptionsModel::cAuthor) r.translate(0, 1);
+        painter->setFont(f);
+        const int h = QFontMetrics(f).boundingRect(r, Qt::TextWordWrap, text).height();
+        r.setTop(r.top() + std::max(0, (r.height() - h) / 2));
+        painter->drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    } else if (!text.isEmpty()) {
+        const TCaptionFit fit = FitCaption(text, rect, FGrid.font());
+        painter->setFont(fit.Font);
+        painter->drawText(fit.TextRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    if (FGrid.hasFocus() && FGrid.isEnabled() && FGrid.currentIndex().row() == row) {
+        painter->setBackgroundMode(Qt::TransparentMode);
+        QPen pen(designed::FocusFrame);
+        pen.setStyle(Qt::DotLine);
+        painter->setPen(pen);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    painter->restore();
+}
+
+TCaptionsGrid::TCaptionsGrid(QWidget* parent) : QTableView(parent) {
+    setObjectName("sgCaptions");
+    setAccessibleName("Captions");
+    setModel(&FModel);
+    setItemDelegate(&FDelegate);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    QFont f("Arial");
+    f.setPixelSize(11);
+    setFont(f);
+    SetColors(designed::Content, designed::Text, designed::Winner);
+    ApplyColumnWidths();
+}
+
+void TCaptionsGrid::Fill(bool voting, const TKepClientRoom* room) {
+    if (room) {
+        FModel.Fill(voting ? TCaptionsModel::TLayout::Voting : TCaptionsModel::TLayout::Results,
+                    *room);
+        FVotedRow = -1;
+        for (std::size_t i = 0; voting && i < room->CaptionCount(); ++i) {
+            const TKepCaption* caption = room->CaptionAt(i);
+            if (caption && room->IsVotedCaption(*caption)) FVotedRow = static_cast<int>(i);
+        }
+        ApplyColumnWidths();
+        UpdateRowHeights();
+        if (FModel.rowCount() > 0) setCurrentIndex(FModel.index(0, FModel.CaptionColumn()));
+    }
+    UpdateCursor();
+    viewport()->update();
+}
+
+void TCaptionsGrid::Clear() {
+    FModel.Clear();
+    FVotedRow = -1;
+    ApplyColumnWidths();
+    UpdateRowHeights();
+    viewport()->update();
+}
+
+void TCaptionsGrid::SetVotingState(bool voting) {
+    FVoting = voting;
+    viewport()->update();
+}
+
+bool TCaptionsGrid::SelectCaption(int row, int column) {
+    if (row < 0 || column < 0 || FModel.CaptionIndex(row, column) < 0) return false;
+    FSavedVotedRow = FVotedRow;
+    FSavedVoteConfirmed = FVoteConfirmed;
+    FVotedRow = row;
+    setEnabled(false);
+    FVoteConfirmed = false;
+    UpdateCursor();
+    viewport()->update();
+    emit VoteCast(row);
+    return true;
+}
+
+void TCaptionsGrid::VoteResult(bool accepted, bool stillVoting) {
+    if (accepted) {
+        FVoteConfirmed = true;
+    } else {
+        FVotedRow = FSavedVotedRow;
+        FVoteConfirmed = FSavedVoteConfirmed;
+    }
+    if (stillVoting) setEnabled(true);
+    UpdateCursor();
+    viewport()->update();
+}
+
+void TCaptionsGrid::SetColors(const QColor& content, const QColor& text, const QColor& winner) {
+    FContentColor = content;
+    FTextColor = text;
+    FWinnerColor = winner;
+    setStyleSheet(QStringLiteral(
+                      "QTableView#sgCaptions { background: %1; color: %2; gridline-color: %3;"
+                      " border: none; }"
+                      "QTableView#sgCaptions QScrollBar:vertical { background: %1; width: 10px;"
+                      " margin: 0; }"
+                      "QTableView#sgCaptions QScrollBar::handle:vertical { background: #B7B9BC;"
+                      " border-radius: 4px; min-height: 24px; margin: 1px; }"
+                      "QTableView#sgCaptions QScrollBar::add-line, QTableView#sgCaptions"
+                      " QScrollBar::sub-line { height: 0; }"
+                      "QTableView#sgCaptions QScrollBar::add-page, QTableView#sgCaptions"
+                      " QScrollBar::sub-page { background: none; }")
+                      .arg(content.name(), text.name(), content.darker(112).name()));
+    viewport()->update();
+}
+
+QColor TCaptionsGrid::CellColor(int row, int column) const {
+    QColor c = row == FHoverRow ? HoverColor : FContentColor;
+    if (row == FVotedRow && column == CaptionColumn())
+        c = FVoting && !FVoteConfirmed ? VotedColor : FWinnerColor;
+    return c;
+}
+
+void TCaptionsGrid::ApplyColumnWidths() {
+    const int client = viewport()->width();
+    if (FModel.Layout() == TCaptionsModel::TLayout::Voting) {
+        setColumnWidth(0, client);
+    } else {
+        setColumnWidth(TCaptionsModel::cVotes, 30);
+        setColumnWidth(TCaptionsModel::cAuthor, 90);
+        setColumnWidth(TCaptionsModel::cCaption, std::max(client - 30 - 90, 1));
+    }
+}
+
+void TCaptionsGrid::UpdateRowHeights() {
+    const int column = CaptionColumn();
+    const int width = columnWidth(column);
+    for (int row = 0; row < FModel.rowCount(); ++row) {
+        const QString text = FModel.Text(row, column);
+        int h = kMinRowHeight;
+        if (!text.isEmpty()) h = FitCaption(text, QRect(0, 0, width, kMinRowHeight), font()).Height;
+        if (rowHeight(row) != h) setRowHeight(row, h);
+    }
+}
+
+bool TCaptionsGrid::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Leave:
+        SetHoverRow(-1);
+        break;
+    case QEvent::Resize: {
+        const bool done = QTableView::viewportEvent(event);
+        ApplyColumnWidths();
+        UpdateRowHeights();
+        viewport()->update();
+        return done;
+    }
+    default:
+        break;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void TCaptionsGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    SetHoverRow(index.isValid() ? index.row() : -1);
+}
+
+void TCaptionsGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid()) return;
+    setCurrentIndex(index);
+    SelectCaption(index.row(), index.column());
+}
+
+void TCaptionsGrid::mouseReleaseEvent(QMouseEvent*) {}
+void TCaptionsGrid::mouseDoubleClickEvent(QMouseEvent*) {}
+
+void TCaptionsGrid::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        const int row = key - Qt::Key_1;
+        if (row < FModel.rowCount()) {
+            setCurrentIndex(FModel.index(row, CaptionColumn()));
+            SelectCaption(row, CaptionColumn());
+        }
+        event->accept();
+        return;
+    }
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (currentIndex().isValid()) SelectCaption(currentIndex().row(), CaptionColumn());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+    viewport()->update();
+}
+
+void TCaptionsGrid::SetHoverRow(int row) {
+    if (row == FHoverRow) return;
+    FHoverRow = row;
+    UpdateCursor();
+    viewport()->update();
+}
+
+void TCaptionsGrid::UpdateCursor() {
+    if (FHoverRow != -1 && FHoverRow != FVotedRow)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->setCursor(Qt::ArrowCursor);
+}
+
+} // namespace kep::ui

@@ -1,0 +1,118 @@
+// Caption entry: cleaning and cutting the text, sending, retracting and their answers.
+#include "ui/room/uRoomView.h"
+
+#include "engine/uKepClientEngine.h"
+#include "ui/main/uFrameServices.h"
+#include "ui/room/uCaptionEdit.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTextCursor>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kep::ui {
+
+namespace {
+
+void SetSelection(QTextEdit& edit, int anchor, int position) {
+    QTextCursor cursor = edit.textCursor();
+    const int length = static_cast<int>(edit.toPlainText().size());
+    cursor.setPosition(std::clamp(anchor, 0, length));
+    cursor.setPosition(std::clamp(position, 0, length), QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+}
+
+} // namespace
+
+void TRoomView::SetCaptionResult(const QString& text, Qt::Alignment alignment) {
+    FCaptionResult->setAlignment(alignment | Qt::AlignVCenter);
+    FCaptionResult->setText(text);
+    FCaptionResult->setAccessibleName(text);
+}
+
+void TRoomView::CaptionChanged() {
+    if (FSettingCaption) return;
+    const QString text = FCaptionEdit->toPlainText();
+    QTextCursor cursor = FCaptionEdit->textCursor();
+    int anchor = cursor.anchor(), position = cursor.position();
+    QString clean = WithoutControls(text, &anchor, &position);
+    if (clean != text) {
+        FSettingCaption = true;
+        FCaptionEdit->setPlainText(clean);
+        SetSelection(*FCaptionEdit, anchor, position);
+        FSettingCaption = false;
+    }
+    if (!FCaptionEdit->isEnabled()) return;
+    if (clean.size() > kMaxCaptionLength) {
+        const int start = std::min(anchor, position);
+        const int length = std::abs(anchor - position);
+        clean.truncate(kMaxCaptionLength);
+        const int newStart = std::min(start, kMaxCaptionLength);
+        const int newLength = std::min(length, kMaxCaptionLength - newStart);
+        FSettingCaption = true;
+        FCaptionEdit->setPlainText(clean);
+        // The selection keeps its start and length, its end at the cursor side.
+        if (position >= anchor)
+            SetSelection(*FCaptionEdit, newStart, newStart + newLength);
+        else
+            SetSelection(*FCaptionEdit, newStart + newLength, newStart);
+        FSettingCaption = false;
+    }
+    SetCaptionResult(QStringLiteral("chars: %1/%2").arg(clean.size()).arg(kMaxCaptionLength),
+                     Qt::AlignLeft);
+}
+
+bool TRoomView::CaptionEnterKey() {
+    if (!FSendButton->isEnabled()) return false;
+    if (!FCaptionEdit->toPlainText().trimmed().isEmpty()) SendCaption();
+    return true;
+}
+
+void TRoomView::SendCaption() {
+    const QString caption = FCaptionEdit->toPlainText().trimmed();
+    if (caption.isEmpty()) return;
+    FSendButton->setEnabled(false);
+    FSendButton->hide();
+    FCaptionEdit->setEnabled(false);
+    FFrame.FocusChatInput(true);
+    SetCaptionResult("Sending caption to server...", Qt::AlignHCenter);
+    const double typing = (FContext.Clock.Now() - FCaptionStart) * 86400000.0;
+    FContext.Engine.SendCaption(caption.toStdString(), std::max(0.0, std::round(typing)));
+}
+
+void TRoomView::RetractCaption() {
+    if (FCaptions->currentWidget() != FEnterCaptionPage || FSendButtonAction != FRetractCaptionAction ||
+        FCaptionEdit->isEnabled())
+        return;
+    FSendButton->setEnabled(false);
+    FSendButton->hide();
+    FCaptionEdit->setEnabled(false);
+    SetCaptionResult("Retracting caption...", Qt::AlignHCenter);
+    Announce("Retracting caption...");
+    FContext.Engine.RetractCaption();
+}
+
+void TRoomView::CaptionAccepted() {
+    SetCaptionResult("Your caption was accepted", Qt::AlignHCenter);
+    SetSendAction(FRetractCaptionAction);
+    FSendButton->setEnabled(true);
+    FSendButton->show();
+    Announce("Your caption was accepted");
+}
+
+void TRoomView::CaptionRetracted() {
+    SetCaptionResult("Your caption was retracted", Qt::AlignHCenter);
+    SetSendAction(FSendCaptionAction);
+    FSendButton->setEnabled(true);
+    FSendButton->show();
+    FCaptionEdit->setEnabled(true);
+    FCaptionStart = FContext.Clock.Now();
+    if (FCaptionEdit->isVisible()) FCaptionEdit->setFocus();
+    Announce("Your caption was retracted");
+}
+
+} // namespace kep::ui

@@ -1,0 +1,148 @@
+// The round's picture: loading, the page area's automatic height and the fade.
+#include "ui/room/uRoomView.h"
+
+#include "engine/uKepClientEngine.h"
+#include "platform/uImages.h"
+#include "sound/USounds.h"
+#include "ui/main/uFrameServices.h"
+#include "ui/widgets/uAnimatedLabel.h"
+#include "ui/widgets/uPictureBox.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+
+#include <cmath>
+#include <cstring>
+
+namespace kep::ui {
+
+namespace {
+
+const char* const kNotLoaded = "image not loaded\r\nclick here to reload";
+const char* const kLoading = "Loading...";
+const char* const kDownloadFailed = "Didn't download image,\rclick here to retry image";
+const char* const kInternalError = "Didn't download image,\r(internal error)\rclick here to retry image";
+
+void LetMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+// The downloaded bitmap as a picture; null when it is not a readable one of some size.
+QImage DecodeBitmap(const std::vector<uint8_t>* stream) {
+    if (!stream || stream->empty()) return {};
+    const std::optional<TBitmap32> bitmap = DecodePicture(*stream, TPictureFormat::Bmp);
+    if (!bitmap || bitmap->Empty()) return {};
+    QImage image(bitmap->Width, bitmap->Height, QImage::Format_ARGB32);
+    if (image.isNull()) return {};
+    const std::size_t row = static_cast<std::size_t>(bitmap->Width) * 4;
+    for (int y = 0; y < bitmap->Height; ++y) std::memcpy(image.scanLine(y), bitmap->Pixel(0, y), row);
+    return image;
+}
+
+} // namespace
+
+void TRoomView::ShowPictureInfo(const QString& text) {
+    FPictureInfoText = text;
+    QString shown = text;
+    shown.replace("\r\n", "\n").replace('\r', '\n');
+    FPictureInfo->setText(shown);
+    FPictureInfo->setAccessibleName(QString(shown).replace('\n', ' '));
+    FPictureInfo->show();
+}
+
+QString TRoomView::PictureInfo() const { return FPictureInfo->isHidden() ? QString() : FPictureInfoText; }
+int TRoomView::Brightness() const { return FPicture->Brightness(); }
+bool TRoomView::PictureShown() const { return !FPicture->isHidden(); }
+
+void TRoomView::ResetPicture() {
+    FPicture->ResetEffects();
+    FPicture->SetBrightness(0);
+    FPicture->hide();
+    ShowPictureInfo(kNotLoaded);
+}
+
+void TRoomView::LoadPicture() {
+    TKepClient& engine = FContext.Engine;
+    const TKepClientRoom* room = engine.CurrentRoom();
+    if (room && (room->GameState() & 0x7f) == 0) return;
+    if (FPictureDownload) {
+        TKepHttpDownload old = FPictureDownload;
+        FPictureDownload = nullptr;
+        engine.ReleaseHttpDownload(old);
+    }
+    FPicture->SetBrightness(0);
+    FPicture->hide();
+    ShowPictureInfo(kLoading);
+    LetMessagesRun();
+    FPictureDownload = engine.CurrentRoom() ? engine.LoadRoomPicture(kPictureTries) : nullptr;
+}
+
+void TRoomView::CompletePictureDownload() {
+    TKepClient& engine = FContext.Engine;
+    if (!FPictureDownload || !engine.HttpDownloadDone(FPictureDownload)) return;
+    TKepHttpDownload download = FPictureDownload;
+    FPictureDownload = nullptr;
+    struct TRelease {
+        TKepClient& Engine;
+        TKepHttpDownload Download;
+        ~TRelease() { Engine.ReleaseHttpDownload(Download); }
+    } release{engine, download};
+
+    if (!engine.HttpDownloadError(download).empty()) {
+        FPicture->hide();
+        ShowPictureInfo(kDownloadFailed);
+        return;
+    }
+    const QImage image = DecodeBitmap(engine.HttpDownloadStream(download));
+    if (image.isNull() || image.width() <= 0) {
+        FPicture->hide();
+        ShowPictureInfo(kInternalError);
+        return;
+    }
+    FPicture->SetPicture(image);
+    if (!FFrame.AutoHeightLocked()) FitPictureHeight();
+    FPictureInfo->hide();
+    LetMessagesRun();
+    FPicture->SetBrightness(0);
+    FPicture->show();
+    FFadeIn = true;
+    FFadeTime = kFadeDuration;
+    FFadeSound = nullptr;
+    FFadeSoundPlayed = false;
+}
+
+void TRoomView::FitPictureHeight() {
+    if (layout()) layout()->activate();
+    const QImage& picture = FPicture->Picture();
+    // imPicture's width between its spacers; a hidden widget's own width is not kept up.
+    const int wc = FPicturePanel->contentsRect().width() - 8 - 8;
+    const double scaled = static_cast<double>(wc) / picture.width() * picture.height();
+    int h = static_cast<int>(std::lround(scaled)) + 8 + 8 + 4;
+    if (!FRoundInfo->isHidden()) h += FRoundInfo->height();
+    FFrame.FitPageAreaHeight(h);
+}
+
+void TRoomView::StartFadeOut() {
+    FFadeIn = false;
+    FFadeTime = kFadeDuration;
+}
+
+void TRoomView::StepPictureFade() {
+    if (FFadeTime == 0) return;
+    FFadeTime -= kFadeStep;
+    if (FFadeTime < 300 && !FFadeSoundPlayed) {
+        FFadeSoundPlayed = true;
+        FFadeSound = FContext.Sounds.PlaySound("chfx1.mp3", skEffect);
+    }
+    if (FFadeTime > 0) {
+        const float f = 1.0f - static_cast<float>(FFadeTime) / static_cast<float>(kFadeDuration);
+        const int level = static_cast<int>(std::lround((FFadeIn ? f : 1.0f - f) * 100.0f));
+        if (level != FPicture->Brightness()) FPicture->SetBrightness(level);
+    } else {
+        FFadeTime = 0;
+        FPicture->SetBrightness(FFadeIn ? 100 : 0);
+    }
+}
+
+} // namespace kep::ui

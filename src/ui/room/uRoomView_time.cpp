@@ -1,0 +1,38 @@
+// tmTimeLeft: the room's time left counted down each second, with the clock in the last
+// seconds of caption entry.
+#include "ui/room/uRoomView.h"
+
+#include "engine/uKepClientEngine.h"
+#include "sound/USounds.h"
+#include "ui/room/uCaptionEdit.h"
+#include "ui/room/uTimeLeftDisplay.h"
+
+#include <QStackedWidget>
+
+namespace kep::ui {
+
+void TRoomView::TimeLeftTick() {
+    FTimeLeft->setEnabled(false);
+    struct TEnable {
+        QWidget* Display;
+        ~TEnable() { Display->setEnabled(true); }
+    } enable{FTimeLeft};
+
+    TKepClientRoom* room = FContext.Engine.CurrentRoom();
+    if (!room) {
+        FTimeLeft->hide();
+        FContext.Sounds.StopSound("clock3.mp3");
+        return;
+    }
+    room->CountDownTimeLeft(kTimeLeftStep);
+    const int32_t left = room->TimeLeft();
+    FTimeLeft->ShowSeconds(left / 1000);
+    if (left == 0) FTimeLeft->hide();
+    if (left > 0 && left <= 5000 && FCaptions->currentWidget() == FEnterCaptionPage &&
+        FCaptionEdit->isEnabled())
+        FContext.Sounds.PlaySound("clock3.mp3", skEffect);
+    else
+        FContext.Sounds.StopSound("clock3.mp3");
+}
+
+} // namespace kep::ui
