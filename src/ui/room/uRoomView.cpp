@@ -113,7 +113,7 @@ TRoomView::~TRoomView() {
         GuardQuiet([&] { FContext.Engine.ReleaseHttpDownload(download); });
     }
     // The frame reparents pTimeLeft into its title area; when it did not, it is ours.
-    if (!FTimeLeft->parent()) delete FTimeLeft;
+    if (FTimeLeft && !FTimeLeft->parent()) delete FTimeLeft.data();
 }
 
 void TRoomView::BuildPicture() {
@@ -283,7 +283,9 @@ QWidget* TRoomView::CurrentCaptionPage() const { return FCaptions->currentWidget
 int TRoomView::CaptionsTag() const { return FCaptionsTag; }
 void TRoomView::SetCaptionsTag(int tag) { FCaptionsTag = tag; }
 
-void TRoomView::RefreshPictures() { FTimeLeft->SetTimerPicture(FContext.Look.Picture("timer.bmp")); }
+void TRoomView::RefreshPictures() {
+    if (FTimeLeft) FTimeLeft->SetTimerPicture(FContext.Look.Picture("timer.bmp"));
+}
 
 void TRoomView::ApplySkinColors(const TSkinColors& c) {
     FColors = c;

@@ -8,6 +8,7 @@
 #include "ui/uUiContext.h"
 
 #include <QTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -144,7 +145,8 @@ private:
     TCaptionsGrid* FGrid = nullptr;       // sgCaptions
     TWinnerPage* FWinnerPage = nullptr;   // tsWinner
     QLabel* FAnnouncer = nullptr;         // lAnnounce: the live text for screen readers
-    TTimeLeftDisplay* FTimeLeft = nullptr;  // pTimeLeft (placed by the frame)
+    // pTimeLeft, placed by the frame in its title area, which may be destroyed first.
+    QPointer<TTimeLeftDisplay> FTimeLeft;
     QAction* FLoadPictureAction = nullptr;
     QAction* FSendCaptionAction = nullptr;
     QAction* FRetractCaptionAction = nullptr;

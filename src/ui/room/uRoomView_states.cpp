@@ -87,8 +87,10 @@ void TRoomView::HandleRoomState(int32_t roomId) {
 
     if (!FPictureInfo->isHidden()) LoadPicture();
     // The room may have gone while messages ran.
-    if (const TKepClientRoom* now = engine.CurrentRoom()) FTimeLeft->ShowSeconds(now->TimeLeft() / 1000);
-    FTimeLeft->show();
+    if (FTimeLeft) {
+        if (const TKepClientRoom* now = engine.CurrentRoom()) FTimeLeft->ShowSeconds(now->TimeLeft() / 1000);
+        FTimeLeft->show();
+    }
     FFrame.SetCaptionsTitleVisible((gameState == gsVoting || gameState == gsCaptions) &&
                                    !FFrame.LobbyPageShown());
     FFrame.RepaintUsersList();

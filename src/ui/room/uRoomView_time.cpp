@@ -12,6 +12,7 @@
 namespace kep::ui {
 
 void TRoomView::TimeLeftTick() {
+    if (!FTimeLeft) return;
     FTimeLeft->setEnabled(false);
     struct TEnable {
         QWidget* Display;
