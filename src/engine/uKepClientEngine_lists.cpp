@@ -12,7 +12,7 @@ namespace kep {
 namespace {
 
 constexpr const char* kSection = "MAIN";
-constexpr const char* kIgnoreFile = "kep.ini";
+constexpr const char* kIgnoreFile = kSettingsFileName;
 constexpr const char* kIgnoreKey = "ignoredusers_";
 constexpr const char* kBuddyFile = "buddies.ini";
 constexpr const char* kBuddyKey = "buddies_";

@@ -129,6 +129,13 @@ bool IsWebAddress(const std::string& text) {
     return true;
 }
 
+// The store folder can change under a save: a path would outlive it, so only a name is taken.
+void RequireFileName(const std::string& fileName) {
+    if (!TUserProfile::IsPlainFileName(fileName))
+        throw Exception("The settings store takes a file name inside its folder, not \"" +
+                        fileName + "\"");
+}
+
 void ReadFont(const TSection& fonts, const std::string& prefix, TFont& font) {
     const TFont defaults;
     font.Name = fonts.String(prefix + "_name", defaults.Name);
@@ -219,6 +226,7 @@ bool TUserProfile::CreateDefaultFile(const std::string& path) {
 }
 
 void TUserProfile::Load(const std::string& fileName) {
+    RequireFileName(fileName);
     if (!PathExists(StoreFolder + fileName)) CreateDefaultFile(StoreFolder + fileName);
     const TIniFile ini(StoreFolder + fileName);  // the folder may have changed
 
@@ -362,6 +370,7 @@ void TUserProfile::WriteSettings(const std::string& path) const {
 }
 
 void TUserProfile::Save(const std::string& fileName, bool prompt) {
+    RequireFileName(fileName);
     std::string previous;  // the file of the folder just left, if any
     for (;;) {
         if (!PathExists(StoreFolder + fileName)) {
