@@ -6,6 +6,7 @@
 #include "server/uLog.h"
 #include "server/uNames.h"
 #include "server/uWordFilter.h"
+#include "platform/uText.h"
 
 namespace kep::server {
 
@@ -179,20 +180,20 @@ TServerUser* TServerCore::FindUser(int32_t id) {
 }
 
 TServerUser* TServerCore::FindUserByName(const std::string& name) {
-    const auto found = FUserNames.find(LowerCase(name));
+    const auto found = FUserNames.find(LowerAscii(name));
     return found == FUserNames.end() ? nullptr : FindUser(found->second);
 }
 
 TServerUser& TServerCore::StoreUser(TServerUser user) {
     const int32_t id = user.Id;
-    FUserNames[LowerCase(user.Name)] = id;
+    FUserNames[LowerAscii(user.Name)] = id;
     return FUsers[id] = std::move(user);
 }
 
 void TServerCore::ForgetUser(int32_t id) {
     const auto found = FUsers.find(id);
     if (found == FUsers.end()) return;
-    FUserNames.erase(LowerCase(found->second.Name));
+    FUserNames.erase(LowerAscii(found->second.Name));
     FUsers.erase(found);
 }
 
