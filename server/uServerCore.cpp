@@ -48,7 +48,7 @@ void TServerCore::ReceiveCommand(TSessionId sid, const TKepCommand& command) {
     const auto found = FSessions.find(sid);
     if (found == FSessions.end()) return;
     found->second.LastActivity = FMillis();
-    const uint8_t code = command.Code() & kCodeMask;
+    const uint8_t code = command.CodeValue();
     try {
         if (code == csLogon) {
             HandleLogon(sid, command);
@@ -72,7 +72,7 @@ void TServerCore::ReceiveCommand(TSessionId sid, const TKepCommand& command) {
 
 void TServerCore::Dispatch(TSessionId sid, TServerUser& user, const TKepCommand& command) {
     const auto name = [&] { return TNameRequest::Decode(command.PayloadBytes()).Name; };
-    switch (command.Code() & kCodeMask) {
+    switch (command.CodeValue()) {
     case csLogout: Logout(user); break;
     case csSetAway: SetAway(user, command.Sub() != 0); break;
     case csRequestRooms: SendRoomsList(user); break;
@@ -117,7 +117,7 @@ void TServerCore::Dispatch(TSessionId sid, TServerUser& user, const TKepCommand&
     case csRoomBan: RoomBan(user, name()); break;
     case csRoomUnban: RoomUnban(user, name()); break;
     default:
-        SendError(sid, "Unknown command " + std::to_string(command.Code() & kCodeMask), user.Id);
+        SendError(sid, "Unknown command " + std::to_string(command.CodeValue()), user.Id);
         break;
     }
 }

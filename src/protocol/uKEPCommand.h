@@ -3,6 +3,7 @@
 // 65535 bytes. The command knows nothing of what its code means.
 #include "platform/uClock.h"
 #include "platform/uDateTime.h"
+#include "protocol/uKepTopBit.h"
 
 #include <array>
 #include <cstddef>
@@ -17,7 +18,7 @@ class TTcpClient;
 
 constexpr std::size_t kHeaderSize = 40;
 constexpr std::size_t kMaxPayload = 65535;
-constexpr uint8_t kCodeMask = 0x7f;
+constexpr uint8_t kCodeMask = kKepValueBits;  // the code a receiver acts on
 
 struct TKepCommandHeader {
     uint8_t Code = 0;
@@ -80,6 +81,9 @@ public:
     const TKepCommandHeader& Header() const { return FHeader; }
     uint8_t Code() const { return FHeader.Code; }
     uint8_t Sub() const { return FHeader.Sub; }
+    // Code and Sub with the top bit cleared: what a receiver dispatches on.
+    uint8_t CodeValue() const { return WithoutTopBit(FHeader.Code); }
+    uint8_t SubValue() const { return WithoutTopBit(FHeader.Sub); }
     TDateTime Stamp() const { return FHeader.Stamp; }
     TDateTime ConfirmedStamp() const { return FHeader.ConfirmedStamp; }
     uint16_t PayloadLength() const { return FHeader.PayloadLength; }

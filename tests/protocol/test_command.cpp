@@ -1,4 +1,5 @@
 #include "protocol/uKEPCommand.h"
+#include "protocol/uKepRecords.h"
 
 #include "WireBytes.h"
 #include "platform/uClock.h"
@@ -217,8 +218,25 @@ TEST(CommandParse, CodeByteIsPassedOnWhole) {
     ASSERT_TRUE(command.ReadFromStream(buffer));
     EXPECT_EQ(command.Code(), 0x82);
     EXPECT_EQ(command.Code() & kCodeMask, 2);
+    EXPECT_EQ(command.CodeValue(), 2);
     EXPECT_FALSE(command.HasCode(2));
     EXPECT_TRUE(command.HasCode(0x82));
+}
+
+TEST(CommandParse, TopBitAccessorsClearOnlyTheTopBit) {
+    for (const uint8_t byte : {uint8_t{0}, uint8_t{0x7f}, uint8_t{0x80}, uint8_t{0x85}, uint8_t{0xff}}) {
+        TKepCommandHeader h;
+        h.Code = byte;
+        h.Sub = static_cast<uint8_t>(byte ^ 0x80);
+        TKepCommand command;
+        command.SetHeader(h, false);
+        EXPECT_EQ(command.CodeValue(), byte & 0x7f) << int(byte);
+        EXPECT_EQ(command.SubValue(), byte & 0x7f) << int(byte);
+        EXPECT_EQ(HasTopBit(command.Code()), byte >= 0x80) << int(byte);
+        TRoomStateRecord state;
+        state.GameState = byte;
+        EXPECT_EQ(state.GameStateValue(), byte & 0x7f) << int(byte);
+    }
 }
 
 TEST(Command, AssignMakesAnIndependentCopy) {
