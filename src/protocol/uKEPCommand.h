@@ -68,13 +68,17 @@ public:
     // Replaces the payload with PayloadLength bytes of source; throws when source is shorter.
     void SetPayload(std::span<const uint8_t> source);
     void Assign(const TKepCommand& other);
+    // Takes header and payload over from other without copying the payload; other is
+    // left empty, as after Reset.
+    void TakeOver(TKepCommand& other);
     void Reset();
 
     // Takes one whole command from the buffer's read position and consumes it; returns false
     // and consumes nothing while the command is incomplete.
     bool ReadFromStream(TReceiveBuffer& buffer);
 
-    // Header then payload, assembled in the command's own send buffer (reused by resends).
+    // Header then payload as sent: the header is encoded in front of the payload, which
+    // is kept in wire form and never copied for a send (nor for a resend).
     std::span<const uint8_t> ToBytes();
     void SendTo(TTcpClient& connection);
 
@@ -90,14 +94,17 @@ public:
     int32_t RoomId() const { return FHeader.RoomId; }
     int32_t UserId() const { return FHeader.UserId; }
     int32_t Value() const { return FHeader.Value; }
-    const uint8_t* Payload() const { return FPayload.empty() ? nullptr : FPayload.data(); }
-    std::span<const uint8_t> PayloadBytes() const { return FPayload; }
+    const uint8_t* Payload() const { return PayloadBytes().empty() ? nullptr : FBytes.data() + kHeaderSize; }
+    std::span<const uint8_t> PayloadBytes() const {
+        return FBytes.size() > kHeaderSize ? std::span(FBytes).subspan(kHeaderSize) : std::span<const uint8_t>();
+    }
     bool HasCode(uint8_t code) const { return FHeader.Code == code; }
 
 private:
     TKepCommandHeader FHeader;
-    std::vector<uint8_t> FPayload;
-    std::vector<uint8_t> FSendBuffer;
+    // Room for the encoded header, then the payload; empty when there is no payload. The
+    // header bytes are written by ToBytes only: FHeader is what the command holds.
+    std::vector<uint8_t> FBytes;
 };
 
 // The usual way to build an outgoing command: header fields, payload bytes (its length goes
