@@ -94,6 +94,45 @@ void BM_ToBytesThenReadFromStream(benchmark::State& state) {
     SetThroughput(state);
 }
 
+// What a socket needs between two programs: one copy into the kernel on send, one out of
+// it on receive. The reference for the whole way below.
+void BM_MemcpySocket(benchmark::State& state) {
+    const std::vector<uint8_t> source(WireSize(state), 0x5a);
+    std::vector<uint8_t> kernel(source.size());
+    std::vector<uint8_t> target(source.size());
+    for (auto _ : state) {
+        std::memcpy(kernel.data(), source.data(), source.size());
+        benchmark::ClobberMemory();
+        std::memcpy(target.data(), kernel.data(), kernel.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    SetThroughput(state);
+}
+
+// The engine's way of one command with those same two socket copies: serialise, write to
+// the "kernel", read from it into the receive buffer as the socket reader does, parse and
+// hand the command on as the engine's read does.
+void BM_EngineRead(benchmark::State& state) {
+    auto command = MakeCommand(static_cast<std::size_t>(state.range(0)));
+    std::vector<uint8_t> kernel(WireSize(state));
+    kep::TReceiveBuffer buffer;
+    kep::TKepCommand parser;
+    for (auto _ : state) {
+        const auto bytes = command->ToBytes();
+        std::memcpy(kernel.data(), bytes.data(), bytes.size());
+        benchmark::ClobberMemory();
+        buffer.Append(kernel);
+        if (!parser.ReadFromStream(buffer)) state.SkipWithError("incomplete");
+        auto received = std::make_unique<kep::TKepCommand>();
+        received->TakeOver(parser);
+        buffer.CompactIfDrained();
+        benchmark::DoNotOptimize(received->Payload());
+        benchmark::ClobberMemory();
+    }
+    SetThroughput(state);
+}
+
 void PayloadSizes(benchmark::internal::Benchmark* b) {
     b->ArgName("payload")->Arg(0)->Arg(1024)->Arg(static_cast<int64_t>(kep::kMaxPayload));
 }
@@ -102,6 +141,8 @@ BENCHMARK(BM_Memcpy)->Apply(PayloadSizes);
 BENCHMARK(BM_ToBytes)->Apply(PayloadSizes);
 BENCHMARK(BM_ReadFromStream)->Apply(PayloadSizes);
 BENCHMARK(BM_ToBytesThenReadFromStream)->Apply(PayloadSizes);
+BENCHMARK(BM_MemcpySocket)->Apply(PayloadSizes);
+BENCHMARK(BM_EngineRead)->Apply(PayloadSizes);
 
 } // namespace
 

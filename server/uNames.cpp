@@ -1,6 +1,7 @@
 #include "server/uNames.h"
 
 #include "platform/uCodePage.h"
+#include "platform/uText.h"
 
 #include <array>
 
@@ -19,15 +20,6 @@ constexpr std::array<std::string_view, 7> kReservedNames = {
 
 } // namespace
 
-std::string LowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) { return LowerCase(a) == LowerCase(b); }
-
 std::string NameProblem(std::string_view name) {
     if (name.empty()) return "Please give a user name";
     if (name.size() > kMaxUserName)
@@ -35,7 +27,7 @@ std::string NameProblem(std::string_view name) {
     for (char c : name)
         if (!IsNameChar(c))
             return "User names may hold only letters, digits, '_', '-' and '.'";
-    const std::string lower = LowerCase(name);
+    const std::string lower = LowerAscii(name);
     for (std::string_view reserved : kReservedNames)
         if (lower == reserved) return "The name \"" + std::string(name) + "\" is reserved";
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 // Rules for the names and texts that users choose, and for file names that come from outside.
+// Names compare without regard to ASCII case (LowerAscii and SameText of platform/uText.h).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,10 +10,6 @@ namespace kep::server {
 constexpr std::size_t kMaxUserName = 20;   // the user name slot of every record
 constexpr std::size_t kMaxPassword = 16;   // the password slot of the logon request
 constexpr std::size_t kMinPassword = 4;
-
-// ASCII lower case; names compare without regard to case.
-std::string LowerCase(std::string_view text);
-bool SameName(std::string_view a, std::string_view b);
 
 // Empty when the name may be used; otherwise the reason, ready to show. Names hold letters,
 // digits, '_', '-' and '.', so that the chat's space-separated commands can name them.

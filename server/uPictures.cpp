@@ -3,6 +3,7 @@
 #include "platform/uException.h"
 #include "server/uCanvas.h"
 #include "server/uNames.h"
+#include "platform/uText.h"
 
 #include <stb/stb_image_write.h>
 
@@ -230,7 +231,7 @@ constexpr TScene kScenes[] = {
 };
 
 bool IsPictureName(const std::string& name) {
-    const std::string lower = LowerCase(name);
+    const std::string lower = LowerAscii(name);
     for (const char* ext : {".jpg", ".jpeg", ".png", ".gif", ".bmp"})
         if (lower.size() > std::strlen(ext) && lower.ends_with(ext)) return true;
     return false;

@@ -1,5 +1,7 @@
 #include "server/uRoomsFile.h"
 
+#include "platform/uText.h"
+
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -9,19 +11,6 @@
 namespace kep::server {
 
 namespace {
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 [[noreturn]] void Fail(int line, const std::string& what) {
     throw ERoomsFile("rooms file, line " + std::to_string(line) + ": " + what);
@@ -37,7 +26,7 @@ int32_t ParseNumber(const std::string& text, int line, int32_t low, int32_t high
 }
 
 bool ParseFlag(const std::string& text, int line) {
-    const std::string v = Lower(text);
+    const std::string v = LowerAscii(text);
     if (v == "yes" || v == "1" || v == "true" || v == "on") return true;
     if (v == "no" || v == "0" || v == "false" || v == "off") return false;
     Fail(line, "\"" + text + "\" is neither yes nor no");
@@ -72,13 +61,13 @@ std::vector<TRoomConfig> ParseRooms(const std::string& text) {
     int roomLine = 0;
     while (std::getline(in, raw)) {
         ++line;
-        const std::string l = Trim(raw);
+        const std::string l(TrimWhiteSpace(raw));
         if (l.empty() || l[0] == '#' || l[0] == ';') continue;
         if (l.front() == '[') {
             if (l.back() != ']') Fail(line, "a section needs a closing ']'");
             if (!rooms.empty()) CheckRoom(rooms.back(), roomLine);
             TRoomConfig room;
-            room.Id = ParseNumber(Trim(l.substr(1, l.size() - 2)), line, 1, 1000000);
+            room.Id = ParseNumber(std::string(TrimWhiteSpace(std::string_view(l).substr(1, l.size() - 2))), line, 1, 1000000);
             if (!ids.insert(room.Id).second)
                 Fail(line, "room " + std::to_string(room.Id) + " is listed twice");
             rooms.push_back(room);
@@ -88,8 +77,8 @@ std::vector<TRoomConfig> ParseRooms(const std::string& text) {
         const auto eq = l.find('=');
         if (eq == std::string::npos) Fail(line, "expected \"key = value\"");
         if (rooms.empty()) Fail(line, "a key before the first [room id]");
-        const std::string key = Lower(Trim(l.substr(0, eq)));
-        const std::string value = Trim(l.substr(eq + 1));
+        const std::string key = LowerAscii(TrimWhiteSpace(std::string_view(l).substr(0, eq)));
+        const std::string value(TrimWhiteSpace(std::string_view(l).substr(eq + 1)));
         TRoomConfig& room = rooms.back();
         if (key == "name") room.Name = value;
         else if (key == "description") room.Description = value;

@@ -6,6 +6,7 @@
 #include "server/uLog.h"
 #include "server/uNames.h"
 #include "server/uWordFilter.h"
+#include "platform/uText.h"
 
 namespace kep::server {
 
@@ -47,7 +48,7 @@ void TServerCore::ReceiveCommand(TSessionId sid, const TKepCommand& command) {
     const auto found = FSessions.find(sid);
     if (found == FSessions.end()) return;
     found->second.LastActivity = FMillis();
-    const uint8_t code = command.Code() & kCodeMask;
+    const uint8_t code = command.CodeValue();
     try {
         if (code == csLogon) {
             HandleLogon(sid, command);
@@ -71,7 +72,7 @@ void TServerCore::ReceiveCommand(TSessionId sid, const TKepCommand& command) {
 
 void TServerCore::Dispatch(TSessionId sid, TServerUser& user, const TKepCommand& command) {
     const auto name = [&] { return TNameRequest::Decode(command.PayloadBytes()).Name; };
-    switch (command.Code() & kCodeMask) {
+    switch (command.CodeValue()) {
     case csLogout: Logout(user); break;
     case csSetAway: SetAway(user, command.Sub() != 0); break;
     case csRequestRooms: SendRoomsList(user); break;
@@ -116,7 +117,7 @@ void TServerCore::Dispatch(TSessionId sid, TServerUser& user, const TKepCommand&
     case csRoomBan: RoomBan(user, name()); break;
     case csRoomUnban: RoomUnban(user, name()); break;
     default:
-        SendError(sid, "Unknown command " + std::to_string(command.Code() & kCodeMask), user.Id);
+        SendError(sid, "Unknown command " + std::to_string(command.CodeValue()), user.Id);
         break;
     }
 }
@@ -179,20 +180,20 @@ TServerUser* TServerCore::FindUser(int32_t id) {
 }
 
 TServerUser* TServerCore::FindUserByName(const std::string& name) {
-    const auto found = FUserNames.find(LowerCase(name));
+    const auto found = FUserNames.find(LowerAscii(name));
     return found == FUserNames.end() ? nullptr : FindUser(found->second);
 }
 
 TServerUser& TServerCore::StoreUser(TServerUser user) {
     const int32_t id = user.Id;
-    FUserNames[LowerCase(user.Name)] = id;
+    FUserNames[LowerAscii(user.Name)] = id;
     return FUsers[id] = std::move(user);
 }
 
 void TServerCore::ForgetUser(int32_t id) {
     const auto found = FUsers.find(id);
     if (found == FUsers.end()) return;
-    FUserNames.erase(LowerCase(found->second.Name));
+    FUserNames.erase(LowerAscii(found->second.Name));
     FUsers.erase(found);
 }
 

@@ -30,7 +30,7 @@ std::vector<uint8_t> TServerCore::ChatCommand(uint8_t kind, int32_t roomId, int3
 void TServerCore::HandleChat(TServerUser& user, const TKepCommand& command) {
     const TChatMessageRecord record = TChatMessageRecord::Decode(command.PayloadBytes());
     // The sender slot is not trusted: lines always carry the logged-on name.
-    ReplyIfRefused(user, Chat(user, command.Sub() & kCodeMask, command.RoomId(), record.Recipient,
+    ReplyIfRefused(user, Chat(user, command.SubValue(), command.RoomId(), record.Recipient,
                               record.Text));
 }
 

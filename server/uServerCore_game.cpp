@@ -2,6 +2,7 @@
 #include "server/uServerCore.h"
 
 #include "platform/uCodePage.h"
+#include "platform/uText.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uVocabulary.h"
 #include "server/uNames.h"
@@ -9,16 +10,6 @@
 #include <cmath>
 
 namespace kep::server {
-
-namespace {
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-} // namespace
 
 void TServerCore::TickGames(int64_t now) {
     for (auto& entry : FRooms) {
@@ -128,7 +119,7 @@ std::string TServerCore::Caption(TServerUser& user, int32_t roomId, int32_t game
     TServerRoom* room = FindRoom(user.RoomId);
     if (!room || room->Config.Id != roomId) return "You are not in that room";
     if (!room->Game) return "There is no game in the lobby";
-    const std::string clean = Trimmed(CleanLine(text));
+    const std::string clean = std::string(TrimControls(CleanLine(text)));
     if (clean.empty()) return "Your caption is empty";
     if (Utf8ToCp1252(clean).size() > FConfig.MaxCaptionText)
         return "Captions may be at most " + std::to_string(FConfig.MaxCaptionText) +

@@ -1,6 +1,7 @@
 // Logon, logout, profiles and whois.
 #include "server/uServerCore.h"
 
+#include "platform/uText.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uVocabulary.h"
 #include "server/uLog.h"
@@ -9,16 +10,6 @@
 #include <memory>
 
 namespace kep::server {
-
-namespace {
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-} // namespace
 
 void TServerCore::HandleLogon(TSessionId sid, const TKepCommand& command) {
     TSession& session = FSessions.at(sid);
@@ -31,7 +22,7 @@ void TServerCore::HandleLogon(TSessionId sid, const TKepCommand& command) {
         return;
     }
     const TLogonRequest request = TLogonRequest::Decode(command.PayloadBytes());
-    const std::string name = Trimmed(request.UserName);
+    const std::string name = std::string(TrimSpaceTab(request.UserName));
     if (request.AccountKind == kLogonGuest) {
         LogonGuest(sid, name);
         return;

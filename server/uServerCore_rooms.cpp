@@ -4,6 +4,7 @@
 #include "protocol/uKepCodes.h"
 #include "protocol/uVocabulary.h"
 #include "server/uNames.h"
+#include "platform/uText.h"
 
 #include <algorithm>
 
@@ -93,7 +94,7 @@ std::string TServerCore::Join(TServerUser& user, int32_t roomId) {
     if (room->Config.MembersOnly && user.IsGuest()) return name + " is for members only";
     if (!user.IsAdmin() && static_cast<int32_t>(room->Users.size()) >= room->Config.MaxUsers)
         return name + " is full";
-    if (room->Bans.count(LowerCase(user.Name))) return "You are banned from " + name + " for now";
+    if (room->Bans.count(LowerAscii(user.Name))) return "You are banned from " + name + " for now";
     EnterRoom(user, *room);
     return {};
 }
@@ -169,7 +170,7 @@ void TServerCore::RoomBan(TServerUser& user, const std::string& name) {
         SendError(user, "Administrators cannot be banned from rooms");
         return;
     }
-    room->Bans[LowerCase(target->Name)] = user.Id;
+    room->Bans[LowerAscii(target->Name)] = user.Id;
     const std::string targetName = target->Name;
     SendError(*target, user.Name + " banned you from " + room->Config.Name + " for now");
     EnterRoom(*target, FRooms.at(kLobbyId));
@@ -186,7 +187,7 @@ void TServerCore::RoomUnban(TServerUser& user, const std::string& name) {
         SendError(user, "You can lift bans only in a game room you are in");
         return;
     }
-    if (room->Bans.erase(LowerCase(name)) == 0) {
+    if (room->Bans.erase(LowerAscii(name)) == 0) {
         SendError(user, name + " is not banned from this room");
         return;
     }

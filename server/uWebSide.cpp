@@ -2,6 +2,7 @@
 
 #include "server/uLog.h"
 #include "server/uNames.h"
+#include "platform/uText.h"
 
 #include <httplib.h>
 
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* ContentType(const std::string& name) {
-    const std::string lower = LowerCase(name);
+    const std::string lower = LowerAscii(name);
     if (lower.ends_with(".png")) return "image/png";
     if (lower.ends_with(".gif")) return "image/gif";
     if (lower.ends_with(".bmp")) return "image/bmp";

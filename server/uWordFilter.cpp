@@ -1,6 +1,7 @@
 #include "server/uWordFilter.h"
 
 #include "server/uNames.h"
+#include "platform/uText.h"
 
 #include <array>
 
@@ -25,7 +26,7 @@ std::string MaskRudeWords(std::string_view text) {
         }
         std::size_t end = i;
         while (end < out.size() && IsLetter(out[end])) ++end;
-        const std::string word = LowerCase(std::string_view(out).substr(i, end - i));
+        const std::string word = LowerAscii(std::string_view(out).substr(i, end - i));
         for (std::string_view rude : kRudeWords)
             if (word == rude) {
                 for (std::size_t k = i; k < end; ++k) out[k] = '*';

@@ -25,14 +25,14 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");  // numbers in the server list use a point
 
     kep::TUserProfile profile;
-    const std::string settings = profile.StoreFolder + "kep.ini";
     try {
-        profile.Load(settings);
+        profile.Load(kep::kSettingsFileName);
     } catch (const std::exception& e) {
         std::cerr << "zumvo-cli: " << e.what() << '\n';
         return kep::cli::ecUsage;
     }
-    profile.Save(settings, false);
+    profile.Save(kep::kSettingsFileName, false);
+    // For this run only: the store never writes the [SERVICE] addresses.
     if (!options->ServerListUrl.empty()) profile.ServerListUrl = options->ServerListUrl;
 
     int code = kep::cli::ecOk;
@@ -70,6 +70,6 @@ int main(int argc, char** argv) {
         } catch (...) {
         }
     }
-    profile.Save(settings, false);
+    profile.Save(kep::kSettingsFileName, false);
     return code;
 }

@@ -4,6 +4,7 @@
 #include "engine/uKepLobbyOrder.h"
 #include "engine/uTextWords.h"
 #include "protocol/uKepRecords.h"
+#include "protocol/uKepTopBit.h"
 #include "protocol/uVocabulary.h"
 
 #include <QCoreApplication>
@@ -138,7 +139,7 @@ void TCliSession::Subscribe() {
     };
     e.OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t, const std::string& from,
                              const std::string& text, TKepMessage* message) {
-        const uint8_t k = kind & 0x7f;
+        const uint8_t k = WithoutTopBit(kind);
         Say(k == mkError ? "ERROR" : k == mkInfo ? "INFO" : "CHAT", ChatLine(kind, from, text, message));
     };
     e.OnServerText = [this](TKepClient*, const std::string& text) { Say("SERVER", text); };
@@ -150,7 +151,7 @@ std::string TCliSession::ChatLine(uint8_t kind, const std::string& from, const s
                                   const TKepMessage* message) const {
     if (message) return FEngine.FormatChatLine(*message);
     // Lines that arrive while in no room are not stored; they read as the chat pane shows them.
-    switch (kind & 0x7f) {
+    switch (WithoutTopBit(kind)) {
     case mkPrivate: return "*MSG* <" + from + "> " + text;
     case mkError: return "[" + from + "] " + text;
     case mkInfo: return text;
@@ -209,7 +210,7 @@ void TCliSession::PrintCaptions(bool withVotes) {
 void TCliSession::ShowState() {
     const TKepClientRoom* room = FEngine.CurrentRoom();
     if (!room) return;
-    const uint8_t state = room->GameState() & 0x7f;
+    const uint8_t state = room->GameStateValue();
     const std::string seconds = std::to_string(room->TimeLeft() / 1000) + " s left";
 
     if (room->FinalRoundText() != FFinalRound) {
@@ -277,7 +278,7 @@ void TCliSession::RunOwnCommand(const std::string& word, const std::string& rest
         PrintUsers();
     } else if (word == "caption") {
         const std::string text = TrimBlanks(rest);
-        if (!room || (room->GameState() & 0x7f) != gsPicture) {
+        if (!room || room->GameStateValue() != gsPicture) {
             Say("ERROR", "Captions are written while the picture is shown.");
         } else if (text.empty()) {
             Say("ERROR", "The caption is empty.");

@@ -57,7 +57,7 @@ TKepClient::~TKepClient() {
 }
 
 std::string TKepClient::SettingsFileName() const {
-    return FProfile ? FProfile->StoreFolder + "kep.ini" : std::string();
+    return FProfile ? FProfile->StoreFolder + kSettingsFileName : std::string();
 }
 
 void TKepClient::LoadSettings() {

@@ -8,6 +8,7 @@
 #include "engine/uKepClientRoom.h"
 #include "engine/uKepHttpDownloads.h"
 #include "engine/uKepMessage.h"
+#include "engine/uKepNameList.h"
 #include "engine/uKepProxySettings.h"
 #include "platform/uClock.h"
 #include "platform/uHttpClient.h"
@@ -251,8 +252,8 @@ public:
     bool AddBuddy(const std::string& name, std::string& answer);
     bool RemoveBuddy(const std::string& name, std::string& answer);
     bool IsBuddy(const std::string& name) const;
-    const std::vector<std::string>& IgnoreList() const { return FIgnoreList; }
-    const std::vector<std::string>& BuddyList() const { return FBuddyList; }
+    const std::vector<std::string>& IgnoreList() const { return FIgnore.Names(); }
+    const std::vector<std::string>& BuddyList() const { return FBuddies.Names(); }
 
     // ---- Shared with the network thread, each under its own lock.
     TLockedString ErrorText;
@@ -300,7 +301,6 @@ private:
     void WaitFor(Done done, int passMs, const char* timeoutText, bool timeoutInclusive);
 
     std::string ListFileName(const char* file) const;
-    static std::vector<std::string> SplitNameList(const std::string& value);
     bool NameGuardStops(const std::string& userName) const;
 
     TUserProfile* FProfile;
@@ -347,8 +347,11 @@ private:
     std::vector<std::string> FTypedLines;
     int FTypedLinesCursor = -1;
 
-    std::vector<std::string> FIgnoreList;
-    std::vector<std::string> FBuddyList;
+    // Ignored users in kep.ini, buddies in buddies.ini, each with its own answers.
+    static TKepNameList NewIgnoreList();
+    static TKepNameList NewBuddyList();
+    TKepNameList FIgnore = NewIgnoreList();
+    TKepNameList FBuddies = NewBuddyList();
 };
 
 } // namespace kep

@@ -105,7 +105,7 @@ void TKepClient::ParserLine(uint8_t kind, const std::string& text) {
 void TKepClient::HandleChatMessage(const TKepCommand& command) {
     const TChatMessageRecord record = TChatMessageRecord::Decode(command.PayloadBytes());
     const uint8_t whole = command.Sub();
-    const uint8_t kind = whole & kCodeMask;
+    const uint8_t kind = command.SubValue();
     int32_t eventRoom = -1;
     TKepMessage* message = nullptr;
 

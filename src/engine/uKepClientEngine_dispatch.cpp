@@ -15,7 +15,7 @@ const char* const kNotConnected = "<not connected>";
 } // namespace
 
 void TKepClient::Dispatch(TKepCommand& command) {
-    switch (command.Code() & kCodeMask) {
+    switch (command.CodeValue()) {
     case scLogonReply:
         HandleLogonReply(command);
         break;

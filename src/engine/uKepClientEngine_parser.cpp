@@ -88,7 +88,7 @@ void TKepClient::RunChatCommand(const std::string& word, std::string rest, int32
     } else if (word == "ignore" || word == "ignoreoff") {
         const std::string name = user();
         if (name.empty()) {
-            listing("Current ignore list:", FIgnoreList);
+            listing("Current ignore list:", FIgnore.Names());
         } else {
             if (word == "ignore") AddIgnore(name, answer); else RemoveIgnore(name, answer);
             ParserLine(mkInfo, answer);
@@ -100,7 +100,7 @@ void TKepClient::RunChatCommand(const std::string& word, std::string rest, int32
         }
         const std::string name = user();
         if (name.empty()) {
-            listing("Your current buddys list:", FBuddyList);
+            listing("Your current buddys list:", FBuddies.Names());
         } else {
             if (word == "buddy") AddBuddy(name, answer); else RemoveBuddy(name, answer);
             ParserLine(mkInfo, answer);

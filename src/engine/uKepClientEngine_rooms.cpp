@@ -102,7 +102,7 @@ void TKepClient::HandleRoomCommand(const TKepCommand& command) {
         if (event) event(this, roomId, stamp);
     };
 
-    switch (command.Code() & kCodeMask) {
+    switch (command.CodeValue()) {
     case scUserEntered:
         if (own) {
             const TKepClientRoom* found = FindRoom(roomId);
@@ -151,7 +151,7 @@ void TKepClient::HandleRoomCommand(const TKepCommand& command) {
             const TCaptionsList list = TCaptionsList::Decode(command.PayloadBytes());
             FCurrentRoom->ClearCaptions();
             for (const TCaptionRecord& caption : list.Captions) FCurrentRoom->AddCaption(caption, stamp);
-            raise((command.Code() & kCodeMask) == scVotingCaptions ? OnVotingCaptions : OnResultCaptions);
+            raise(command.CodeValue() == scVotingCaptions ? OnVotingCaptions : OnResultCaptions);
         }
         break;
     case scCaptionAccepted:

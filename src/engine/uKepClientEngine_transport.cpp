@@ -127,7 +127,7 @@ std::unique_ptr<TKepCommand> TKepClient::ReadCommand(int timeoutMs) {
     std::unique_ptr<TKepCommand> result;
     if (parsed) {
         result = std::make_unique<TKepCommand>();
-        result->Assign(FParseCommand);
+        result->TakeOver(FParseCommand);  // the payload moves, it is not copied again
     }
     FReceiveBuffer.CompactIfDrained();
     return result;

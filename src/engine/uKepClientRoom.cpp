@@ -46,7 +46,7 @@ const TKepMessage* TKepClientRoom::MessageAt(std::size_t index) const {
 
 void TKepClientRoom::SetState(const TRoomStateRecord& state) {
     State = state;
-    if ((State.GameState & 0x7f) <= gsVoting) {
+    if (State.GameStateValue() <= gsVoting) {
         VotedAuthor.clear();
         RoundWinner.clear();
     }

@@ -51,7 +51,8 @@ public:
     uint8_t Publicity() const { return Info.Publicity; }
     uint8_t Cleanness() const { return Info.Cleanness; }
 
-    uint8_t GameState() const { return State.GameState; }
+    uint8_t GameState() const { return State.GameState; }  // as received
+    uint8_t GameStateValue() const { return State.GameStateValue(); }  // top bit cleared
     int32_t GameNumber() const { return State.GameNumber; }
     uint8_t RoundNumber() const { return State.RoundNumber; }
     bool IsNewGame() const { return State.NewGamePreparing != 0; }

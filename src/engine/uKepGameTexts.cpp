@@ -1,5 +1,6 @@
 #include "engine/uKepGameTexts.h"
 
+#include "protocol/uKepTopBit.h"
 #include "protocol/uVocabulary.h"
 
 namespace kep {
@@ -35,7 +36,7 @@ TRoundResultTexts RoundResultTexts(const TKepClientRoom& room) {
 }
 
 std::string CaptionsTitle(uint8_t gameState) {
-    switch (gameState & 0x7f) {
+    switch (WithoutTopBit(gameState)) {
     case gsVoting:
         return "Choose your best caption!";
     case gsCaptions:

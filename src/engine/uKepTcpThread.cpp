@@ -71,7 +71,7 @@ void TKepTcpThread::SendPhase(TDateTime elapsed) {
         if (--entry.ResendsLeft < 0) {
             char line[64];
             std::snprintf(line, sizeof line, "no confirmation on cmd:[%d]",
-                          entry.Command->Code() & kCodeMask);
+                          entry.Command->CodeValue());
             FEngine.AddErrorLine(line);
             FPending.erase(FPending.begin() + static_cast<std::ptrdiff_t>(i));
             continue;

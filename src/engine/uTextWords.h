@@ -1,5 +1,8 @@
 #pragma once
-// Small text helpers of the chat language and the stored name lists.
+// Small text helpers of the chat language and the stored name lists. Case folding comes
+// from the platform's text helpers (LowerAscii, UpperAscii).
+#include "platform/uText.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,11 +12,7 @@ namespace kep {
 // and the separators after them, and returns the taken characters; text keeps the rest.
 std::string ExtractWord(std::string& text, std::string_view separators);
 
-// Without leading and trailing characters whose code is 32 or less.
-std::string TrimBlanks(std::string_view text);
-
-// ASCII letters lowered or raised; other bytes (UTF-8 included) stay as they are.
-std::string LowerAscii(std::string_view text);
-std::string UpperAscii(std::string_view text);
+// A copy without leading and trailing characters whose code is 32 or less (TrimControls).
+inline std::string TrimBlanks(std::string_view text) { return std::string(TrimControls(text)); }
 
 } // namespace kep

@@ -1,6 +1,7 @@
 #include "uImages.h"
 
 #include "uByteStream.h"
+#include "uText.h"
 
 #include <algorithm>
 #include <climits>
@@ -97,9 +98,7 @@ std::string ExtractFileExt(std::string_view name) {
 }
 
 TPictureFormat PictureFormatOfExtension(std::string_view extension) {
-    std::string upper(extension);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string upper = UpperAscii(extension);
     if (upper == ".BMP") return TPictureFormat::Bmp;
     if (upper == ".PNG") return TPictureFormat::Png;
     if (upper == ".GIF") return TPictureFormat::Gif;

@@ -2,6 +2,7 @@
 
 #include "uException.h"
 #include "uFiles.h"
+#include "uText.h"
 
 #include <atomic>
 #include <cerrno>
@@ -23,24 +24,7 @@ namespace kep {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kSpace = " \t\r\v\f";
 constexpr const char* kEol = "\r\n";
-
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(kSpace);
-    return s.substr(first, last - first + 1);
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 // Line breaks inside a name or value would make new lines of their own on disk.
 std::string OneLine(std::string_view s) {
@@ -69,21 +53,21 @@ struct TParsed {
 
 TParsed Parse(std::string_view text) {
     TParsed p;
-    const std::string_view t = Trim(text);
+    const std::string_view t = TrimWhiteSpace(text);
     if (t.empty() || t.front() == ';') return p;
     if (t.front() == '[') {
         const auto close = t.find(']');
         if (close == std::string_view::npos) return p;
         p.kind = TKind::Section;
-        p.name = Trim(t.substr(1, close - 1));
+        p.name = TrimWhiteSpace(t.substr(1, close - 1));
         return p;
     }
     const auto eq = text.find('=');
     if (eq == std::string_view::npos) return p;
-    p.name = Trim(text.substr(0, eq));
+    p.name = TrimWhiteSpace(text.substr(0, eq));
     if (p.name.empty()) return p;  // "=value" names nothing
     p.kind = TKind::Key;
-    p.value = Trim(text.substr(eq + 1));
+    p.value = TrimWhiteSpace(text.substr(eq + 1));
     p.valueStart = eq + 1;
     return p;
 }
@@ -104,7 +88,7 @@ struct TIniText {
     std::size_t FindSectionFrom(std::size_t from, std::string_view name) const {
         for (std::size_t i = from; i < lines.size(); ++i) {
             const TParsed p = Parse(lines[i].text);
-            if (p.kind == TKind::Section && SameName(p.name, name)) return i;
+            if (p.kind == TKind::Section && SameText(p.name, name)) return i;
         }
         return std::string::npos;
     }
@@ -120,7 +104,7 @@ struct TIniText {
         const std::size_t end = SectionEnd(header);
         for (std::size_t i = header + 1; i < end; ++i) {
             const TParsed p = Parse(lines[i].text);
-            if (p.kind == TKind::Key && SameName(p.name, key)) return i;
+            if (p.kind == TKind::Key && SameText(p.name, key)) return i;
         }
         return std::string::npos;
     }
@@ -168,48 +152,8 @@ TIniText Load(const std::string& fileName, bool forWrite) {
 
 void Save(const std::string& fileName, const TIniText& ini) { ReplaceFile(fileName, ini.Join()); }
 
-// Decimal, or hexadecimal after "$" or "0x"; no sign; the whole 64 bits.
-std::optional<uint64_t> ParseUnsigned(std::string_view s) {
-    int base = 10;
-    if (!s.empty() && s.front() == '$') {
-        base = 16;
-        s.remove_prefix(1);
-    } else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.remove_prefix(2);
-    }
-    if (s.empty()) return std::nullopt;
-    uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<int> ParseInteger(std::string_view s) {
-    s = Trim(s);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    const bool hex = !s.empty() && (s.front() == '$' || (s.size() >= 2 && s[0] == '0' && (s[1] | 0x20) == 'x'));
-    const std::optional<uint64_t> parsed = ParseUnsigned(s);
-    if (!parsed) return std::nullopt;
-    const uint64_t magnitude = *parsed;
-    if (hex) {
-        // Hexadecimal spans the 32 bits: "$FFFFFFFF" is -1.
-        if (magnitude > UINT32_MAX) return std::nullopt;
-        uint32_t bits = static_cast<uint32_t>(magnitude);
-        if (negative) bits = 0u - bits;
-        return static_cast<int32_t>(bits);
-    }
-    if (magnitude > (negative ? uint64_t{1} << 31 : uint64_t{INT_MAX})) return std::nullopt;
-    const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-    return static_cast<int>(value);
-}
-
 std::optional<double> ParseFloat(std::string_view s) {
-    s = Trim(s);
+    s = TrimWhiteSpace(s);
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
         if (!s.empty() && s.front() == '-') return std::nullopt;
@@ -224,15 +168,12 @@ std::optional<double> ParseFloat(std::string_view s) {
 
 } // namespace
 
-std::optional<int> IniStrToInt(std::string_view text) { return ParseInteger(text); }
-std::optional<uint64_t> IniStrToUInt64(std::string_view text) { return ParseUnsigned(text); }
-
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
     const TIniText ini = Load(FFileName, false);
-    const std::size_t header = ini.FindSection(Trim(section));
+    const std::size_t header = ini.FindSection(TrimWhiteSpace(section));
     if (header == std::string::npos) return defaultValue;
-    const std::size_t line = ini.FindKey(header, Trim(key));
+    const std::size_t line = ini.FindKey(header, TrimWhiteSpace(key));
     if (line == std::string::npos) return defaultValue;
     return std::string(Parse(ini.lines[line].text).value);
 }
@@ -240,7 +181,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key,
                           int defaultValue) const {
     const std::string text = ReadString(section, key, std::string());
-    return ParseInteger(text).value_or(defaultValue);
+    return IniStrToInt(text).value_or(defaultValue);
 }
 
 bool TIniFile::ReadBool(const std::string& section, const std::string& key,
@@ -256,8 +197,8 @@ double TIniFile::ReadFloat(const std::string& section, const std::string& key,
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    const std::string sectionName(Trim(OneLine(section)));
-    const std::string keyName(Trim(OneLine(key)));
+    const std::string sectionName(TrimWhiteSpace(OneLine(section)));
+    const std::string keyName(TrimWhiteSpace(OneLine(key)));
     if (keyName.empty()) return;  // could never be read back
     const std::string text = OneLine(value);
 
@@ -270,13 +211,15 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
         // Keeps the key as the file spells it, and the spacing before the value.
         std::string& old = ini.lines[line].text;
         const TParsed p = Parse(old);
-        const std::size_t leading = old.find_first_not_of(kSpace, p.valueStart);
-        old = old.substr(0, leading == std::string::npos ? old.size() : leading) + text;
+        const std::string_view was = TrimWhiteSpace(std::string_view(old).substr(p.valueStart));
+        const std::size_t leading =
+            was.empty() ? old.size() : static_cast<std::size_t>(was.data() - old.data());
+        old = old.substr(0, leading) + text;
     } else {
         // After the section's last line that is not blank, so a blank line that parts it
         // from the next section stays where it is.
         std::size_t at = ini.SectionEnd(header);
-        while (at > header + 1 && Trim(ini.lines[at - 1].text).empty()) --at;
+        while (at > header + 1 && TrimWhiteSpace(ini.lines[at - 1].text).empty()) --at;
         ini.Insert(at, keyName + "=" + text);
     }
     Save(FFileName, ini);
@@ -302,8 +245,8 @@ bool TIniFile::SectionExists(const std::string& section) const {
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
     const TIniText ini = Load(FFileName, false);
-    const std::size_t header = ini.FindSection(Trim(section));
-    return header != std::string::npos && ini.FindKey(header, Trim(key)) != std::string::npos;
+    const std::size_t header = ini.FindSection(TrimWhiteSpace(section));
+    return header != std::string::npos && ini.FindKey(header, TrimWhiteSpace(key)) != std::string::npos;
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
@@ -313,7 +256,7 @@ std::vector<std::string> TIniFile::ReadSections() const {
         const TParsed p = Parse(line.text);
         if (p.kind != TKind::Section) continue;
         bool known = false;
-        for (const std::string& n : names) known = known || SameName(n, p.name);
+        for (const std::string& n : names) known = known || SameText(n, p.name);
         if (!known) names.emplace_back(p.name);
     }
     return names;
@@ -331,7 +274,7 @@ std::vector<TParsed> SectionKeys(const TIniText& ini, std::string_view section) 
         const TParsed p = Parse(ini.lines[i].text);
         if (p.kind != TKind::Key) continue;
         bool known = false;
-        for (const TParsed& k : keys) known = known || SameName(k.name, p.name);
+        for (const TParsed& k : keys) known = known || SameText(k.name, p.name);
         if (!known) keys.push_back(p);
     }
     return keys;
@@ -342,21 +285,21 @@ std::vector<TParsed> SectionKeys(const TIniText& ini, std::string_view section) 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
     const TIniText ini = Load(FFileName, false);
     std::vector<std::string> names;
-    for (const TParsed& k : SectionKeys(ini, Trim(section))) names.emplace_back(k.name);
+    for (const TParsed& k : SectionKeys(ini, TrimWhiteSpace(section))) names.emplace_back(k.name);
     return names;
 }
 
 std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section) const {
     const TIniText ini = Load(FFileName, false);
     std::vector<std::string> lines;
-    for (const TParsed& k : SectionKeys(ini, Trim(section)))
+    for (const TParsed& k : SectionKeys(ini, TrimWhiteSpace(section)))
         lines.push_back(std::string(k.name) + "=" + std::string(k.value));
     return lines;
 }
 
 void TIniFile::EraseSection(const std::string& section) {
     TIniText ini = Load(FFileName, true);
-    const std::string_view name = Trim(section);
+    const std::string_view name = TrimWhiteSpace(section);
     bool changed = false;
     for (std::size_t header = ini.FindSection(name); header != std::string::npos;
          header = ini.FindSectionFrom(header, name)) {
@@ -370,9 +313,9 @@ void TIniFile::EraseSection(const std::string& section) {
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
     TIniText ini = Load(FFileName, true);
-    const std::size_t header = ini.FindSection(Trim(section));
+    const std::size_t header = ini.FindSection(TrimWhiteSpace(section));
     if (header == std::string::npos) return;
-    const std::size_t line = ini.FindKey(header, Trim(key));
+    const std::size_t line = ini.FindKey(header, TrimWhiteSpace(key));
     if (line == std::string::npos) return;
     ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(line));
     Save(FFileName, ini);

@@ -2,6 +2,8 @@
 // Ini files with Windows semantics: section and key names compare without regard to case,
 // lines end in CR LF, values are trimmed on read, a write changes only its own line and
 // reaches the disk at once. Reading a missing file, section or key gives the default.
+#include "uText.h"  // IniStrToInt and IniStrToUInt64: the integer rules of ReadInteger
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,12 +11,6 @@
 #include <vector>
 
 namespace kep {
-
-// The integer rules of ReadInteger for text read some other way (blanks around are fine):
-// decimal, or hexadecimal with "$" or "0x"; nullopt for anything else.
-std::optional<int> IniStrToInt(std::string_view text);
-// Decimal, or hexadecimal after "$" or "0x"; no sign, the whole 64 bits.
-std::optional<uint64_t> IniStrToUInt64(std::string_view text);
 
 class TIniFile {
 public:

@@ -1,6 +1,7 @@
 #include "uRegistry.h"
 
 #include "uIniFile.h"
+#include "uText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,23 +16,6 @@ namespace kep {
 namespace {
 
 constexpr char kDelimiter = '\\';
-constexpr std::string_view kBlanks = " \t";
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Lower(c);
-    return out;
-}
-
-bool SameText(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
-
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
 
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
@@ -68,7 +52,7 @@ bool IsUnder(std::string_view section, std::string_view path) {
 
 // Value names the ini file can hold as keys and give back unchanged.
 bool IsValueName(std::string_view name) {
-    if (name.empty() || Trim(name) != name) return false;
+    if (name.empty() || TrimSpaceTab(name) != name) return false;
     if (name.front() == '[' || name.front() == ';') return false;
     for (const char c : name)
         if (c == '=' || static_cast<unsigned char>(c) < 0x20) return false;
@@ -111,7 +95,7 @@ std::string TRegistry::Resolve(const std::string& key) const {
         path = FCurrentPath;
     while (!rest.empty()) {
         const auto cut = rest.find(kDelimiter);
-        const std::string_view part = Trim(rest.substr(0, cut));
+        const std::string_view part = TrimSpaceTab(rest.substr(0, cut));
         rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
         if (part.empty()) continue;
         for (const char c : part)

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace kep {
 
@@ -90,18 +91,30 @@ void TKepCommand::SetPayload(std::span<const uint8_t> source) {
     if (source.size() < n)
         throw Exception("command payload: header announces " + std::to_string(n) +
                         " bytes, source holds " + std::to_string(source.size()));
-    FPayload.assign(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n));
+    if (n == 0) {
+        FBytes.clear();
+        return;
+    }
+    FBytes.resize(kHeaderSize + n);
+    std::memcpy(FBytes.data() + kHeaderSize, source.data(), n);
 }
 
 void TKepCommand::Assign(const TKepCommand& other) {
     if (this == &other) return;
     FHeader = other.FHeader;
-    FPayload = other.FPayload;
+    FBytes = other.FBytes;
+}
+
+void TKepCommand::TakeOver(TKepCommand& other) {
+    if (this == &other) return;
+    FHeader = other.FHeader;
+    FBytes = std::move(other.FBytes);
+    other.Reset();
 }
 
 void TKepCommand::Reset() {
     FHeader = TKepCommandHeader{};
-    FPayload.clear();
+    FBytes.clear();
 }
 
 bool TKepCommand::ReadFromStream(TReceiveBuffer& buffer) {
@@ -112,18 +125,20 @@ bool TKepCommand::ReadFromStream(TReceiveBuffer& buffer) {
     const std::size_t length = header.PayloadLength;
     if (available - kHeaderSize < length) return false;
     FHeader = header;
-    // Straight from the receive buffer; the vector keeps its capacity between parses.
-    FPayload.assign(start + kHeaderSize, start + kHeaderSize + length);
+    // Header and payload in one copy straight from the receive buffer; the vector keeps
+    // its capacity between parses unless the command is taken over.
+    if (length == 0)
+        FBytes.clear();
+    else
+        FBytes.assign(start, start + kHeaderSize + length);
     buffer.Consume(kHeaderSize + length);
     return true;
 }
 
 std::span<const uint8_t> TKepCommand::ToBytes() {
-    FSendBuffer.resize(kHeaderSize + FPayload.size());
-    FHeader.EncodeTo(FSendBuffer.data());
-    if (!FPayload.empty())
-        std::memcpy(FSendBuffer.data() + kHeaderSize, FPayload.data(), FPayload.size());
-    return FSendBuffer;
+    if (FBytes.size() < kHeaderSize) FBytes.resize(kHeaderSize);  // a command without payload
+    FHeader.EncodeTo(FBytes.data());
+    return FBytes;
 }
 
 void TKepCommand::SendTo(TTcpClient& connection) { connection.Write(ToBytes()); }

@@ -3,6 +3,7 @@
 // 65535 bytes. The command knows nothing of what its code means.
 #include "platform/uClock.h"
 #include "platform/uDateTime.h"
+#include "protocol/uKepTopBit.h"
 
 #include <array>
 #include <cstddef>
@@ -17,7 +18,7 @@ class TTcpClient;
 
 constexpr std::size_t kHeaderSize = 40;
 constexpr std::size_t kMaxPayload = 65535;
-constexpr uint8_t kCodeMask = 0x7f;
+constexpr uint8_t kCodeMask = kKepValueBits;  // the code a receiver acts on
 
 struct TKepCommandHeader {
     uint8_t Code = 0;
@@ -67,33 +68,43 @@ public:
     // Replaces the payload with PayloadLength bytes of source; throws when source is shorter.
     void SetPayload(std::span<const uint8_t> source);
     void Assign(const TKepCommand& other);
+    // Takes header and payload over from other without copying the payload; other is
+    // left empty, as after Reset.
+    void TakeOver(TKepCommand& other);
     void Reset();
 
     // Takes one whole command from the buffer's read position and consumes it; returns false
     // and consumes nothing while the command is incomplete.
     bool ReadFromStream(TReceiveBuffer& buffer);
 
-    // Header then payload, assembled in the command's own send buffer (reused by resends).
+    // Header then payload as sent: the header is encoded in front of the payload, which
+    // is kept in wire form and never copied for a send (nor for a resend).
     std::span<const uint8_t> ToBytes();
     void SendTo(TTcpClient& connection);
 
     const TKepCommandHeader& Header() const { return FHeader; }
     uint8_t Code() const { return FHeader.Code; }
     uint8_t Sub() const { return FHeader.Sub; }
+    // Code and Sub with the top bit cleared: what a receiver dispatches on.
+    uint8_t CodeValue() const { return WithoutTopBit(FHeader.Code); }
+    uint8_t SubValue() const { return WithoutTopBit(FHeader.Sub); }
     TDateTime Stamp() const { return FHeader.Stamp; }
     TDateTime ConfirmedStamp() const { return FHeader.ConfirmedStamp; }
     uint16_t PayloadLength() const { return FHeader.PayloadLength; }
     int32_t RoomId() const { return FHeader.RoomId; }
     int32_t UserId() const { return FHeader.UserId; }
     int32_t Value() const { return FHeader.Value; }
-    const uint8_t* Payload() const { return FPayload.empty() ? nullptr : FPayload.data(); }
-    std::span<const uint8_t> PayloadBytes() const { return FPayload; }
+    const uint8_t* Payload() const { return PayloadBytes().empty() ? nullptr : FBytes.data() + kHeaderSize; }
+    std::span<const uint8_t> PayloadBytes() const {
+        return FBytes.size() > kHeaderSize ? std::span(FBytes).subspan(kHeaderSize) : std::span<const uint8_t>();
+    }
     bool HasCode(uint8_t code) const { return FHeader.Code == code; }
 
 private:
     TKepCommandHeader FHeader;
-    std::vector<uint8_t> FPayload;
-    std::vector<uint8_t> FSendBuffer;
+    // Room for the encoded header, then the payload; empty when there is no payload. The
+    // header bytes are written by ToBytes only: FHeader is what the command holds.
+    std::vector<uint8_t> FBytes;
 };
 
 // The usual way to build an outgoing command: header fields, payload bytes (its length goes

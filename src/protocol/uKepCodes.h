@@ -64,8 +64,8 @@ enum TKepServerCode : uint8_t { KEP_SERVER_CODES(KEP_CODE_ENUMERATOR) };
 #undef KEP_CODE_ENUMERATOR
 
 // The name of a code as written in the tables ("csLogon"), or nullptr for a number the
-// table lacks. The whole byte is looked up: callers that dispatch on the code mask it with
-// 0x7f first, so a byte with the high bit set has no name here.
+// table lacks. The whole byte is looked up: callers that dispatch on the code clear its top
+// bit first (TKepCommand::CodeValue), so a byte with the top bit set has no name here.
 const char* ClientCodeName(uint8_t code);
 const char* ServerCodeName(uint8_t code);
 

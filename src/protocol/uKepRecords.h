@@ -12,6 +12,7 @@
 #include "platform/uByteStream.h"
 #include "platform/uDateTime.h"
 #include "platform/uException.h"
+#include "protocol/uKepTopBit.h"
 
 #include <array>
 #include <cstddef>
@@ -136,7 +137,7 @@ struct TRoomInfoRecord {
 struct TRoomStateRecord {
     static constexpr std::size_t kSize = 300;
 
-    uint8_t GameState = 0;       // compared with bit 0x80 masked off
+    uint8_t GameState = 0;       // as received, top bit included; compare GameStateValue()
     int32_t UserCount = 0;
     std::string PictureAddress;  // [128]
     std::string FinalRoundInstruction;  // [132], non-empty only in a game's final round
@@ -153,6 +154,8 @@ struct TRoomStateRecord {
     static TRoomStateRecord Decode(TByteReader& reader);
     static TRoomStateRecord Decode(std::span<const uint8_t> payload);
     bool operator==(const TRoomStateRecord&) const = default;
+
+    uint8_t GameStateValue() const { return WithoutTopBit(GameState); }
 };
 
 // Payload of scRoomsList: all info records, then the state records in the same order.

@@ -1,10 +1,10 @@
 #include "protocol/uVocabulary.h"
 
+#include "protocol/uKepTopBit.h"
+
 namespace kep {
 
 namespace {
-
-constexpr uint8_t kValueMask = 0x7f;
 
 constexpr std::array<std::string_view, 36> kHelpLines = {
     "Wendle - version 1.5",
@@ -78,17 +78,17 @@ const std::array<TRank, 6> kRanks = {{
 }};
 
 std::string_view PublicityName(uint8_t publicity) {
-    const unsigned index = publicity & kValueMask;
+    const unsigned index = WithoutTopBit(publicity);
     return index < kCleannessNamesAt ? kRoomKindNames[index] : std::string_view();
 }
 
 std::string_view CleannessName(uint8_t cleanness) {
-    const std::size_t index = kCleannessNamesAt + (cleanness & kValueMask);
+    const std::size_t index = kCleannessNamesAt + WithoutTopBit(cleanness);
     return index < kRoomKindNames.size() ? kRoomKindNames[index] : std::string_view();
 }
 
 std::string_view GameStateName(uint8_t state) {
-    const unsigned index = state & kValueMask;
+    const unsigned index = WithoutTopBit(state);
     return index < kGameStateNames.size() ? kGameStateNames[index] : std::string_view();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The fixed words behind the protocol's small numbers, and the chat's help texts.
 //
-// Lookups mask the protocol byte with 0x7f, as every receiver does, and answer an empty
+// Lookups read the protocol byte without its top bit (uKepTopBit.h), as every receiver does, and answer an empty
 // text for a value the table lacks: the server sends only the listed values, and a blank
 // cell in the lobby is less misleading than a made-up word. Nothing is ever indexed out
 // of range.

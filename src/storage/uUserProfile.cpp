@@ -6,6 +6,7 @@
 #include "platform/uFiles.h"
 #include "platform/uIniFile.h"
 #include "platform/uRegistry.h"
+#include "platform/uText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,19 +47,6 @@ const TSkinColour kSkinColours[] = {
     {"winner", "#FFFFDD", &TUserProfile::WinnerColor},
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerText(std::string s) {
-    for (char& c : s) c = Lower(c);
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(" \t\r\n\v\f") - first + 1);
-}
-
 // One section read once: every lookup of a load would otherwise read the file again.
 class TSection {
 public:
@@ -67,16 +55,16 @@ public:
             const auto eq = line.find('=');
             if (eq == std::string::npos) continue;
             FPairs.emplace_back(line.substr(0, eq), line.substr(eq + 1));
-            FIndex.emplace(LowerText(FPairs.back().first), FPairs.size() - 1);
+            FIndex.emplace(LowerAscii(FPairs.back().first), FPairs.size() - 1);
         }
     }
 
     const std::vector<std::pair<std::string, std::string>>& Pairs() const { return FPairs; }
 
-    bool Exists(const std::string& key) const { return FIndex.count(LowerText(key)) != 0; }
+    bool Exists(const std::string& key) const { return FIndex.count(LowerAscii(key)) != 0; }
 
     std::string String(const std::string& key, const std::string& defaultValue) const {
-        const auto it = FIndex.find(LowerText(key));
+        const auto it = FIndex.find(LowerAscii(key));
         return it == FIndex.end() ? defaultValue : FPairs[it->second].second;
     }
 
@@ -115,7 +103,7 @@ std::string FileNameOf(const std::string& path) {
 }
 
 bool IsWebAddress(const std::string& text) {
-    const std::string lower = LowerText(text);
+    const std::string lower = LowerAscii(text);
     std::size_t scheme = 0;
     if (lower.rfind("http://", 0) == 0)
         scheme = 7;
@@ -127,6 +115,13 @@ bool IsWebAddress(const std::string& text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
     return true;
+}
+
+// The store folder can change under a save: a path would outlive it, so only a name is taken.
+void RequireFileName(const std::string& fileName) {
+    if (!TUserProfile::IsPlainFileName(fileName))
+        throw Exception("The settings store takes a file name inside its folder, not \"" +
+                        fileName + "\"");
 }
 
 void ReadFont(const TSection& fonts, const std::string& prefix, TFont& font) {
@@ -182,7 +177,7 @@ bool TUserProfile::ChangeStoreFolder() {
     if (!OnBrowseFolder) return false;
     const std::optional<std::string> chosen = OnBrowseFolder();
     if (!chosen) return false;
-    std::string folder = Trim(*chosen);
+    std::string folder(TrimWhiteSpace(*chosen));
     if (folder.empty()) return false;
     if (folder.front() != '/') {
         std::error_code ec;
@@ -219,6 +214,7 @@ bool TUserProfile::CreateDefaultFile(const std::string& path) {
 }
 
 void TUserProfile::Load(const std::string& fileName) {
+    RequireFileName(fileName);
     if (!PathExists(StoreFolder + fileName)) CreateDefaultFile(StoreFolder + fileName);
     const TIniFile ini(StoreFolder + fileName);  // the folder may have changed
 
@@ -263,10 +259,10 @@ void TUserProfile::Load(const std::string& fileName) {
     MusicVolume = std::clamp(sounds.Integer("music_volume", 255), 0, 255);
     SoundVolume = std::clamp(sounds.Integer("sound_volume", 255), 0, 255);
     MusicPacks.clear();
-    const std::string packs = Trim(sounds.String("music_packs", std::string()));
+    const std::string packs(TrimWhiteSpace(sounds.String("music_packs", std::string())));
     for (std::size_t start = 0; start <= packs.size();) {
         const auto comma = std::min(packs.find(',', start), packs.size());
-        const std::string pack = Trim(packs.substr(start, comma - start));
+        const std::string pack(TrimWhiteSpace(std::string_view(packs).substr(start, comma - start)));
         if (!pack.empty()) MusicPacks.push_back(pack);  // a file name is never empty
         start = comma + 1;
     }
@@ -362,6 +358,7 @@ void TUserProfile::WriteSettings(const std::string& path) const {
 }
 
 void TUserProfile::Save(const std::string& fileName, bool prompt) {
+    RequireFileName(fileName);
     std::string previous;  // the file of the folder just left, if any
     for (;;) {
         if (!PathExists(StoreFolder + fileName)) {

@@ -56,6 +56,9 @@ inline constexpr const char* kDefaultServerListUrl = "http://127.0.0.1:7081/host
 inline constexpr const char* kDefaultWebHost = "http://127.0.0.1:7081";
 inline constexpr const char* kDefaultWebSite = "http://127.0.0.1:7081/";
 
+// The settings file inside the store folder.
+inline constexpr const char* kSettingsFileName = "kep.ini";
+
 // Font sizes outside this range read as the default size.
 constexpr int kMinFontSize = 1;
 constexpr int kMaxFontSize = 144;
@@ -107,12 +110,16 @@ public:
     // A Yes/No box with this text: true for Yes.
     std::function<bool(const std::string& text)> OnConfirm;
 
-    // Reads kep.ini from the store folder (creating the default file first when there is
+    // fileName is a file name inside the store folder (kSettingsFileName), never a path:
+    // Load and Save throw Exception for a name with a folder part, before touching a file.
+    //
+    // Reads the file from the store folder (creating the default file first when there is
     // none) and the skin colour file. Bad values read as their defaults. Throws Exception
-    // only when the password key file is broken, after reading everything else.
+    // otherwise only when the password key file is broken, after reading everything else.
     void Load(const std::string& fileName);
     // Writes the settings; on an error, with prompt set, offers to change the folder and
-    // saves there. Keys the store does not own are left as they are. Never throws.
+    // saves there. Keys the store does not own are left as they are. Throws only for a
+    // path given as the file name.
     void Save(const std::string& fileName, bool prompt);
     // Writes the default kep.ini at path; on an error offers another folder (whatever the
     // caller's prompt flag). True when a file was written.

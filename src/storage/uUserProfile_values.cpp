@@ -8,6 +8,7 @@
 
 #include "platform/uDataProtection.h"
 #include "platform/uException.h"
+#include "platform/uText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,34 +17,10 @@ namespace kep {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Blanks and control characters at both ends go.
-std::string TrimText(const std::string& s) {
-    std::size_t first = 0, last = s.size();
-    while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
-    return s.substr(first, last - first);
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return 0;  // anything else counts as 0
-}
-
-// Case-insensitive order of the login names (ASCII letters).
-bool LessText(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) {
-                                            return static_cast<unsigned char>(Lower(x)) <
-                                                   static_cast<unsigned char>(Lower(y));
-                                        });
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && !LessText(a, b) && !LessText(b, a);
 }
 
 const std::string& Item(const std::vector<std::string>& list, int index) {
@@ -60,9 +37,8 @@ double Factor(int volume, bool muted) {
 } // namespace
 
 TColor TUserProfile::ParseColor(const std::string& text) {
-    std::string s = TrimText(text);
+    const std::string s = UpperAscii(TrimControls(text));
     if (s.size() != 7) return 0;
-    for (char& c : s) c = Upper(c);
     // The first character is not examined: "#", or anything else.
     const auto byte = [&](std::size_t at) {
         return static_cast<TColor>(HexDigit(s[at]) * 16 + HexDigit(s[at + 1]));
@@ -89,7 +65,7 @@ TFontStyles TUserProfile::TextToStyle(const std::string& text) {
             piece += c;
             continue;
         }
-        const std::string number = TrimText(piece);
+        const std::string number(TrimControls(piece));
         piece.clear();
         int value = -1;
         const char* begin = number.data();
@@ -180,7 +156,8 @@ void TUserProfile::SetUserName(const std::string& name) {
 }
 
 void TUserProfile::AddLoginName(const std::string& name) {
-    std::stable_sort(LoginNames.begin(), LoginNames.end(), LessText);
+    std::stable_sort(LoginNames.begin(), LoginNames.end(),
+                     [](const std::string& a, const std::string& b) { return LessText(a, b); });
     for (const std::string& known : LoginNames)
         if (SameText(known, name)) return;
     LoginNames.push_back(name);

@@ -2,6 +2,7 @@
 
 #include "platform/uByteStream.h"
 #include "platform/uCodePage.h"
+#include "platform/uText.h"
 #include "storage/zpackage_inflate.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@ namespace {
 
 // On-demand extraction reads the file in pieces of this size.
 constexpr std::size_t kReadChunk = 256 * 1024;
-
-bool IsTrimmed(uint8_t c) { return c <= 0x20 || c == 0x7F; }
 
 int64_t ReadInt64(TByteReader& reader) {
     const uint64_t low = reader.ReadUInt32();
@@ -42,15 +41,7 @@ std::string EntryLabel(std::size_t index, const std::string& name) {
 
 } // namespace
 
-std::string PackNameKey(std::string_view name) {
-    std::size_t first = 0, last = name.size();
-    while (first < last && IsTrimmed(static_cast<uint8_t>(name[first]))) ++first;
-    while (last > first && IsTrimmed(static_cast<uint8_t>(name[last - 1]))) --last;
-    std::string key(name.substr(first, last - first));
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
+std::string PackNameKey(std::string_view name) { return LowerAscii(TrimControlsAndDelete(name)); }
 
 void TZPackage::Clear() {
     FData.clear();

@@ -45,6 +45,17 @@ for layer in "${!allowed[@]}"; do
   done
 done
 
+# Windows read engine accessors and never see a command: no window includes the command
+# packet or the command codes.
+command_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"protocol/(uKEPCommand|uKepCodes)\.h"'
+for layer in ui app; do
+  [ -d "$src/$layer" ] || continue
+  hits=$(grep -rnE "$command_re" "$src/$layer" --include='*.h' --include='*.cpp' || true)
+  if [ -n "$hits" ]; then
+    echo "layer $layer includes the command headers:"; echo "$hits"; fail=1
+  fi
+done
+
 if [ -n "$server_dir" ] && [ -d "$server_dir" ]; then
   for other in storage sound engine ui app cli; do
     hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$other/" "$server_dir" \

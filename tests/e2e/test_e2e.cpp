@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <regex>
 
 namespace kep::test {
@@ -137,6 +139,44 @@ TEST_F(EndToEnd, QuitEndsTheClientAndAMissingServiceIsReported) {
     StartClient("nobody");
     ASSERT_FALSE(Need("ERROR Could not find the game server").empty());
     EXPECT_EQ(cli->Wait(10s), std::optional<int>(2));
+}
+
+// A new user's way in: no option names the service, kep.ini in the store folder does, and
+// it remembers the member's password. What the client used is in kep.ini afterwards.
+TEST_F(EndToEnd, TheSettingsFileAloneLeadsAMemberInAndKeepsTheNameUsed) {
+    const std::string password = "pass-word1";
+    {
+        TChildProcess add(ZUMVO_SERVER_EXE,
+                          {"user", "add", "carol", "--data", (folder / "server").string()}, env);
+        add.WriteLine(password);
+        add.CloseInput();
+        ASSERT_EQ(add.Wait(60s), std::optional<int>(0));
+    }
+    StartServer();
+    const auto store = folder / "data" / "Kep";
+    std::filesystem::create_directories(store);
+    const auto ini = store / "kep.ini";
+    {
+        std::ofstream out(ini, std::ios::binary);
+        out << "[SERVICE]\r\nserver_list_url=" << listUrl << "\r\n"
+            << "[LOGIN]\r\nusername=carol\r\npassword=" << password << "\r\nremember_password=1\r\n";
+    }
+    cli = std::make_unique<TChildProcess>(ZUMVO_CLI_EXE, std::vector<std::string>{"--plain"}, env);
+    ASSERT_FALSE(Need("LOGON Logged on as carol (member)").empty());
+    cli->WriteLine(":quit");
+    EXPECT_EQ(cli->Wait(10s), std::optional<int>(0));
+
+    std::stringstream text;
+    text << std::ifstream(ini, std::ios::binary).rdbuf();
+    const std::string saved = text.str();
+    const auto has = [&](const std::string& part) { return saved.find(part) != std::string::npos; };
+    EXPECT_TRUE(has("[LOGIN]\r\nusername=carol\r\n")) << saved;
+    EXPECT_TRUE(has("[LOGINNAMES]\r\nuser1=carol\r\n")) << saved;
+    EXPECT_TRUE(has("remember_password=1")) << saved;
+    EXPECT_TRUE(has("server_list_url=" + listUrl)) << saved;
+    // The save rewrote the remembered password, protected: never in the clear.
+    EXPECT_FALSE(has(password)) << saved;
+    EXPECT_TRUE(has("password=")) << saved;
 }
 
 } // namespace

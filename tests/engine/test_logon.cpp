@@ -126,6 +126,74 @@ TEST_F(Logon, SilenceTimesOutAndCancelStopsTheWait) {
     EXPECT_EQ(passes, 3);
 }
 
+// The sequence both front ends run: from an old connection to the discovered server, with
+// the caller's work handler, and the engine's own failure texts.
+class ConnectAndLogon : public Logon {
+protected:
+    // The engine starts on a stale connection elsewhere, with the discovered server set.
+    void StartElsewhere(TClock& clock) {
+        engine = std::make_unique<TKepClient>(profile.get(), clock);
+        engine->ServerPort = stale.Port();
+        engine->Connect("127.0.0.1");
+        ASSERT_TRUE(stale.WaitForClient());
+        engine->StartNetwork();
+        engine->ServerHost = "127.0.0.1";
+        engine->ServerPort = peer.Port();
+    }
+    std::string Failure(const TKepClient::TWorkHandler& handler) {
+        try {
+            engine->ConnectAndLogon("bob", "secret", kLogonMember, handler);
+        } catch (const Exception& e) {
+            return e.what();
+        }
+        return "<no failure>";
+    }
+
+    TTestPeer stale;
+    int passes = 0;
+    TKepClient::TWorkHandler work = [this](TKepClient*, int, int64_t) {
+        ++passes;
+        QCoreApplication::processEvents();
+    };
+};
+
+TEST_F(ConnectAndLogon, LeavesTheOldConnectionAndLogsOnTrimmedWithTheCallersWork) {
+    StartElsewhere(SystemClock());
+    engine->ConnectAndLogon("  bob\t", " secret ", kLogonGuest, work);
+    EXPECT_TRUE(engine->LoggedOn());
+    EXPECT_EQ(engine->OwnUserName(), "bob");
+    ASSERT_EQ(peer.CommandCount(), 1u);
+    const TLogonRequest sent =
+        TLogonRequest::Decode(std::span(peer.Commands().at(0).Bytes).subspan(kHeaderSize));
+    EXPECT_EQ(sent.UserName, "bob");
+    EXPECT_EQ(sent.Password, "secret");
+    EXPECT_EQ(sent.AccountKind, kLogonGuest);
+    EXPECT_EQ(stale.CommandCount(), 0u) << "nothing goes to the old connection";
+    EXPECT_GE(passes, 2) << "once before connecting, then while the reply is awaited";
+    const int before = passes;
+    ASSERT_TRUE(engine->OnWork);
+    engine->OnWork(engine.get(), 0, 0);
+    EXPECT_EQ(passes, before + 1) << "the caller's work stays the engine's OnWork";
+}
+
+TEST_F(ConnectAndLogon, RefusalAndCancelEndItWithTheEnginesTexts) {
+    refusal = "Wrong password for bob";
+    StartElsewhere(SystemClock());
+    EXPECT_EQ(Failure(work), "Wrong password for bob");
+    EXPECT_FALSE(engine->LoggedOn());
+
+    refusal.clear();
+    silent = true;
+    const auto cancelling = [this](TKepClient* e, int, int64_t) {
+        QCoreApplication::processEvents();
+        if (++passes == 3) e->SetStopRequested(true);
+    };
+    passes = 0;
+    EXPECT_EQ(Failure(cancelling), "User cancel");
+    EXPECT_EQ(passes, 3);
+    EXPECT_FALSE(engine->LoggedOn());
+}
+
 TEST(LogonWait, LogoutWithoutConfirmationTimesOut) {
     // A manual clock: the 20 s of the wait pass in 50 ms sleeps without real waiting.
     TManualClock clock;

@@ -1,4 +1,5 @@
 #include "protocol/uKEPCommand.h"
+#include "protocol/uKepRecords.h"
 
 #include "WireBytes.h"
 #include "platform/uClock.h"
@@ -217,8 +218,25 @@ TEST(CommandParse, CodeByteIsPassedOnWhole) {
     ASSERT_TRUE(command.ReadFromStream(buffer));
     EXPECT_EQ(command.Code(), 0x82);
     EXPECT_EQ(command.Code() & kCodeMask, 2);
+    EXPECT_EQ(command.CodeValue(), 2);
     EXPECT_FALSE(command.HasCode(2));
     EXPECT_TRUE(command.HasCode(0x82));
+}
+
+TEST(CommandParse, TopBitAccessorsClearOnlyTheTopBit) {
+    for (const uint8_t byte : {uint8_t{0}, uint8_t{0x7f}, uint8_t{0x80}, uint8_t{0x85}, uint8_t{0xff}}) {
+        TKepCommandHeader h;
+        h.Code = byte;
+        h.Sub = static_cast<uint8_t>(byte ^ 0x80);
+        TKepCommand command;
+        command.SetHeader(h, false);
+        EXPECT_EQ(command.CodeValue(), byte & 0x7f) << int(byte);
+        EXPECT_EQ(command.SubValue(), byte & 0x7f) << int(byte);
+        EXPECT_EQ(HasTopBit(command.Code()), byte >= 0x80) << int(byte);
+        TRoomStateRecord state;
+        state.GameState = byte;
+        EXPECT_EQ(state.GameStateValue(), byte & 0x7f) << int(byte);
+    }
 }
 
 TEST(Command, AssignMakesAnIndependentCopy) {
@@ -236,6 +254,56 @@ TEST(Command, AssignMakesAnIndependentCopy) {
     EXPECT_EQ(copy.Code(), 13);
     EXPECT_EQ(copy.PayloadLength(), 20);
     EXPECT_EQ(PayloadOf(copy), Pattern(20));
+}
+
+// The engine hands each parsed command on by taking it over: the payload must arrive
+// whole and unmoved, and the parser must be ready for the next command.
+TEST(Command, TakeOverMovesThePayloadAndLeavesTheSourceEmpty) {
+    TReceiveBuffer buffer;
+    buffer.Append(WireCommand(13, Pattern(300, 3)));
+    buffer.Append(WireCommand(7, {}));
+    TKepCommand parser;
+    ASSERT_TRUE(parser.ReadFromStream(buffer));
+    const uint8_t* payload = parser.Payload();
+
+    TKepCommand taken;
+    taken.TakeOver(parser);
+    EXPECT_EQ(taken.Payload(), payload) << "the bytes moved, they were not copied";
+    EXPECT_EQ(taken.Code(), 13);
+    EXPECT_EQ(PayloadOf(taken), Pattern(300, 3));
+    EXPECT_EQ(parser.Code(), 0);
+    EXPECT_EQ(parser.Payload(), nullptr);
+    EXPECT_TRUE(parser.PayloadBytes().empty());
+
+    ASSERT_TRUE(parser.ReadFromStream(buffer));
+    EXPECT_EQ(parser.Code(), 7);
+    EXPECT_EQ(parser.Payload(), nullptr);
+    EXPECT_EQ(PayloadOf(taken), Pattern(300, 3)) << "the next parse leaves the taken one alone";
+}
+
+// The payload is kept in wire form: sending writes the header in front of it.
+TEST(Command, ToBytesIsHeaderThenPayload) {
+    TKepCommandHeader header;
+    header.Code = 5;
+    header.RoomId = 3;
+    header.PayloadLength = 4;
+    TKepCommand command;
+    command.SetHeader(header, false);
+    command.SetPayload(Pattern(4, 9));
+    const auto bytes = command.ToBytes();
+    ASSERT_EQ(bytes.size(), kHeaderSize + 4);
+    const TKepCommandHeader sent = TKepCommandHeader::DecodeFrom(bytes.data());
+    EXPECT_EQ(sent.Code, 5);
+    EXPECT_EQ(sent.RoomId, 3);
+    EXPECT_EQ(sent.PayloadLength, 4);
+    EXPECT_EQ(TBytes(bytes.begin() + kHeaderSize, bytes.end()), Pattern(4, 9));
+    EXPECT_EQ(command.Payload(), bytes.data() + kHeaderSize);
+    EXPECT_EQ(PayloadOf(command), Pattern(4, 9));
+
+    TKepCommand empty;
+    empty.SetHeader(TKepCommandHeader{}, false);
+    EXPECT_EQ(empty.ToBytes().size(), kHeaderSize);
+    EXPECT_TRUE(empty.PayloadBytes().empty()) << "the header room is no payload";
 }
 
 TEST(Command, SetPayloadReplacesWithExactlyTheAnnouncedLength) {

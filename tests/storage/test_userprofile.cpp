@@ -334,6 +334,37 @@ TEST_F(ProfileFiles, ServiceSettingsComeFromTheFileAndAreNeverWritten) {
     EXPECT_EQ(Get(FIni).find("skin_key"), std::string::npos);
 }
 
+// The store appends the name to its folder: a full path there would name a file that does
+// not exist, and the settings would silently never be read or written.
+TEST_F(ProfileFiles, LoadAndSaveRefuseAPathWhereTheyTakeAFileName) {
+    Put(FIni, "[LOGIN]\r\nusername=kept\r\n");
+    const std::string before = Get(FIni);
+    for (const std::string& name :
+         {FIni, std::string("store/kep.ini"), std::string("..\\kep.ini"), std::string(".."),
+          std::string()}) {
+        TUserProfile p(FStore);
+        p.UserName = "changed";
+        try {
+            p.Load(name);
+            ADD_FAILURE() << "Load took \"" << name << "\"";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("file name inside its folder"), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(p.UserName, "changed") << "a refused load reads nothing";
+        EXPECT_THROW(p.Save(name, true), Exception) << name;
+    }
+    EXPECT_EQ(Get(FIni), before);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(FRoot / "store")) ++files;
+    EXPECT_EQ(files, 1u) << "nothing written beside kep.ini";
+
+    TUserProfile p(FStore);
+    p.Load(kSettingsFileName);
+    EXPECT_EQ(p.UserName, "kept");
+}
+
 TEST_F(ProfileFiles, EveryFieldSurvivesSaveAndLoadAndOtherKeysStay) {
     Put(FIni, "[MAIN]\r\nignoredusers_Bob=joe,ann\r\n"
               "[PROXY_PARAMS]\r\nproxy_server=127.0.0.1\r\n"
