@@ -23,7 +23,7 @@ QString StyleSheet(const QColor& content, const QColor& text, const QColor& pane
                "QHeaderView { background: %4; border: none; }"
                "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
                " stop:0 %4, stop:1 %5); color: #3C3C3C; border: none;"
-               " border-right: 1px solid %6; border-bottom: 1px solid %6; padding: 0px 6px; }"
+               " border-right: 1px solid %6; border-bottom: 1px solid %6; padding: 0px 4px; }"
                "QTableCornerButton::section { background: %5; border: none; }")
                .arg(Hex(content), Hex(text), Hex(grid), Hex(headTop), Hex(panel), Hex(headLine)) +
            FlatScrollBarStyle(panel);
