@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -236,6 +237,32 @@ TEST_F(ChatPaneTest, PaneScrollsToTheBottomAfterLinesAndOnRequest) {
     // Even a line that shows nothing brings the pane back down.
     ChatFromServer(mkRoom, "alice", "elsewhere", 12);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }));
+}
+
+TEST_F(ChatPaneTest, LinesAddedAtTheBottomShowWhatAFullRepaintShows) {
+    ShowWindow();
+    for (int i = 0; i < 60; ++i) ChatFromServer(mkRoom, "alice", "line " + std::to_string(i), 7);
+    QScrollBar* bar = pane->Messages()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    // What is on the screen (grab() would draw afresh): the offscreen screen's picture of
+    // the window is its backing store.
+    const auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = pane->Messages()->viewport()->mapTo(window.get(), QPoint(0, 0));
+        const QSize size = pane->Messages()->viewport()->size();
+        return window->screen()->grabWindow(window->winId(), at.x(), at.y(), size.width(), size.height()).toImage();
+    };
+    for (int i = 0; i < 5; ++i) {
+        ChatFromServer(mkRoom, "bob", "new line " + std::to_string(i) + " with http://example.com/" + std::to_string(i), 7);
+        QCoreApplication::processEvents();
+    }
+    ChatFromServer(mkAction, "bob", "waves", 7);
+    const QImage incremental = onScreen();
+    pane->Messages()->viewport()->repaint();
+    const QImage full = onScreen();
+    ASSERT_FALSE(full.isNull());
+    EXPECT_TRUE(incremental == full) << "the pane shows stale pixels after appending";
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(ChatPaneTest, HistoryUpAndDown) {
