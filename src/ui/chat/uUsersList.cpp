@@ -33,10 +33,6 @@ void TUsersList::BuildList() {
     layout->setContentsMargins(0, 0, 0, 0);
     FModel = new TUsersModel(this);
     FList = new TReportList("lvUsers", "Users in the room", this);
-    QFont font("Arial");
-    font.setPixelSize(13);
-    FList->setFont(font);
-    FList->horizontalHeader()->setFont(font);
     FList->horizontalHeader()->setSectionsClickable(false);
     FList->setModel(FModel);
     FRankDelegate = new TRankDelegate(TUsersModel::colRank, this);

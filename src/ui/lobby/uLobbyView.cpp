@@ -26,11 +26,6 @@ void TLobbyView::BuildList() {
     layout->setContentsMargins(0, 0, 0, 0);
     FModel = new TRoomsModel(this);
     FList = new TReportList("lvRooms", "Rooms", this);
-    QFont font("Arial");
-    font.setPixelSize(13);
-    FList->setFont(font);
-    FList->horizontalHeader()->setFont(font);
-    FList->FitRowHeight(font);
     FList->setModel(FModel);
     FList->horizontalHeader()->setSectionsMovable(true);
     for (int c = 0; c < TRoomsModel::colCount; ++c)

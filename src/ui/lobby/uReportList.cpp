@@ -69,6 +69,12 @@ TReportList::TReportList(const QString& objectName, const QString& accessibleNam
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setMinimumSectionSize(16);
+    // Both lists are designed in Arial 13 px, the header with them.
+    QFont font("Arial");
+    font.setPixelSize(13);
+    setFont(font);
+    horizontalHeader()->setFont(font);
+    FitRowHeight(font);
     ApplyColors(designed::Content, designed::Text, designed::Panel);
 }
 
