@@ -1,25 +1,318 @@
-// Interim: an empty page until the view is built.
 #include "ui/chat/uChatPane.h"
 
+#include "engine/uKepClientEngine.h"
+#include "ui/chat/uChatLine.h"
+#include "ui/chat/uChatView.h"
+#include "ui/dialogs/uUserInfo.h"
+#include "ui/lobby/uReportList.h"
+#include "ui/look/uLook.h"
+#include "ui/main/uFrameServices.h"
+#include "ui/uGuard.h"
+#include "ui/uPrompts.h"
+#include "ui/widgets/uImageButton.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
 namespace kep::ui {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QAbstractSlider::SliderAction SliderActionFor(TChatPane::TScroll how) {
+    switch (how) {
+    case TChatPane::TScroll::LineUp: return QAbstractSlider::SliderSingleStepSub;
+    case TChatPane::TScroll::LineDown: return QAbstractSlider::SliderSingleStepAdd;
+    case TChatPane::TScroll::PageUp: return QAbstractSlider::SliderPageStepSub;
+    case TChatPane::TScroll::PageDown: return QAbstractSlider::SliderPageStepAdd;
+    case TChatPane::TScroll::Top: return QAbstractSlider::SliderToMinimum;
+    case TChatPane::TScroll::Bottom: return QAbstractSlider::SliderToMaximum;
+    }
+    return QAbstractSlider::SliderNoAction;
+}
+
+} // namespace
 
 TChatPane::TChatPane(TUiContext& context, TFrameServices& frame, QWidget* parent)
     : QWidget(parent), FContext(context), FFrame(frame) {
     setObjectName("pMessages");
+    setAccessibleName("Chat");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildMessages();
+    layout->addWidget(FMessages, 1);
+    layout->addWidget(BuildInputRow());
+    RefreshPictures();
+    ApplySkinColors(SkinColors(FContext.Profile));
+    ShowSendButton(FContext.Profile.ShowSendButton);
 }
 
-void TChatPane::AddChatLine(uint8_t, int32_t, const std::string&, const std::string&,
-                            const TKepMessage*) {}
-void TChatPane::ReloadChat() {}
-void TChatPane::ScrollChat(TScroll) {}
-void TChatPane::FocusChatInput(bool) {}
-void TChatPane::SaveChatSelection() {}
-void TChatPane::PrefillChatCommand(const QString&) {}
-void TChatPane::SendMessage() {}
-void TChatPane::Clear() {}
-void TChatPane::ShowSendButton(bool) {}
-QWidget* TChatPane::Input() const { return nullptr; }
-TImageButton* TChatPane::SendButton() const { return nullptr; }
-void TChatPane::ApplySkinColors(const TSkinColors&) {}
+void TChatPane::BuildMessages() {
+    FMessages = new TChatView(this);
+    connect(FMessages, &TChatView::LinkClicked, this, [this](const QString& href) {
+        Guard([&] {
+            if (IsOpenableLink(href)) FContext.Prompts.OpenUrl(QUrl(href));
+        });
+    });
+    connect(FMessages, &TChatView::MouseReleased, this, [this] { FocusChatInput(true); });
+    connect(FMessages, &TChatView::ClearRequested, this, [this] {
+        // Clearing forgets the room's lines too, so a rebuild does not bring them back.
+        Guard([this] { FContext.Engine.ClearChat(); });
+        ClearLines();
+    });
+}
+
+QWidget* TChatPane::BuildInputRow() {
+    FInputRow = new QWidget(this);
+    FInputRow->setObjectName("pMessage");
+    FInputRow->setAutoFillBackground(true);
+    FInputRow->setFixedHeight(28);
+    auto* row = new QHBoxLayout(FInputRow);
+    row->setContentsMargins(1, 3, 1, 4);
+    row->setSpacing(3);
+
+    FInput = new QLineEdit(FInputRow);
+    FInput->setObjectName("eMessage");
+    FInput->setAccessibleName("Message");
+    FInput->setFrame(false);
+    FInput->setFixedHeight(21);
+    FInput->setMinimumWidth(40);
+    FInput->installEventFilter(this);
+    connect(FInput, &QLineEdit::textChanged, this, [this] { InputChanged(); });
+    connect(FInput, &QLineEdit::cursorPositionChanged, this, [this] {
+        if (FInput->hasFocus()) SaveChatSelection();
+    });
+    row->addWidget(FInput, 1, Qt::AlignVCenter);
+
+    FSendPanel = new QWidget(FInputRow);
+    FSendPanel->setObjectName("pSend");
+    FSendPanel->setFixedWidth(73);
+    auto* send = new QHBoxLayout(FSendPanel);
+    send->setContentsMargins(3, 0, 0, 0);
+    FSend = new TImageButton("btSend", "Send", QSize(70, 28), FSendPanel);
+    FSend->setText("Send");
+    FSend->setEnabled(false);
+    connect(FSend, &QAbstractButton::clicked, this, [this] { SendMessage(); });
+    send->addWidget(FSend);
+    row->addWidget(FSendPanel);
+    // The row is 28 high like the button: the button sits flush in it.
+    row->setAlignment(FSendPanel, Qt::AlignVCenter);
+    return FInputRow;
+}
+
+void TChatPane::RefreshPictures() {
+    static const char* const kGlyphs[] = {"bt_send_active.bmp", "bt_send_inactive.bmp",
+                                          "bt_send_pushed.bmp", "bt_send_mask.bmp",
+                                          "bt_send_disabled.bmp"};
+    for (int g = TImageButton::gActive; g <= TImageButton::gDisabled; ++g)
+        FSend->SetGlyph(static_cast<TImageButton::TGlyph>(g), FContext.Look.Picture(kGlyphs[g]));
+}
+
+void TChatPane::AddChatLine(uint8_t kind, int32_t roomId, const std::string& from,
+                            const std::string& text, const TKepMessage* message) {
+    Guard([&] { AddLine(kind, roomId, from, text, message, true); });
+    PostScrollToBottom();
+}
+
+void TChatPane::AddLine(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text,
+                        const TKepMessage* message, bool sideEffects) {
+    const std::optional<TChatLine> line =
+        ChatLineFor(FContext.Engine, FContext.Profile, kind, roomId, from, text, message);
+    if (!line) return;
+    AppendLine(*line);
+    if (sideEffects && kind == mkError) {
+        if (TFormUserInfo* dialog = FFrame.OpenProfileDialog()) dialog->ShowSubmitError(text);
+    }
+}
+
+void TChatPane::AppendLine(const TChatLine& line) {
+    QTextCursor cursor(FMessages->document());
+    cursor.movePosition(QTextCursor::End);
+    // Lines are separated, not terminated: no empty row under the newest line.
+    if (FLineCount > 0) cursor.insertBlock();
+    InsertChatText(cursor, line.Text, ChatLineFormat(FContext.Profile, line));
+    ++FLineCount;
+}
+
+void TChatPane::ClearLines() {
+    FMessages->clear();
+    FLineCount = 0;
+}
+
+void TChatPane::ReloadChat() {
+    Guard([this] {
+        ClearLines();
+        QFont font(Q(FContext.Profile.ChatFont.Name));
+        font.setPointSize(FContext.Profile.ChatFont.Size);
+        FMessages->document()->setDefaultFont(font);
+        const TKepClientRoom* room = FContext.Engine.CurrentRoom();
+        if (!room) return;
+        // One edit for the whole rebuild: the layout catches up once, not per line.
+        QTextCursor batch(FMessages->document());
+        batch.beginEditBlock();
+        for (std::size_t i = 0; i < room->MessageCount(); ++i) {
+            const TKepMessage* m = room->MessageAt(i);
+            if (m) AddLine(m->Kind, room->Id(), m->From, m->Text, m, false);
+        }
+        batch.endEditBlock();
+    });
+    PostScrollToBottom();
+}
+
+void TChatPane::PostScrollToBottom() {
+    // Posted, and once however many lines arrive before it runs.
+    if (FScrollPosted) return;
+    FScrollPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        FScrollPosted = false;
+        FMessages->verticalScrollBar()->setValue(FMessages->verticalScrollBar()->maximum());
+    });
+}
+
+void TChatPane::ScrollChat(TScroll how) {
+    const QAbstractSlider::SliderAction action = SliderActionFor(how);
+    QTimer::singleShot(0, this, [this, action] { FMessages->verticalScrollBar()->triggerAction(action); });
+}
+
+void TChatPane::FocusChatInput(bool restoreSelection) {
+    GuardQuiet([&] {
+        FInput->setFocus(Qt::OtherFocusReason);
+        if (restoreSelection) {
+            const int length = static_cast<int>(FInput->text().size());
+            const int start = std::clamp(FChatSelStart, 0, length);
+            const int selected = std::clamp(FChatSelLength, 0, length - start);
+            if (selected > 0) FInput->setSelection(start, selected);
+            else FInput->setCursorPosition(start);
+        } else {
+            FInput->deselect();
+            FInput->end(false);
+        }
+    });
+}
+
+void TChatPane::SaveChatSelection() {
+    if (FInput->hasSelectedText()) {
+        FChatSelStart = FInput->selectionStart();
+        FChatSelLength = static_cast<int>(FInput->selectionLength());
+    } else {
+        FChatSelStart = FInput->cursorPosition();
+        FChatSelLength = 0;
+    }
+}
+
+void TChatPane::PrefillChatCommand(const QString& command) {
+    FInput->setText(QString("/%1 %2").arg(command, FInput->text().trimmed()));
+    FocusChatInput(false);
+}
+
+void TChatPane::SendMessage() {
+    Guard([this] {
+        const QString text = FInput->text();
+        if (text.trimmed().isEmpty()) return;
+        const std::string line = text.toStdString();
+        FContext.Engine.ParseChatLine(line, FContext.Engine.CurrentRoomId());
+        FContext.Engine.AddHistoryLine(line);
+        FInput->clear();
+        FocusChatInput(true);
+        FInput->update();
+        FSend->setEnabled(false);
+    });
+}
+
+void TChatPane::InputChanged() {
+    if (FCutting) return;
+    if (FInput->text().size() > kMaxInputLength) {
+        FCutting = true;
+        FInput->setText(FInput->text().left(kMaxInputLength));
+        FInput->setCursorPosition(kMaxInputLength);
+        FCutting = false;
+    }
+    FSend->setEnabled(!FInput->text().trimmed().isEmpty());
+    SaveChatSelection();
+}
+
+bool TChatPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FInput && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        SaveChatSelection();
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && InputKey(key->key())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TChatPane::InputKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+        Guard([this] {
+            const std::string previous = FContext.Engine.HistoryPrevious();
+            if (previous.empty()) return;
+            FInput->setText(Q(previous));
+            FInput->deselect();
+            FInput->end(false);
+        });
+        return true;
+    case Qt::Key_Down:
+        Guard([this] {
+            FInput->setText(Q(FContext.Engine.HistoryNext()));
+            FInput->deselect();
+            FInput->end(false);
+        });
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        SendMessage();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TChatPane::Clear() {
+    ClearLines();
+    FInput->clear();
+}
+
+void TChatPane::ShowSendButton(bool show) { FSendPanel->setVisible(show); }
+
+QWidget* TChatPane::Input() const { return FInput; }
+TImageButton* TChatPane::SendButton() const { return FSend; }
+TChatView* TChatPane::Messages() const { return FMessages; }
+
+void TChatPane::ApplySkinColors(const TSkinColors& colors) {
+    QPalette p = FMessages->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, colors.Content);
+        p.setColor(group, QPalette::Text, colors.Text);
+    }
+    p.setColor(QPalette::Active, QPalette::Highlight, designed::FocusFrame);
+    p.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xC8, 0xD4, 0xE3));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, colors.Text);
+    FMessages->setPalette(p);
+    FMessages->setStyleSheet(FlatScrollBarStyle(colors.Panel));
+
+    QPalette input = FInput->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        input.setColor(group, QPalette::Base, colors.Content);
+        input.setColor(group, QPalette::Text, colors.Text);
+        input.setColor(group, QPalette::PlaceholderText, colors.Text2);
+    }
+    input.setColor(QPalette::Highlight, designed::FocusFrame);
+    input.setColor(QPalette::HighlightedText, Qt::white);
+    FInput->setPalette(input);
+    FInput->setTextMargins(4, 0, 4, 0);
+
+    QPalette row = FInputRow->palette();
+    row.setColor(QPalette::Window, colors.Panel);
+    FInputRow->setPalette(row);
+}
 
 } // namespace kep::ui

@@ -5,6 +5,8 @@
 #include "ui/uUiContext.h"
 #include <QWidget>
 
+class QLineEdit;
+
 #include <cstdint>
 #include <string>
 
@@ -14,6 +16,8 @@ struct TKepMessage;
 
 namespace kep::ui {
 class TImageButton;
+class TChatView;
+struct TChatLine;
 }
 
 namespace kep::ui {
@@ -44,10 +48,43 @@ public:
     QWidget* Input() const;        // eMessage
     TImageButton* SendButton() const;  // btSend, whose five glyphs the skin sets
     void ApplySkinColors(const TSkinColors& colors);
+    // The five glyphs of btSend from the look (designed or the skin's).
+    void RefreshPictures();
+
+    TChatView* Messages() const;  // mMessages
+    // FChatSelStart, FChatSelLength: the input's selection as last remembered.
+    int ChatSelStart() const { return FChatSelStart; }
+    int ChatSelLength() const { return FChatSelLength; }
+
+    static constexpr int kMaxInputLength = 2000;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildMessages();
+    QWidget* BuildInputRow();
+    // One line; sideEffects off while rebuilding (old error lines are not re-reported).
+    void AddLine(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text,
+                 const TKepMessage* message, bool sideEffects);
+    void AppendLine(const TChatLine& line);
+    void ClearLines();
+    void PostScrollToBottom();
+    void InputChanged();
+    bool InputKey(int key);
+
     TUiContext& FContext;
     TFrameServices& FFrame;
+    TChatView* FMessages = nullptr;
+    QWidget* FInputRow = nullptr;  // pMessage
+    QLineEdit* FInput = nullptr;   // eMessage
+    QWidget* FSendPanel = nullptr; // pSend
+    TImageButton* FSend = nullptr; // btSend
+    int FChatSelStart = 0;
+    int FChatSelLength = 0;
+    int FLineCount = 0;
+    bool FScrollPosted = false;
+    bool FCutting = false;
 };
 
 } // namespace kep::ui

@@ -7,9 +7,15 @@
 #include <QByteArray>
 #include <QWidget>
 
+class QAction;
+class QMenu;
+
 namespace kep::ui {
 
 class TFrameServices;
+class TRankDelegate;
+class TReportList;
+class TUsersModel;
 
 class TUsersList : public QWidget {
     Q_OBJECT
@@ -30,9 +36,35 @@ public:
     void RefreshPictures();
     void ApplySkinColors(const TSkinColors& colors);
 
+    // pmUsers and its items; PrepareUsersPopup sets their enabling and captions as before
+    // opening.
+    QMenu* UsersPopup() const { return FPopup; }
+    void PrepareUsersPopup();
+    QAction* PrivateMessageItem() const { return FPrivateMessage; }  // pmiPrivateMessage
+    QAction* UserInfoItem() const { return FUserInfo; }              // pmiUserInfo
+    QAction* IgnoreItem() const { return FIgnore; }                  // pmiIgnoreUser
+    QAction* BuddyItem() const { return FBuddy; }                    // pmiBuddyUser
+    TRankDelegate* RankDelegate() const { return FRankDelegate; }
+
 private:
+    void BuildList();
+    void BuildPopup();
+    QString SelectedName() const;
+    // "/<command> <trimmed name>" through the chat language, then the focus to the input.
+    void RunOnSelected(const char* command);
+
     TUiContext& FContext;
     TFrameServices& FFrame;
+    TUsersModel* FModel = nullptr;
+    TReportList* FList = nullptr;
+    TRankDelegate* FRankDelegate = nullptr;
+    QMenu* FPopup = nullptr;
+    QAction* FPrivateMessage = nullptr;
+    QAction* FUserInfo = nullptr;
+    QAction* FIgnore = nullptr;
+    QAction* FBuddy = nullptr;
+    int FIgnoreMode = 0;  // 0 add, 1 remove
+    int FBuddyMode = 0;
 };
 
 } // namespace kep::ui

@@ -7,9 +7,14 @@
 #include <QByteArray>
 #include <QWidget>
 
+class QAction;
+class QMenu;
+
 namespace kep::ui {
 
 class TFrameServices;
+class TReportList;
+class TRoomsModel;
 
 class TLobbyView : public QWidget {
     Q_OBJECT
@@ -29,9 +34,24 @@ public:
     bool RestoreColumns(const QByteArray& state);
     void ApplySkinColors(const TSkinColors& colors);
 
+    // pmRooms and its items; PrepareRoomsPopup sets their enabling as before opening.
+    QMenu* RoomsPopup() const { return FPopup; }
+    void PrepareRoomsPopup();
+    QAction* JoinItem() const { return FJoinItem; }        // pmiJoin
+    QAction* RefreshItem() const { return FRefreshItem; }  // pmiRefreshRooms
+
 private:
+    void BuildList();
+    void BuildPopup();
+    bool CanTakeFocus() const;
+
     TUiContext& FContext;
     TFrameServices& FFrame;
+    TRoomsModel* FModel = nullptr;
+    TReportList* FList = nullptr;
+    QMenu* FPopup = nullptr;
+    QAction* FJoinItem = nullptr;
+    QAction* FRefreshItem = nullptr;
 };
 
 } // namespace kep::ui

@@ -1,0 +1,128 @@
+#include "ui/lobby/uReportList.h"
+
+#include "ui/uColors.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace kep::ui {
+
+namespace {
+
+QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
+
+// The item view's own look: the header a light step of the panel with a hairline under it,
+// scroll bars flat strips with a rounded thumb.
+QString StyleSheet(const QColor& content, const QColor& text, const QColor& panel) {
+    const QColor grid = content.darker(108);
+    const QColor headTop = panel.lighter(106);
+    const QColor headLine = panel.darker(115);
+    return QString(
+               "QTableView { border: none; background: %1; color: %2; gridline-color: %3; }"
+               "QHeaderView { background: %4; border: none; }"
+               "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+               " stop:0 %4, stop:1 %5); color: #3C3C3C; border: none;"
+               " border-right: 1px solid %6; border-bottom: 1px solid %6; padding: 0px 4px; }"
+               "QTableCornerButton::section { background: %5; border: none; }")
+               .arg(Hex(content), Hex(text), Hex(grid), Hex(headTop), Hex(panel), Hex(headLine)) +
+           FlatScrollBarStyle(panel);
+}
+
+} // namespace
+
+QString FlatScrollBarStyle(const QColor& panel) {
+    const QColor thumb = panel.darker(118);
+    return QString(
+               "QScrollBar:vertical { background: %1; width: 11px; margin: 0; border: none; }"
+               "QScrollBar:horizontal { background: %1; height: 11px; margin: 0; border: none; }"
+               "QScrollBar::handle:vertical { background: %2; min-height: 24px; border-radius: 3px;"
+               " margin: 2px 2px; }"
+               "QScrollBar::handle:horizontal { background: %2; min-width: 24px; border-radius: 3px;"
+               " margin: 2px 2px; }"
+               "QScrollBar::handle:hover { background: %3; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
+               ).arg(Hex(panel), Hex(thumb), Hex(designed::FocusFrame.lighter(160)));
+}
+
+TReportList::TReportList(const QString& objectName, const QString& accessibleName, QWidget* parent)
+    : QTableView(parent) {
+    setObjectName(objectName);
+    setAccessibleName(accessibleName);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setGridStyle(Qt::SolidLine);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setCornerButtonEnabled(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumSectionSize(16);
+    // Both lists are designed in Arial 13 px, the header with them.
+    QFont font("Arial");
+    font.setPixelSize(13);
+    setFont(font);
+    horizontalHeader()->setFont(font);
+    FitRowHeight(font);
+    ApplyColors(designed::Content, designed::Text, designed::Panel);
+}
+
+void TReportList::ApplyColors(const QColor& content, const QColor& text, const QColor& panel) {
+    QPalette p = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Base, content);
+        p.setColor(group, QPalette::Window, content);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::WindowText, text);
+    }
+    // Our accent when the list has the focus, a soft tint of it when it has not.
+    p.setColor(QPalette::Active, QPalette::Highlight, designed::FocusFrame);
+    p.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xC8, 0xD4, 0xE3));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+    setPalette(p);
+    setStyleSheet(StyleSheet(content, text, panel));
+}
+
+void TReportList::FitRowHeight(const QFont& font) {
+    const int height = QFontMetrics(font).height() + 7;
+    verticalHeader()->setDefaultSectionSize(height);
+    verticalHeader()->setMinimumSectionSize(height);
+    horizontalHeader()->setFixedHeight(QFontMetrics(horizontalHeader()->font()).height() + 8);
+}
+
+QByteArray TReportList::SaveColumns() const { return horizontalHeader()->saveState(); }
+
+bool TReportList::RestoreColumns(const QByteArray& state) {
+    if (state.isEmpty()) return false;
+    return horizontalHeader()->restoreState(state);
+}
+
+int TReportList::SelectedRow() const {
+    if (!selectionModel()) return -1;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TReportList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        emit EnterPressed();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace kep::ui

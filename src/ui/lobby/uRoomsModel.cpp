@@ -1,0 +1,111 @@
+#include "ui/lobby/uRoomsModel.h"
+
+#include "engine/uKepClientEngine.h"
+#include "engine/uKepLobbyOrder.h"
+#include "protocol/uVocabulary.h"
+
+namespace kep::ui {
+
+namespace {
+
+struct TColumnDesign {
+    const char* Caption;
+    int Width;
+};
+constexpr std::array<TColumnDesign, TRoomsModel::colCount> kColumns{{
+    {"N", 20},
+    {"Room name", 200},
+    {"Publicity", 100},
+    {"Cleanness", 80},
+    {"Game", 80},
+    {"Users", 70},
+    {"Description", 300},
+}};
+
+QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+} // namespace
+
+TRoomsModel::TRoomsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TRoomsModel::Fill(const TKepClient& engine) {
+    beginResetModel();
+    FRows.clear();
+    int number = 0;
+    for (const TKepClientRoom* room : LobbyOrder(engine)) {
+        TRow row;
+        row.RoomId = room->Id();
+        // The vocabulary lookups clear the top bit and answer empty outside their tables.
+        row.Texts = {QString::number(++number),
+                     Text(room->Name()),
+                     Text(PublicityName(room->Publicity())),
+                     Text(CleannessName(room->Cleanness())),
+                     Text(GameStateName(room->GameState())),
+                     Text(UsersText(*room)),
+                     Text(room->Description())};
+        FRows.push_back(std::move(row));
+    }
+    endResetModel();
+}
+
+void TRoomsModel::Clear() {
+    if (FRows.empty()) return;
+    beginResetModel();
+    FRows.clear();
+    endResetModel();
+}
+
+int32_t TRoomsModel::RoomIdAt(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= FRows.size()) return -1;
+    return FRows[static_cast<std::size_t>(row)].RoomId;
+}
+
+int TRoomsModel::DesignWidth(Column column) { return kColumns[column].Width; }
+
+int TRoomsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
+}
+
+int TRoomsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
+
+QVariant TRoomsModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const TRow& row = FRows[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.Texts[static_cast<std::size_t>(index.column())];
+    case Qt::AccessibleTextRole: {
+        // A screen reader hears the column with the value; an empty cell says so.
+        const QString& text = row.Texts[static_cast<std::size_t>(index.column())];
+        return QString("%1: %2").arg(kColumns[static_cast<std::size_t>(index.column())].Caption,
+                                     text.isEmpty() ? QStringLiteral("none") : text);
+    }
+    case Qt::ToolTipRole:
+        return index.column() == colDescription || index.column() == colName
+                   ? row.Texts[static_cast<std::size_t>(index.column())]
+                   : QVariant();
+    case Qt::TextAlignmentRole:
+        return index.column() == colNumber || index.column() == colUsers
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case RoomIdRole:
+        return row.RoomId;
+    default:
+        return {};
+    }
+}
+
+QVariant TRoomsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= colCount) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return QString(kColumns[static_cast<std::size_t>(section)].Caption);
+    if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags TRoomsModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+} // namespace kep::ui

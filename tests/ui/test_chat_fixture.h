@@ -1,0 +1,171 @@
+#pragma once
+// The lobby, the chat pane and the users list over the real engine, hooked up the way the
+// frame hooks them (the engine's chat lines to the pane, the frame's services forwarded to
+// the pane), in one small window.
+#include "UiFixture.h"
+
+#include "protocol/uKepChatRecords.h"
+#include "ui/chat/uChatPane.h"
+#include "ui/chat/uChatView.h"
+#include "ui/chat/uUsersList.h"
+#include "ui/lobby/uLobbyView.h"
+#include "ui/main/uFrameServices.h"
+
+#include <QAbstractItemView>
+#include <QLayout>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QMenu>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace kep::test {
+
+class TFakeFrame : public ui::TFrameServices {
+public:
+    ui::TChatPane* Pane = nullptr;
+    int UsersRepaints = 0;
+    void FocusChatInput(bool restore) override {
+        if (Pane) Pane->FocusChatInput(restore);
+    }
+    void PrefillChatCommand(const QString& command) override {
+        if (Pane) Pane->PrefillChatCommand(command);
+    }
+    void RepaintUsersList() override { ++UsersRepaints; }
+    bool AutoHeightLocked() const override { return false; }
+    void FitPageAreaHeight(int) override {}
+    int PageAreaHeight() const override { return 0; }
+    void SetCaptionsTitle(const QString&) override {}
+    void SetCaptionsTitleVisible(bool) override {}
+    bool LobbyPageShown() const override { return true; }
+    ui::TFormUserInfo* OpenProfileDialog() const override { return nullptr; }
+};
+
+struct TRoomSpec {
+    TRoomSpec(int32_t id, std::string name, int32_t users, int32_t max = 10, uint8_t publicity = 0,
+              uint8_t cleanness = 0, uint8_t game = 0, std::string description = std::string())
+        : Id(id), Name(std::move(name)), Users(users), Max(max), Publicity(publicity),
+          Cleanness(cleanness), Game(game), Description(std::move(description)) {}
+    int32_t Id;
+    std::string Name;
+    int32_t Users;
+    int32_t Max;
+    uint8_t Publicity;
+    uint8_t Cleanness;
+    uint8_t Game;
+    std::string Description;
+};
+
+class LobbyChatFixture : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The frame's arrangement in small: the lobby page over the chat and the users.
+        window = std::make_unique<QWidget>();
+        window->setObjectName("LobbyChatWindow");
+        window->resize(890, 520);
+        auto* splitter = new QSplitter(Qt::Vertical, window.get());
+        lobby = new ui::TLobbyView(*context, frame, splitter);
+        auto* bottom = new QSplitter(Qt::Horizontal, splitter);
+        pane = new ui::TChatPane(*context, frame, bottom);
+        users = new ui::TUsersList(*context, frame, bottom);
+        bottom->setSizes({630, 260});
+        splitter->setSizes({230, 290});
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(splitter);
+        frame.Pane = pane;
+        // What the frame does with the engine's chat lines.
+        engine->OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t room, const std::string& from,
+                                       const std::string& text, TKepMessage* message) {
+            chat.push_back({kind, room, from, text, message});
+            pane->AddChatLine(kind, room, from, text, message);
+        };
+    }
+    void TearDown() override {
+        engine->OnChatMessage = nullptr;
+        window.reset();
+        UiFixture::TearDown();
+    }
+
+    void Rooms(const std::vector<TRoomSpec>& rooms) {
+        TRoomsList list;
+        for (const TRoomSpec& r : rooms) {
+            TRoomsList::TEntry e;
+            e.Info.RoomId = r.Id;
+            e.Info.Name = r.Name;
+            e.Info.MaxUsers = r.Max;
+            e.Info.Publicity = r.Publicity;
+            e.Info.Cleanness = r.Cleanness;
+            e.Info.Description = r.Description;
+            e.State.UserCount = r.Users;
+            e.State.GameState = r.Game;
+            list.Rooms.push_back(e);
+        }
+        Deliver(scRoomsList, list.Encode());
+    }
+
+    static TUserRecord User(int32_t id, const std::string& name, int32_t points, int32_t rank = 0,
+                            uint8_t status = 0) {
+        TUserRecord u;
+        u.UserId = id;
+        u.UserName = name;
+        u.Points = points;
+        u.Tokens = id * 3;
+        u.RankIndex = rank;
+        u.RankAbbreviation = "R" + std::to_string(rank);
+        u.Status = status;
+        return u;
+    }
+    void RoomUsers(int32_t roomId, const std::vector<TUserRecord>& list) {
+        TUsersList payload;
+        payload.Users = list;
+        Deliver(scRoomUsers, payload.Encode(), roomId);
+    }
+    void ChatFromServer(uint8_t kind, const std::string& from, const std::string& text, int32_t roomId,
+                        const std::string& to = std::string()) {
+        TChatMessageRecord r;
+        r.Sender = from;
+        r.Recipient = to;
+        r.Text = text;
+        Deliver(scChatMessage, r.Encode(), roomId, 99, kind);
+    }
+
+    QLineEdit* Input() const { return static_cast<QLineEdit*>(pane->Input()); }
+    QTextDocument* Document() const { return pane->Messages()->document(); }
+    QStringList Lines() const {
+        QStringList out;
+        if (Document()->isEmpty()) return out;
+        for (QTextBlock b = Document()->begin(); b.isValid(); b = b.next()) out << b.text();
+        return out;
+    }
+    // The character format in the middle of a line.
+    QTextCharFormat FormatOf(int line) const {
+        const QTextBlock b = Document()->findBlockByNumber(line);
+        QTextCursor c(b);
+        c.setPosition(b.position() + std::max(1, b.length() / 2));
+        return c.charFormat();
+    }
+    QAbstractItemModel* RoomsModel() const { return lobby->RoomsList()->model(); }
+    QAbstractItemModel* UsersModel() const { return users->UsersView()->model(); }
+    QString RoomCell(int row, int column) const { return RoomsModel()->index(row, column).data().toString(); }
+    QString UserCell(int row, int column) const { return UsersModel()->index(row, column).data().toString(); }
+
+    std::vector<uint8_t> SentCodes() {
+        std::vector<uint8_t> codes;
+        for (const auto& c : Sent()) codes.push_back(c->Code());
+        return codes;
+    }
+
+    TFakeFrame frame;
+    std::unique_ptr<QWidget> window;
+    ui::TLobbyView* lobby = nullptr;
+    ui::TChatPane* pane = nullptr;
+    ui::TUsersList* users = nullptr;
+};
+
+} // namespace kep::test
