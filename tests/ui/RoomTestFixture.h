@@ -26,7 +26,7 @@
 namespace kep::test {
 
 // The frame as the room view sees it; the page area's height follows the frame's rule.
-class TFakeFrame : public ui::TFrameServices {
+class TRoomFakeFrame : public ui::TFrameServices {
 public:
     int WorkAreaHeight = 900;  // pBottomWorkArea
     int SplitterHeight = 10;   // splMain
@@ -223,7 +223,7 @@ protected:
         return out;
     }
 
-    TFakeFrame frame;
+    TRoomFakeFrame frame;
     TTestWebServer web;
     std::unique_ptr<QWidget> host;
     ui::TRoomView* view = nullptr;

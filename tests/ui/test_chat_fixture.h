@@ -24,7 +24,7 @@
 
 namespace kep::test {
 
-class TFakeFrame : public ui::TFrameServices {
+class TChatFakeFrame : public ui::TFrameServices {
 public:
     ui::TChatPane* Pane = nullptr;
     int UsersRepaints = 0;
@@ -161,7 +161,7 @@ protected:
         return codes;
     }
 
-    TFakeFrame frame;
+    TChatFakeFrame frame;
     std::unique_ptr<QWidget> window;
     ui::TLobbyView* lobby = nullptr;
     ui::TChatPane* pane = nullptr;

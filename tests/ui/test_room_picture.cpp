@@ -31,7 +31,7 @@ TEST_F(RoomTest, PictureSetsThePageAreaHeight) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        frame = TFakeFrame{};
+        frame = TRoomFakeFrame{};
         frame.Locked = c.Locked;
         frame.WorkAreaHeight = c.WorkArea;
         view->ResetPicture();

@@ -57,6 +57,8 @@ TChatPane::TChatPane(TUiContext& context, TFrameServices& frame, QWidget* parent
 
 void TChatPane::BuildMessages() {
     FMessages = new TChatView(this);
+    // The chat panel may be made as low as its input row (the picture can claim the rest).
+    FMessages->setMinimumHeight(1);
     connect(FMessages, &TChatView::LinkClicked, this, [this](const QString& href) {
         Guard([&] {
             if (IsOpenableLink(href)) FContext.Prompts.OpenUrl(QUrl(href));

@@ -33,6 +33,8 @@ void TUsersList::BuildList() {
     layout->setContentsMargins(0, 0, 0, 0);
     FModel = new TUsersModel(this);
     FList = new TReportList("lvUsers", "Users in the room", this);
+    // The chat panel may be made as low as its input row (the picture can claim the rest).
+    FList->setMinimumHeight(1);
     FList->horizontalHeader()->setSectionsClickable(false);
     FList->setModel(FModel);
     FRankDelegate = new TRankDelegate(TUsersModel::colRank, this);
@@ -50,6 +52,7 @@ void TUsersList::BuildList() {
 void TUsersList::BuildPopup() {
     FPopup = new QMenu(this);
     FPopup->setObjectName("pmUsers");
+    FPopup->setAccessibleName("User actions");
     FPrivateMessage = FPopup->addAction("Private message");
     FPrivateMessage->setObjectName("pmiPrivateMessage");
     FPopup->setDefaultAction(FPrivateMessage);

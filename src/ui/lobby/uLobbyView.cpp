@@ -41,6 +41,7 @@ void TLobbyView::BuildList() {
 void TLobbyView::BuildPopup() {
     FPopup = new QMenu(this);
     FPopup->setObjectName("pmRooms");
+    FPopup->setAccessibleName("Room actions");
     FJoinItem = FPopup->addAction("Join to this room");
     FJoinItem->setObjectName("pmiJoin");
     FPopup->setDefaultAction(FJoinItem);
