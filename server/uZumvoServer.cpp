@@ -40,7 +40,7 @@ void TZumvoServer::Start() {
     FDataDir = FOptions.DataDir.empty() ? DefaultDataDir() : FOptions.DataDir;
     const std::string pictures =
         FOptions.PicturesDir.empty() ? (fs::path(FDataDir) / "pictures").string() : FOptions.PicturesDir;
-    fs::create_directories(FDataDir);
+    PrepareDataDir(FDataDir);
     const std::string database = (fs::path(FDataDir) / "accounts.db").string();
 
     TParts& p = *FParts;
@@ -64,9 +64,12 @@ void TZumvoServer::Start() {
     p.Game = std::make_unique<TGameServer>(FOptions.Net);
     FGamePort = p.Game->Bind(FOptions.Bind, static_cast<uint16_t>(FOptions.GamePort));
 
-    FPublicHost = !FOptions.PublicHost.empty() ? FOptions.PublicHost
-                  : (FOptions.Bind == "0.0.0.0" || FOptions.Bind == "::") ? "127.0.0.1"
-                                                                          : FOptions.Bind;
+    const bool everyAddress = FOptions.Bind == "0.0.0.0" || FOptions.Bind == "::";
+    FPublicHost = ChoosePublicHost(FOptions.Bind, FOptions.PublicHost,
+                                   everyAddress ? FirstNonLoopbackAddress() : std::string());
+    if (everyAddress && FOptions.PublicHost.empty())
+        LogInfo("bound to every address; the server list names " + FPublicHost +
+                " (set --public-host to choose another)");
     TCoreConfig core = FOptions.Core;
     core.WebBase = "http://" + FPublicHost + ":" + std::to_string(FWebPort);
     const auto millis = [parts = FParts.get()] { return parts->Millis(); };
@@ -81,7 +84,9 @@ void TZumvoServer::Start() {
     p.Game->Start(*p.Core, SystemClock(), millis);
     p.Web->Start();
     p.Running = true;
-    LogInfo(PortsLine());
+    // The ports line itself goes to standard output, once (main.cpp).
+    LogInfo("started: " + std::to_string(rooms.size()) + " rooms, " + std::to_string(FOptions.Bots) +
+            " bots, data in " + FDataDir);
 }
 
 void TZumvoServer::Stop() {
