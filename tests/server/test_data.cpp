@@ -2,6 +2,7 @@
 #include "TServerFixture.h"
 #include "server/uAccounts.h"
 #include "server/uNames.h"
+#include "server/uPhrases.h"
 #include "server/uRoomsFile.h"
 #include "server/uServerOptions.h"
 #include "server/uUserCommand.h"
@@ -189,6 +190,29 @@ TEST(PublicHost, EveryAddressNamesTheMachinesOwn) {
         EXPECT_NE(own.rfind("127.", 0), 0u) << own;
         EXPECT_EQ(std::count(own.begin(), own.end(), '.'), 3) << own;
     }
+}
+
+TEST(BotPhrases, AnswersFitWhatWasSaid) {
+    struct TCase {
+        const char* Line;
+        std::vector<std::string> Fitting;
+    };
+    const TCase cases[] = {
+        {"Hello everyone", {"hey ann!", "hi ann, good luck this round", "welcome ann"}},
+        {"gg all", {"gg!", "well played", "gg, next one's mine"}},
+        {"are you a BOT?", {"beep boop", "who, me?", "I'm just here for the Tokens"}},
+        {"what time is it?", {"hmm, no idea", "good question ann", "ask me after this round", "maybe?", "I'd say yes",
+                              "not sure, ann"}},
+        // "this" holds "hi", but only whole words count.
+        {"this is it", {"true", "ha, nice one ann", "fair enough", "focus, the next picture's coming", "agreed",
+                        "same here"}},
+    };
+    for (const TCase& c : cases)
+        for (uint32_t r = 0; r < 6; ++r) {
+            const std::string answer = BotReply(c.Line, "ann", r);
+            EXPECT_NE(std::find(c.Fitting.begin(), c.Fitting.end(), answer), c.Fitting.end()) << c.Line << " -> " << answer;
+        }
+    EXPECT_NE(BotPrivateAnswer("ann", 1).find("ann"), std::string::npos);
 }
 
 TEST(WordFilter, MasksWholeWordsOnly) {
