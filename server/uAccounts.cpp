@@ -121,6 +121,15 @@ std::optional<TMemberRecord> TAccounts::FindMemberById(int32_t id) {
     return ReadMember(s);
 }
 
+std::vector<TMemberRecord> TAccounts::TopMembers(int limit) {
+    TSqliteStatement s = FDb.Prepare(std::string(kMemberColumns) +
+                                     "ORDER BY points DESC, tokens DESC, id ASC LIMIT ?");
+    s.Bind(1, static_cast<int64_t>(limit));
+    std::vector<TMemberRecord> out;
+    while (auto m = ReadMember(s)) out.push_back(std::move(*m));
+    return out;
+}
+
 void TAccounts::SetPasswordHash(int32_t id, const std::string& hash) {
     FDb.Prepare("UPDATE members SET hash = ? WHERE id = ?").Bind(1, hash).Bind(2, int64_t{id}).Run();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kep::server {
 
@@ -52,6 +53,8 @@ public:
                       TDateTime now);
     std::optional<TMemberRecord> FindMember(const std::string& name);
     std::optional<TMemberRecord> FindMemberById(int32_t id);
+    // The members with the most points, then the most Tokens, then the oldest first.
+    std::vector<TMemberRecord> TopMembers(int limit);
 
     void SetPasswordHash(int32_t id, const std::string& hash);
     void UpdateProfile(int32_t id, const std::string& fullName, const std::string& contact,

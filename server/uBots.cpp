@@ -1,6 +1,8 @@
 #include "server/uBots.h"
 
+#include "platform/uText.h"
 #include "protocol/uVocabulary.h"
+#include "server/uNames.h"
 #include "server/uPhrases.h"
 
 #include <algorithm>
@@ -10,6 +12,9 @@ namespace kep::server {
 namespace {
 
 constexpr uint8_t kRoomLine = 1;
+constexpr uint8_t kPrivateLine = 2;
+constexpr std::size_t kRecentCaptions = 24;
+constexpr int64_t kReplyGapMs = 20000;  // per room, so bots never flood the chat
 
 } // namespace
 
@@ -25,6 +30,73 @@ TBots::TBots(TServerCore& core, TAccounts& accounts, int count, bool fast, uint3
         FBrains.push_back(brain);
         if (TServerUser* bot = core.FindUser(id)) Place(*bot);
     }
+    core.AddChatHook([this](const TServerUser& from, uint8_t kind, int32_t roomId, const TServerUser* to,
+                            const std::string& text) { Heard(from, kind, roomId, to, text); });
+}
+
+TBots::TBrain* TBots::BrainOf(int32_t id) {
+    for (TBrain& b : FBrains)
+        if (b.Id == id) return &b;
+    return nullptr;
+}
+
+void TBots::Heard(const TServerUser& from, uint8_t kind, int32_t roomId, const TServerUser* to,
+                  const std::string& text) {
+    if (from.IsBot) return;
+    const int64_t now = FCore.Millis();
+    if (kind == kPrivateLine) {
+        TBrain* brain = to && to->IsBot ? BrainOf(to->Id) : nullptr;
+        if (!brain || brain->PrivateAt >= 0) return;
+        brain->PrivateTo = from.Name;
+        brain->PrivateText = BotPrivateAnswer(from.Name, FRandom());
+        brain->PrivateAt = now + Pause(1500, 4000);
+        return;
+    }
+    if (kind != kRoomLine) return;
+    const TServerRoom* room = FCore.FindRoom(roomId);
+    if (!room) return;
+    std::vector<TBrain*> here;
+    TBrain* named = nullptr;
+    const std::string lower = LowerAscii(text);
+    for (const int32_t id : room->Users)
+        if (TBrain* b = BrainOf(id); b && b->SayAt < 0) {
+            here.push_back(b);
+            if (const TServerUser* bot = FCore.FindUser(id); bot && lower.find(LowerAscii(bot->Name)) != std::string::npos)
+                named = b;
+        }
+    if (here.empty()) return;
+    // Spoken to by name: always an answer; otherwise now and then, never in a rush.
+    const auto last = FLastReply.find(roomId);
+    const bool quiet = last == FLastReply.end() || now - last->second >= kReplyGapMs;
+    if (!named && (!quiet || FRandom() % 5 >= 2)) return;
+    TBrain* brain = named ? named : here[FRandom() % here.size()];
+    brain->Say = BotReply(text, from.Name, FRandom());
+    brain->SayAt = now + Pause(1800, 5000);
+    FLastReply[roomId] = now;
+}
+
+std::string TBots::ChooseCaption(const TRoomGame& game) {
+    const auto all = BotCaptions();
+    const auto used = [&](std::string_view c) {
+        for (const TGameCaption& g : game.Captions())
+            if (g.Text == c) return true;
+        return std::find(FRecentCaptions.begin(), FRecentCaptions.end(), c) != FRecentCaptions.end();
+    };
+    std::vector<std::string_view> fresh;
+    for (const std::string_view c : all)
+        if (!used(c)) fresh.push_back(c);
+    if (fresh.empty()) {
+        // Every caption was used lately: anything not in this round.
+        for (const std::string_view c : all)
+            if (std::none_of(game.Captions().begin(), game.Captions().end(),
+                             [&](const TGameCaption& g) { return g.Text == c; }))
+                fresh.push_back(c);
+    }
+    if (fresh.empty()) return {};
+    std::string chosen(fresh[FRandom() % fresh.size()]);
+    FRecentCaptions.push_back(chosen);
+    if (FRecentCaptions.size() > kRecentCaptions) FRecentCaptions.pop_front();
+    return chosen;
 }
 
 std::string TBots::FreeName(std::size_t index, TAccounts& accounts) {
@@ -38,16 +110,29 @@ std::string TBots::FreeName(std::size_t index, TAccounts& accounts) {
 }
 
 void TBots::Place(TServerUser& bot) {
-    // Fill the open rooms one after another, leaving two places in each for people.
+    // The first open room gets three bots, so a lively game runs there; the others are
+    // filled in pairs (a game needs two players): a room with one bot first, then the room
+    // with the fewest. Two places in each stay free for people.
+    int32_t best = -1;
+    long bestKey = 0;
+    bool first = true;
     for (const auto& [id, room] : FCore.Rooms()) {
         if (!room.Game || room.Config.MembersOnly) continue;
-        const auto bots = std::count_if(room.Users.begin(), room.Users.end(),
+        const bool firstRoom = first;
+        first = false;
+        if (room.Bans.count(LowerAscii(bot.Name))) continue;
+        const long bots = std::count_if(room.Users.begin(), room.Users.end(),
                                         [this](int32_t u) { return !IsHuman(u); });
-        if (bots < std::max(1, room.Config.MaxUsers - 2) &&
-            static_cast<int32_t>(room.Users.size()) < room.Config.MaxUsers &&
-            FCore.Join(bot, id).empty())
-            return;
+        if (bots >= std::max(1, room.Config.MaxUsers - 2) ||
+            static_cast<int32_t>(room.Users.size()) >= room.Config.MaxUsers)
+            continue;
+        const long key = firstRoom && bots < 3 ? -2 : bots == 1 ? -1 : bots;
+        if (best < 0 || key < bestKey) {
+            best = id;
+            bestKey = key;
+        }
     }
+    if (best >= 0) FCore.Join(bot, best);
 }
 
 bool TBots::IsHuman(int32_t id) {
@@ -74,6 +159,10 @@ void TBots::Tick(int64_t now) {
 }
 
 void TBots::Think(TBrain& brain, TServerUser& bot, int64_t now) {
+    if (brain.PrivateAt >= 0 && now >= brain.PrivateAt) {
+        brain.PrivateAt = -1;
+        FCore.Chat(bot, kPrivateLine, kNoRoom, brain.PrivateTo, brain.PrivateText);
+    }
     const TServerRoom* room = FCore.FindRoom(bot.RoomId);
     if (!room || !room->Game) {
         // Banned from a room or back in the lobby: find a game again after a while.
@@ -91,7 +180,14 @@ void TBots::Think(TBrain& brain, TServerUser& bot, int64_t now) {
     if (now >= brain.NextChat) {
         brain.NextChat = now + Pause(45000, 150000);
         if (anyHuman && brain.SayAt < 0) {
-            brain.Say = std::string(Pick(BotChatLines()));
+            // Idle lines come from a shuffled deck, so none repeats before all were said.
+            const auto lines = BotChatLines();
+            if (FChatDeck.empty()) {
+                for (std::size_t i = 0; i < lines.size(); ++i) FChatDeck.push_back(i);
+                std::shuffle(FChatDeck.begin(), FChatDeck.end(), FRandom);
+            }
+            brain.Say = std::string(lines[FChatDeck.back()]);
+            FChatDeck.pop_back();
             brain.SayAt = now;
         }
     }
@@ -121,7 +217,7 @@ void TBots::FollowGame(TBrain& brain, TServerUser& bot, const TServerRoom& room,
     }
     if (brain.CaptionAt >= 0 && now >= brain.CaptionAt) {
         brain.CaptionAt = -1;
-        const std::string text(Pick(BotCaptions()));
+        const std::string text = ChooseCaption(game);
         const float typing = static_cast<float>(Uniform(120.0, 350.0));
         FCore.Caption(bot, room.Config.Id, game.GameNumber(), text, typing);
     }

@@ -6,6 +6,8 @@
 #include "server/uServerCore.h"
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +33,8 @@ private:
         int64_t SayAt = -1;
         std::string Say;
         std::vector<int32_t> KnownHumans;
+        int64_t PrivateAt = -1;
+        std::string PrivateTo, PrivateText;
     };
 
     std::string FreeName(std::size_t index, TAccounts& accounts);
@@ -38,6 +42,12 @@ private:
     void Think(TBrain& brain, TServerUser& bot, int64_t now);
     void FollowGame(TBrain& brain, TServerUser& bot, const TServerRoom& room, int64_t now);
     void Greet(TBrain& brain, const TServerUser& bot, const TServerRoom& room, int64_t now);
+    // A line a person sent: now and then a bot of that room answers; a private message to
+    // a bot is always answered.
+    void Heard(const TServerUser& from, uint8_t kind, int32_t roomId, const TServerUser* to,
+               const std::string& text);
+    std::string ChooseCaption(const TRoomGame& game);
+    TBrain* BrainOf(int32_t id);
     bool IsHuman(int32_t id);
     int64_t Pause(int lowMs, int highMs);
     double Uniform(double low, double high);
@@ -50,6 +60,9 @@ private:
     bool FFast;
     std::mt19937 FRandom;
     std::vector<TBrain> FBrains;
+    std::deque<std::string> FRecentCaptions;  // the last few sent, so rounds differ
+    std::vector<std::size_t> FChatDeck;       // idle lines in a shuffled order
+    std::map<int32_t, int64_t> FLastReply;    // room -> when a bot last answered there
 };
 
 } // namespace kep::server

@@ -50,7 +50,9 @@ void StorePhoto(std::span<const uint8_t> bytes, const std::string& path, const T
         }
     }
     std::error_code error;
-    std::filesystem::rename(temporary, path, error);
+    std::filesystem::permissions(temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, error);
+    if (!error) std::filesystem::rename(temporary, path, error);
     if (error) {
         std::remove(temporary.c_str());
         throw EPhoto("The photo could not be stored: " + error.message());

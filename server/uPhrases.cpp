@@ -1,6 +1,9 @@
 #include "server/uPhrases.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <vector>
 
 namespace kep::server {
 
@@ -69,7 +72,74 @@ constexpr std::array<std::string_view, 16> kNames = {
     "Palette", "Blotch", "Squiggle", "Tinker", "Dabble", "Chalky",  "Easel",  "Swatch",
 };
 
+struct TReplyTopic {
+    std::array<std::string_view, 6> Words;   // any of them, as a whole word
+    std::array<std::string_view, 3> Answers;  // "%s" is the speaker's name
+};
+
+constexpr std::array<TReplyTopic, 8> kTopics = {{
+    {{"hi", "hello", "hey", "hiya", "yo", "howdy"}, {"hey %s!", "hi %s, good luck this round", "welcome %s"}},
+    {{"bye", "cya", "goodnight", "later", "gn", ""}, {"bye %s!", "see you %s", "night %s"}},
+    {{"gg", "wp", "congrats", "congratulations", "", ""}, {"gg!", "well played", "gg, next one's mine"}},
+    {{"lol", "haha", "lmao", "rofl", "hehe", ""}, {"haha", ":D", "lol, fair"}},
+    {{"thanks", "thank", "ty", "thx", "", ""}, {"any time %s", "no problem", "you're welcome"}},
+    {{"caption", "captions", "vote", "voted", "votes", ""},
+     {"vote for the funny one!", "mine's the best, obviously", "tough choice this round"}},
+    {{"picture", "pic", "image", "drawing", "colours", "colors"},
+     {"who draws these?", "I see a cat in it, somehow", "strange one, this picture"}},
+    {{"bot", "bots", "robot", "", "", ""}, {"beep boop", "who, me?", "I'm just here for the Tokens"}},
+}};
+
+constexpr std::array<std::string_view, 6> kQuestionAnswers = {
+    "hmm, no idea", "good question %s", "ask me after this round", "maybe?", "I'd say yes", "not sure, %s",
+};
+constexpr std::array<std::string_view, 6> kAnyAnswers = {
+    "true", "ha, nice one %s", "fair enough", "focus, the next picture's coming", "agreed", "same here",
+};
+constexpr std::array<std::string_view, 3> kPrivateAnswers = {
+    "Hi %s! I'm one of the house bots: I play so that games get going. Have fun!",
+    "Hello %s, I'm a bot, so I'm better at captions than at chatting. Good luck!",
+    "Hey %s! Bot here. Invite your friends, the games are better with people.",
+};
+
+std::string Fill(std::string_view pattern, const std::string& name) {
+    std::string out(pattern);
+    if (const auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, name);
+    return out;
+}
+
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u)) {
+            word += static_cast<char>(std::tolower(u));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
 } // namespace
+
+std::string BotReply(std::string_view line, const std::string& name, uint32_t random) {
+    const std::vector<std::string> words = Words(line);
+    for (const TReplyTopic& topic : kTopics)
+        for (const std::string_view w : topic.Words)
+            if (!w.empty() && std::find(words.begin(), words.end(), w) != words.end())
+                return Fill(topic.Answers[random % topic.Answers.size()], name);
+    if (line.find('?') != std::string_view::npos)
+        return Fill(kQuestionAnswers[random % kQuestionAnswers.size()], name);
+    return Fill(kAnyAnswers[random % kAnyAnswers.size()], name);
+}
+
+std::string BotPrivateAnswer(const std::string& name, uint32_t random) {
+    return Fill(kPrivateAnswers[random % kPrivateAnswers.size()], name);
+}
 
 std::span<const std::string_view> BotCaptions() { return kCaptions; }
 std::span<const std::string_view> BotChatLines() { return kChatLines; }

@@ -12,6 +12,13 @@ namespace kep::server {
 
 namespace {
 
+// Numbers and yes/no values may be followed by a comment ("12   # at most"); names and
+// descriptions keep the whole rest of the line, since they may hold '#' themselves.
+std::string WithoutComment(const std::string& value) {
+    const auto mark = value.find_first_of("#;");
+    return mark == std::string::npos ? value : std::string(TrimWhiteSpace(std::string_view(value).substr(0, mark)));
+}
+
 [[noreturn]] void Fail(int line, const std::string& what) {
     throw ERoomsFile("rooms file, line " + std::to_string(line) + ": " + what);
 }
@@ -82,9 +89,9 @@ std::vector<TRoomConfig> ParseRooms(const std::string& text) {
         TRoomConfig& room = rooms.back();
         if (key == "name") room.Name = value;
         else if (key == "description") room.Description = value;
-        else if (key == "max_users") room.MaxUsers = ParseNumber(value, line, 2, 1000);
-        else if (key == "members_only") room.MembersOnly = ParseFlag(value, line);
-        else if (key == "clean") room.Clean = ParseFlag(value, line);
+        else if (key == "max_users") room.MaxUsers = ParseNumber(WithoutComment(value), line, 2, 1000);
+        else if (key == "members_only") room.MembersOnly = ParseFlag(WithoutComment(value), line);
+        else if (key == "clean") room.Clean = ParseFlag(WithoutComment(value), line);
         else Fail(line, "unknown key \"" + key + "\"");
     }
     if (!rooms.empty()) CheckRoom(rooms.back(), roomLine);

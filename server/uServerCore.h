@@ -50,6 +50,10 @@ public:
     // Moves games on, lets bots act, ends idle sessions and due shutdowns.
     void Tick();
     void AddTickHook(std::function<void(int64_t)> hook) { FTickHooks.push_back(std::move(hook)); }
+    // Told of every room line, action and private message that went out (bots answer).
+    using TChatHook = std::function<void(const TServerUser& from, uint8_t kind, int32_t roomId,
+                                         const TServerUser* to, const std::string& text)>;
+    void AddChatHook(TChatHook hook) { FChatHooks.push_back(std::move(hook)); }
 
     // The web side stored a new photo for a member.
     void PhotoChanged(int32_t memberId, const std::string& file);
@@ -182,6 +186,7 @@ private:
     std::map<std::string, int32_t> FUserNames;  // lower-case name -> id, for FindUserByName
     std::map<int32_t, TServerRoom> FRooms;
     std::vector<std::function<void(int64_t)>> FTickHooks;
+    std::vector<TChatHook> FChatHooks;
     std::optional<TPendingControl> FPendingControl;
     TSessionId FNextSession = 1;
     int32_t FNextGuestId = 1000000;

@@ -45,8 +45,9 @@ std::string TServerCore::Chat(TServerUser& user, uint8_t kind, int32_t roomId,
     case kAction: {
         TServerRoom* room = FindRoom(user.RoomId);
         if (!room || room->Config.Id != roomId) return "You are not in that room";
-        SendToRoom(*room, ChatCommand(kind, room->Config.Id, user.Id, user.Name, "",
-                                      Masked(*room, line)));
+        const std::string shown = Masked(*room, line);
+        SendToRoom(*room, ChatCommand(kind, room->Config.Id, user.Id, user.Name, "", shown));
+        for (const TChatHook& hook : FChatHooks) hook(user, kind, room->Config.Id, nullptr, shown);
         return {};
     }
     case kPrivate:
@@ -56,8 +57,10 @@ std::string TServerCore::Chat(TServerUser& user, uint8_t kind, int32_t roomId,
         if (!target) return recipient + " is not online";
         SendTo(*target, ChatCommand(kind, kNoRoom, user.Id, user.Name, target->Name, line));
         // The sender's own copy comes back from "self", which the client shows as "to".
-        if (kind == kPrivate)
+        if (kind == kPrivate) {
             SendTo(user, ChatCommand(kind, kNoRoom, user.Id, "self", target->Name, line));
+            for (const TChatHook& hook : FChatHooks) hook(user, kind, kNoRoom, target, line);
+        }
         return {};
     }
     case kBroadcast: {

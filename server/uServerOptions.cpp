@@ -1,7 +1,14 @@
 #include "server/uServerOptions.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
 #include <charconv>
+#include <cstring>
 #include <cstdlib>
+#include <filesystem>
 
 namespace kep::server {
 
@@ -23,6 +30,36 @@ std::string DefaultDataDir() {
         return std::string(xdg) + "/zumvo-server";
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/.local/share/zumvo-server";
+}
+
+std::string FirstNonLoopbackAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    std::string found;
+    for (const ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK) ||
+            !(a->ifa_flags & IFF_UP))
+            continue;
+        char text[INET_ADDRSTRLEN] = {0};
+        sockaddr_in in{};
+        std::memcpy(&in, a->ifa_addr, sizeof in);
+        if (inet_ntop(AF_INET, &in.sin_addr, text, sizeof text)) found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+std::string ChoosePublicHost(const std::string& bind, const std::string& publicHost,
+                             const std::string& firstAddress) {
+    if (!publicHost.empty()) return publicHost;
+    if (bind == "0.0.0.0" || bind == "::") return firstAddress.empty() ? "127.0.0.1" : firstAddress;
+    return bind;
+}
+
+void PrepareDataDir(const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
 }
 
 std::string HelpText() {

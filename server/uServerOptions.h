@@ -40,5 +40,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string HelpText();
 // $XDG_DATA_HOME/zumvo-server, or ~/.local/share/zumvo-server.
 std::string DefaultDataDir();
+// The machine's first IPv4 address that is not a loopback one, or empty.
+std::string FirstNonLoopbackAddress();
+// The host the server list and the picture addresses name: --public-host when given;
+// for a bind to every address (0.0.0.0 or ::) the machine's first non-loopback address
+// (the clients speak IPv4), 127.0.0.1 when it has none; else the bind address.
+std::string ChoosePublicHost(const std::string& bind, const std::string& publicHost,
+                             const std::string& firstAddress);
+// Creates the data folder when missing and keeps it private to its owner (0700): it holds
+// the password hashes and the players' photos.
+void PrepareDataDir(const std::string& dir);
 
 } // namespace kep::server

@@ -1,5 +1,9 @@
 #include "server/uSqlite.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 namespace kep::server {
@@ -61,6 +65,15 @@ std::string TSqliteStatement::Text(int column) const {
 }
 
 TSqliteDb::TSqliteDb(const std::string& path) {
+    // The database holds password hashes: only its owner may read it. SQLite gives its
+    // journal files the database's mode.
+    if (path != ":memory:" && !path.empty()) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
+    }
     if (sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
         const std::string message = "cannot open the database \"" + path + "\"";

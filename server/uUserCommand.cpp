@@ -1,7 +1,9 @@
 #include "server/uUserCommand.h"
+#include "server/uServerOptions.h"
 
 #include "platform/uDateTime.h"
 #include "server/uAccounts.h"
+#include "server/uNames.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -41,7 +43,7 @@ bool ReadLine(std::istream& in, std::string& line) {
 }
 
 std::string DatabasePath(const std::string& dataDir) {
-    std::filesystem::create_directories(dataDir);
+    PrepareDataDir(dataDir);
     return (std::filesystem::path(dataDir) / "accounts.db").string();
 }
 
@@ -55,6 +57,15 @@ int RunUserAdd(const std::string& dataDir, const std::string& name, bool admin, 
         if (terminal) err << "Password for " << name << ": " << std::flush;
         if (!ReadLine(in, password)) {
             err << "\nzumvo-server: no password given\n";
+            return 1;
+        }
+        // Said before the second entry, so a bad password is not typed twice for nothing.
+        if (std::string problem = NameProblem(name); !problem.empty()) {
+            err << (terminal ? "\n" : "") << "zumvo-server: " << problem << "; nothing was added\n";
+            return 1;
+        }
+        if (std::string problem = PasswordProblem(password); !problem.empty()) {
+            err << (terminal ? "\n" : "") << "zumvo-server: " << problem << "; nothing was added\n";
             return 1;
         }
         if (terminal) {

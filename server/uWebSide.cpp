@@ -1,5 +1,7 @@
 #include "server/uWebSide.h"
 
+#include "platform/uDateTime.h"
+#include "server/uFormGuard.h"
 #include "server/uLog.h"
 #include "server/uNames.h"
 #include "platform/uText.h"
@@ -57,6 +59,88 @@ struct TWebSide::TImpl {
     std::mutex Lock;  // guards Accounts and GameAddress
     std::unique_ptr<TAccounts> Accounts;
     std::string GameAddress;
+    TSiteSnapshot Lobby;
+    TFormGuard Forms;
+    std::unique_ptr<TRateLimit> Registrations;
+
+    static void Html(httplib::Response& res, std::string page, int status = 200) {
+        res.status = status;
+        res.set_header("Content-Security-Policy", "default-src 'self'; style-src 'unsafe-inline'");
+        res.set_header("X-Content-Type-Options", "nosniff");
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(std::move(page), "text/html; charset=utf-8");
+    }
+
+    void Home(httplib::Response& res) {
+        TSiteSnapshot lobby;
+        std::vector<TMemberRecord> top;
+        {
+            std::lock_guard<std::mutex> g(Lock);
+            lobby = Lobby;
+            top = Accounts->TopMembers(10);
+        }
+        Html(res, HomePage(lobby, top));
+    }
+
+    // The form with a cookie of its own, so that only a browser that got the form here can
+    // send it back.
+    void RegisterForm(const httplib::Request& req, httplib::Response& res, const std::string& message,
+                      bool error, const std::string& name, int status = 200) {
+        std::string cookie = TFormGuard::CookieFrom(req.get_header_value("Cookie"));
+        if (cookie.size() != 48) cookie = Forms.NewCookie();
+        res.set_header("Set-Cookie", std::string(TFormGuard::kCookieName) + "=" + cookie +
+                                         "; Path=/register; HttpOnly; SameSite=Strict");
+        Html(res, RegisterPage(Forms.TokenFor(cookie), message, error, name), status);
+    }
+
+    void Register(const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.has_param("name") ? req.get_param_value("name") : std::string();
+        const std::string password = req.has_param("password") ? req.get_param_value("password") : std::string();
+        const std::string again = req.has_param("password2") ? req.get_param_value("password2") : std::string();
+        const std::string token = req.has_param("token") ? req.get_param_value("token") : std::string();
+        if (!Forms.Check(TFormGuard::CookieFrom(req.get_header_value("Cookie")), token)) {
+            RegisterForm(req, res, "The form has expired or did not come from this site. Please try again.", true,
+                         name, 403);
+            return;
+        }
+        if (!Registrations->Allow(req.remote_addr)) {
+            RegisterForm(req, res, "Too many registrations from your address; please wait a minute.", true, name,
+                         429);
+            return;
+        }
+        if (password != again) {
+            RegisterForm(req, res, "The two passwords differ.", true, name, 400);
+            return;
+        }
+        try {
+            std::lock_guard<std::mutex> g(Lock);
+            Accounts->AddMember(name, password, false, Now());
+        } catch (const EAccount& e) {
+            RegisterForm(req, res, e.what(), true, name, 400);
+            return;
+        }
+        LogInfo("registered " + name + " from the web site");
+        Html(res, RegisteredPage(name));
+    }
+
+    void Player(const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.matches.size() > 1 ? req.matches[1].str() : std::string();
+        std::optional<TMemberRecord> member;
+        bool online = false;
+        {
+            std::lock_guard<std::mutex> g(Lock);
+            member = Accounts->FindMember(name);
+            if (member)
+                for (const TSiteRoom& room : Lobby.Rooms)
+                    for (const std::string& p : room.Players)
+                        if (SameText(p, member->Name)) online = true;
+        }
+        if (!member) {
+            Html(res, NotFoundPage("There is no player called \"" + name + "\"."), 404);
+            return;
+        }
+        Html(res, PlayerPage(*member, online));
+    }
 
     void ServeFolder(const std::string& folder, const httplib::Request& req, httplib::Response& res) {
         std::string content;
@@ -117,6 +201,17 @@ TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>()) {
     server.set_payload_max_length(impl.Config.PhotoLimits.MaxBytes + 64 * 1024);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
+    impl.Registrations = std::make_unique<TRateLimit>(impl.Config.RegistrationsPerMinute, std::chrono::seconds(60));
+    server.Get("/", [&impl](const httplib::Request&, httplib::Response& res) { impl.Home(res); });
+    server.Get("/register", [&impl](const httplib::Request& req, httplib::Response& res) {
+        impl.RegisterForm(req, res, std::string(), false, std::string());
+    });
+    server.Post("/register", [&impl](const httplib::Request& req, httplib::Response& res) {
+        impl.Register(req, res);
+    });
+    server.Get(R"(/players/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
+        impl.Player(req, res);
+    });
     server.Get("/hostsa.txt", [&impl](const httplib::Request&, httplib::Response& res) {
         std::lock_guard<std::mutex> g(impl.Lock);
         res.set_content(impl.GameAddress + "\r\nclient_ver=1.5\r\nserver_ver=1.5\r\n", "text/plain");
@@ -163,6 +258,11 @@ int TWebSide::Bind() {
 void TWebSide::SetGameAddress(const std::string& hostPort) {
     std::lock_guard<std::mutex> g(FImpl->Lock);
     FImpl->GameAddress = hostPort;
+}
+
+void TWebSide::SetLobbySnapshot(TSiteSnapshot snapshot) {
+    std::lock_guard<std::mutex> g(FImpl->Lock);
+    FImpl->Lobby = std::move(snapshot);
 }
 
 void TWebSide::Start() {

@@ -4,6 +4,7 @@
 // accounts database and tells the game thread about new photos through a callback.
 #include "server/uAccounts.h"
 #include "server/uPhotoStore.h"
+#include "server/uWebSite.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@ struct TWebConfig {
     std::string DatabasePath;
     THashCost HashCost = THashCost::Interactive;
     TPhotoLimits PhotoLimits;
+    std::size_t RegistrationsPerMinute = 5;  // per address
     // Runs on a web thread; must hand the news to the game thread itself.
     std::function<void(int32_t memberId, const std::string& file)> OnPhotoChanged;
 };
@@ -35,6 +37,8 @@ public:
     int Bind();
     // The first line of hostsa.txt, "host:port" of the game server.
     void SetGameAddress(const std::string& hostPort);
+    // What the home page shows of the rooms; the game thread hands a fresh copy now and then.
+    void SetLobbySnapshot(TSiteSnapshot snapshot);
     void Start();
     void Stop();
     int Port() const { return FPort; }

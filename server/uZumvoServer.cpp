@@ -6,6 +6,7 @@
 #include "server/uPictures.h"
 #include "server/uRoomsFile.h"
 #include "server/uWebSide.h"
+#include "protocol/uVocabulary.h"
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,29 @@
 namespace kep::server {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+TSiteSnapshot LobbySnapshot(TServerCore& core) {
+    TSiteSnapshot snapshot;
+    snapshot.Online = core.UserCount();
+    for (const auto& [id, room] : core.Rooms()) {
+        if (id == kLobbyId) continue;
+        TSiteRoom r;
+        r.Id = id;
+        r.Name = room.Config.Name;
+        r.Description = room.Config.Description;
+        r.MembersOnly = room.Config.MembersOnly;
+        r.Clean = room.Config.Clean;
+        if (room.Game) r.State = std::string(GameStateName(room.Game->State()));
+        for (const int32_t userId : room.Users)
+            if (const TServerUser* user = core.FindUser(userId)) r.Players.push_back(user->Name);
+        snapshot.Rooms.push_back(std::move(r));
+    }
+    return snapshot;
+}
+
+} // namespace
 
 struct TZumvoServer::TParts {
     std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
@@ -40,7 +64,7 @@ void TZumvoServer::Start() {
     FDataDir = FOptions.DataDir.empty() ? DefaultDataDir() : FOptions.DataDir;
     const std::string pictures =
         FOptions.PicturesDir.empty() ? (fs::path(FDataDir) / "pictures").string() : FOptions.PicturesDir;
-    fs::create_directories(FDataDir);
+    PrepareDataDir(FDataDir);
     const std::string database = (fs::path(FDataDir) / "accounts.db").string();
 
     TParts& p = *FParts;
@@ -64,9 +88,12 @@ void TZumvoServer::Start() {
     p.Game = std::make_unique<TGameServer>(FOptions.Net);
     FGamePort = p.Game->Bind(FOptions.Bind, static_cast<uint16_t>(FOptions.GamePort));
 
-    FPublicHost = !FOptions.PublicHost.empty() ? FOptions.PublicHost
-                  : (FOptions.Bind == "0.0.0.0" || FOptions.Bind == "::") ? "127.0.0.1"
-                                                                          : FOptions.Bind;
+    const bool everyAddress = FOptions.Bind == "0.0.0.0" || FOptions.Bind == "::";
+    FPublicHost = ChoosePublicHost(FOptions.Bind, FOptions.PublicHost,
+                                   everyAddress ? FirstNonLoopbackAddress() : std::string());
+    if (everyAddress && FOptions.PublicHost.empty())
+        LogInfo("bound to every address; the server list names " + FPublicHost +
+                " (set --public-host to choose another)");
     TCoreConfig core = FOptions.Core;
     core.WebBase = "http://" + FPublicHost + ":" + std::to_string(FWebPort);
     const auto millis = [parts = FParts.get()] { return parts->Millis(); };
@@ -76,12 +103,20 @@ void TZumvoServer::Start() {
     p.Bots = std::make_unique<TBots>(*p.Core, *p.Accounts, FOptions.Bots, FOptions.Fast,
                                      FOptions.Core.Seed);
     p.Core->AddTickHook([bots = p.Bots.get()](int64_t now) { bots->Tick(now); });
+    // The web site's picture of the rooms, refreshed once a second on the game thread.
+    p.Core->AddTickHook([this, last = int64_t{-1000}](int64_t now) mutable {
+        if (now - last < 1000) return;
+        last = now;
+        FParts->Web->SetLobbySnapshot(LobbySnapshot(*FParts->Core));
+    });
 
     p.Web->SetGameAddress(FPublicHost + ":" + std::to_string(FGamePort));
     p.Game->Start(*p.Core, SystemClock(), millis);
     p.Web->Start();
     p.Running = true;
-    LogInfo(PortsLine());
+    // The ports line itself goes to standard output, once (main.cpp).
+    LogInfo("started: " + std::to_string(rooms.size()) + " rooms, " + std::to_string(FOptions.Bots) +
+            " bots, data in " + FDataDir);
 }
 
 void TZumvoServer::Stop() {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace kep::test {
@@ -51,15 +55,21 @@ TEST(Program, RunsWithFreePortsAndStopsOnSigterm) {
     TTempDir data;
     ASSERT_EQ(RunToEnd("user add alice --data " + data.Path(), "secret1\\n"), 0);
 
+    // An older data folder open to everyone is made private at start.
+    ::chmod(data.Path().c_str(), 0755);
+    ::chmod((data.Path() + "/accounts.db").c_str(), 0644);
     int out[2];
     ASSERT_EQ(pipe(out), 0);
+    const std::string logFile = data.Path() + "/stderr.log";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
+        const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log >= 0) dup2(log, STDERR_FILENO);
         close(out[0]);
         close(out[1]);
-        execl(ZUMVO_SERVER_BINARY, ZUMVO_SERVER_BINARY, "--fast", "--quiet", "--game-port", "0",
+        execl(ZUMVO_SERVER_BINARY, ZUMVO_SERVER_BINARY, "--fast", "--game-port", "0",
               "--web-port", "0", "--bots", "2", "--data", data.Path().c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -88,6 +98,18 @@ TEST(Program, RunsWithFreePortsAndStopsOnSigterm) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     fclose(stream);
+    // On a terminal both streams show: the ports line must be there once, on standard output.
+    std::ifstream logIn(logFile);
+    const std::string log((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("started:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("zumvo-server: game"), std::string::npos) << log;
+    // The data folder, the database and the photos are the owner's alone.
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 07777u;
+    };
+    EXPECT_EQ(mode(data.Path()), 0700u);
+    EXPECT_EQ(mode(data.Path() + "/accounts.db"), 0600u);
 }
 
 } // namespace

@@ -2,13 +2,19 @@
 #include "TServerFixture.h"
 #include "server/uAccounts.h"
 #include "server/uNames.h"
+#include "server/uPhrases.h"
 #include "server/uRoomsFile.h"
+#include "server/uServerOptions.h"
+#include "server/uUserCommand.h"
 #include "server/uWordFilter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace kep::server {
 namespace {
@@ -132,6 +138,81 @@ TEST(RoomsFile, ParsesAndNamesTheLineOfAMistake) {
             EXPECT_NE(std::string(e.what()).find(b.Message), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(RoomsFile, TheReadmeExampleIsTheFileThatLoads) {
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string example = read(ZUMVO_SOURCE_DIR "/server/rooms.example.ini");
+    ASSERT_FALSE(example.empty());
+    // The README shows the file indented by four blanks.
+    std::string indented;
+    std::istringstream lines(example);
+    for (std::string l; std::getline(lines, l);) indented += "    " + l + "\n";
+    EXPECT_NE(read(ZUMVO_SOURCE_DIR "/server/README.md").find(indented), std::string::npos);
+    EXPECT_EQ(ParseRooms(example),
+              (std::vector<TRoomConfig>{{1, "Sunny Side", "Open to all and kept clean.", 12, false, true}}));
+}
+
+TEST(RoomsFile, CommentsFollowNumbersAndFlagsButNotTexts) {
+    const auto rooms = ParseRooms("[3]\nname = Room #1 ; the best\ndescription = # and ; stay\n"
+                                  "max_users = 8 ; small\nmembers_only = yes#members\nclean = no   ; dirty\n");
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0], (TRoomConfig{3, "Room #1 ; the best", "# and ; stay", 8, true, false}));
+}
+
+TEST(UserAdd, ABadPasswordIsRefusedBeforeItIsAskedAgain) {
+    test::TTempDir dir;
+    for (const char* password : {"abc", "abcdefghijklmnopq"}) {
+        std::istringstream in(std::string(password) + "\nsame\n");
+        std::ostringstream err;
+        EXPECT_EQ(RunUserAdd(dir.Path(), "alice", false, in, true, err), 1);
+        EXPECT_EQ(err.str().find("The same again"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("nothing was added"), std::string::npos) << err.str();
+    }
+    std::istringstream in("secret1\nsecret1\n");
+    std::ostringstream err;
+    EXPECT_EQ(RunUserAdd(dir.Path(), "alice", false, in, true, err), 0) << err.str();
+}
+
+TEST(PublicHost, EveryAddressNamesTheMachinesOwn) {
+    struct TCase {
+        const char *Bind, *Public, *First, *Expected;
+    };
+    for (const TCase c : {TCase{"0.0.0.0", "", "192.0.2.7", "192.0.2.7"}, TCase{"::", "", "192.0.2.7", "192.0.2.7"},
+                          TCase{"0.0.0.0", "", "", "127.0.0.1"}, TCase{"0.0.0.0", "game.lan", "192.0.2.7", "game.lan"},
+                          TCase{"127.0.0.1", "", "192.0.2.7", "127.0.0.1"}, TCase{"127.0.0.2", "host", "", "host"}})
+        EXPECT_EQ(ChoosePublicHost(c.Bind, c.Public, c.First), c.Expected) << c.Bind << " " << c.Public;
+    const std::string own = FirstNonLoopbackAddress();
+    if (!own.empty()) {
+        EXPECT_NE(own.rfind("127.", 0), 0u) << own;
+        EXPECT_EQ(std::count(own.begin(), own.end(), '.'), 3) << own;
+    }
+}
+
+TEST(BotPhrases, AnswersFitWhatWasSaid) {
+    struct TCase {
+        const char* Line;
+        std::vector<std::string> Fitting;
+    };
+    const TCase cases[] = {
+        {"Hello everyone", {"hey ann!", "hi ann, good luck this round", "welcome ann"}},
+        {"gg all", {"gg!", "well played", "gg, next one's mine"}},
+        {"are you a BOT?", {"beep boop", "who, me?", "I'm just here for the Tokens"}},
+        {"what time is it?", {"hmm, no idea", "good question ann", "ask me after this round", "maybe?", "I'd say yes",
+                              "not sure, ann"}},
+        // "this" holds "hi", but only whole words count.
+        {"this is it", {"true", "ha, nice one ann", "fair enough", "focus, the next picture's coming", "agreed",
+                        "same here"}},
+    };
+    for (const TCase& c : cases)
+        for (uint32_t r = 0; r < 6; ++r) {
+            const std::string answer = BotReply(c.Line, "ann", r);
+            EXPECT_NE(std::find(c.Fitting.begin(), c.Fitting.end(), answer), c.Fitting.end()) << c.Line << " -> " << answer;
+        }
+    EXPECT_NE(BotPrivateAnswer("ann", 1).find("ann"), std::string::npos);
 }
 
 TEST(WordFilter, MasksWholeWordsOnly) {

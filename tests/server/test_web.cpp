@@ -98,6 +98,8 @@ TEST_F(WebTest, UploadedPhotoIsStoredServedAndAnnounced) {
     ASSERT_EQ(photo->status, 200);
     ASSERT_GE(photo->body.size(), 2u);
     EXPECT_EQ(static_cast<uint8_t>(photo->body[0]), 0xFF) << "stored again as JPEG";
+    const auto perms = std::filesystem::status(FData.Path() + "/photos/" + file).permissions();
+    EXPECT_EQ(perms, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(static_cast<uint8_t>(photo->body[1]), 0xD8);
     int w = 0, h = 0, n = 0;
     ASSERT_TRUE(stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(photo->body.data()),

@@ -5,10 +5,12 @@
 #include "protocol/uKepCodes.h"
 #include "protocol/uVocabulary.h"
 #include "server/uAccounts.h"
+#include "server/uPhrases.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace kep::test {
 namespace {
@@ -255,6 +257,54 @@ TEST_F(WholeGameTest, BotsCaptionAndVoteWithAHuman) {
     for (const auto& caption : results.Captions) votes += caption.Votes;
     EXPECT_EQ(votes, 3) << "every player voted once, the bots for someone else";
     EXPECT_TRUE(human->WaitForCode(scRoundResult, 4000));
+}
+
+} // namespace
+} // namespace kep::test
+
+namespace kep::test {
+namespace {
+
+class BotsTest : public WholeGameTest {};
+
+TEST_F(BotsTest, SpreadOverTheOpenRoomsWithDifferentCaptionsAndPoliteAnswers) {
+    FOptions.Bots = 5;
+    FOptions.Fast = true;
+    FOptions.Core.Timings = {100, 1500, 1500, 100, 100, 3};
+    StartServer();
+    auto human = Guest("Human");
+    // Three in the first open room, so a game runs there; the rest in pairs elsewhere.
+    for (const auto& [room, count] : {std::pair{1, 3u}, std::pair{2, 2u}}) {
+        human->Send(csRequestRoomUsers, 0, room);
+        const auto users =
+            human->WaitFor([&](const TGot& g) { return g.Code() == scRoomUsers && g.Header.RoomId == room; });
+        ASSERT_TRUE(users);
+        EXPECT_EQ(TUsersList::Decode(users->Payload).Users.size(), count) << "room " << room;
+    }
+
+    ASSERT_TRUE(human->Join(1));
+    std::vector<std::string> botCaptions;
+    for (int round = 0; round < 2; ++round) {
+        const int32_t game = WaitState(*human, gsPicture).GameNumber;
+        SendCaption(*human, game, "mine " + std::to_string(round));
+        const TCaptionsList voting = WaitCaptions(*human, scVotingCaptions);
+        for (const auto& caption : voting.Captions)
+            if (caption.AuthorName != "Human") botCaptions.push_back(caption.Text);
+    }
+    EXPECT_EQ(botCaptions.size(), 6u);
+    std::set<std::string> distinct(botCaptions.begin(), botCaptions.end());
+    EXPECT_EQ(distinct.size(), botCaptions.size()) << "no caption twice, within or across rounds";
+
+    // A private message to a bot is answered, privately.
+    const std::string bot = std::string(server::BotNames()[0]);
+    human->Chat(2, "hello there", -1, bot);
+    const auto answer = human->WaitFor(
+        [&](const TGot& g) {
+            return g.Code() == scChatMessage && g.Header.Sub == 2 &&
+                   TChatMessageRecord::Decode(g.Payload).Sender == bot;
+        },
+        5000);
+    EXPECT_TRUE(answer) << "no answer from " << bot;
 }
 
 } // namespace

@@ -80,6 +80,10 @@ TEST_F(PackTool, CreateListAndExtractRoundTrip) {
     // Without OUT: a file named after the entry, in the working folder; "-" is stdout.
     ASSERT_EQ(Run({"extract", PathOf("pack.dat"), " BLING1.mp3 "}).Code, 0);
     EXPECT_EQ(Get(PathOf("bling1.mp3")), Bytes("ding dong"));
+    // An entry's name with capitals and a blank is kept as it is.
+    const TRun capitals = Run({"extract", PathOf("pack.dat"), "intro voice.mp3"});
+    ASSERT_EQ(capitals.Code, 0) << capitals.Err;
+    EXPECT_TRUE(std::filesystem::exists(PathOf("Intro Voice.MP3")));
     const TRun out = Run({"extract", PathOf("pack.dat"), "bling1.mp3", "-"});
     EXPECT_EQ(out.Code, 0);
     EXPECT_EQ(out.Out, "ding dong");

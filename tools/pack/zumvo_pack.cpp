@@ -4,6 +4,7 @@
 #include "storage/zpackage.h"
 #include "storage/zpackagewriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -183,9 +184,13 @@ void Extract(const TOptions& options) {
         out = options.Arguments[2];
     } else {
         out = match->Entry.Name;
-        const std::string key = kep::PackNameKey(out);
-        if (key != out || key == "." || key == ".." ||
-            out.find_first_of("/\\") != std::string::npos)
+        // The entry's own name, capitals and all, when it names a file in this folder and
+        // nothing else: no folder part, no "." or "..", no control characters, no blanks
+        // at its ends.
+        const bool control = std::any_of(out.begin(), out.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+        if (out.empty() || out == "." || out == ".." || control || out.front() == ' ' ||
+            out.back() == ' ' || out.find_first_of("/\\") != std::string::npos)
             throw kep::Exception("the entry name \"" + out +
                                  "\" is no safe file name here: give OUT");
     }
