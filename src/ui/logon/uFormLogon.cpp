@@ -153,6 +153,7 @@ void TFormLogon::RaisePriorInstance() {
 
 void TFormLogon::ApplyColors(const TSkinColors& colors) {
     setStyleSheet(LogonStyleSheet(colors));
+    PaintHostArrow(colors.Skinned ? colors.Text : QColor(Qt::black));
     QPalette p = palette();
     p.setColor(QPalette::Window, colors.Panel);
     p.setColor(QPalette::WindowText, colors.Text);

@@ -80,6 +80,8 @@ public:
     QAction* Action(const QString& name) const;
     bool ActionsSuspended() const { return FActionsSuspended; }
     int HostTag() const { return FHostTag; }
+    // The first activation ran, and no retrieval or logon is waiting now.
+    bool Settled() const { return !FFirstActivation && !FBusy; }
 
 signals:
     // The wizard was closed: the program ends.
@@ -103,6 +105,7 @@ private:
     QWidget* BuildNeedUpdate();
     // The designed colours, or the skin colours when a skin is set.
     void ApplyColors(const TSkinColors& colors);
+    void PaintHostArrow(const QColor& colour);
 
     void FormCreate(const QString& instanceName);
     void FormActivate();
@@ -136,6 +139,7 @@ private:
     bool FTerminated = false;
     bool FActionsSuspended = false;
     bool FDestroying = false;
+    bool FBusy = false;
     QSize FDesignSize;
     TOneInstance* FSingleInstance = nullptr;  // a child
     TSound* FExitSound = nullptr;

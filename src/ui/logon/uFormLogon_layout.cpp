@@ -1,6 +1,8 @@
 // The wizard's controls: the action list, the heading box of every page and the four pages,
 // one function each. Sizes are the design's, in device-independent pixels.
 #include "ui/logon/uActionButton.h"
+#include "ui/logon/uCheckBox.h"
+#include "ui/logon/uDropDown.h"
 #include "ui/logon/uFormLogon.h"
 #include "ui/logon/uLinkLabel.h"
 #include "ui/logon/uLogoView.h"
@@ -67,9 +69,11 @@ QWidget* ButtonBar(int page, QWidget* parent, std::initializer_list<QWidget*> le
     for (QWidget* w : right) h->addWidget(w);
     return bar;
 }
+} // namespace
 
-// The black arrow of the host field: our own glyph, crisp at every pixel ratio.
-QIcon ArrowIcon() {
+// The black arrow of the host field (in the text colour on a skin): our own glyph, crisp
+// at every pixel ratio.
+void TFormLogon::PaintHostArrow(const QColor& colour) {
     QIcon icon;
     for (int ratio : {1, 2}) {
         QPixmap pm(QSize(16, 16) * ratio);
@@ -78,13 +82,12 @@ QIcon ArrowIcon() {
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
+        p.setBrush(colour);
         p.drawPolygon(QPolygonF({QPointF(3, 5), QPointF(13, 5), QPointF(8, 11.5)}));
         icon.addPixmap(pm);
     }
-    return icon;
+    btDetermineHost->setIcon(icon);
 }
-} // namespace
 
 void TFormLogon::BuildActions() {
     struct TDef {
@@ -166,9 +169,7 @@ QWidget* TFormLogon::BuildStep0() {
     g->setContentsMargins(14, 12, 14, 10);
     g->setHorizontalSpacing(10);
     g->setVerticalSpacing(7);
-    cbUseProxy = new QCheckBox("Use proxy", gbProxy);
-    cbUseProxy->setObjectName("cbUseProxy");
-    cbUseProxy->setAccessibleName("Use proxy");
+    cbUseProxy = new TCheckBox("cbUseProxy", "Use proxy", gbProxy);
     connect(cbUseProxy, &QCheckBox::toggled, this, [this] { cbUseProxyClick(); });
     g->addWidget(cbUseProxy, 0, 0, 1, 4);
 
@@ -225,34 +226,25 @@ QWidget* TFormLogon::BuildStep1() {
     g->setVerticalSpacing(10);
 
     auto* lHost = Label("lHost", "Host:", page);
-    eHost = new QComboBox(page);
-    eHost->setObjectName("eHost");
-    eHost->setAccessibleName("Host:");
-    eHost->setProperty("role", "edit");
+    eHost = new TDropDown("eHost", "Host:", page);
     btDetermineHost = new QToolButton(page);
     btDetermineHost->setObjectName("btDetermineHost");
     btDetermineHost->setToolTip("Refresh");
     btDetermineHost->setAccessibleName("Refresh");
-    btDetermineHost->setIcon(ArrowIcon());
     btDetermineHost->setFocusPolicy(Qt::StrongFocus);
     btDetermineHost->setFixedSize(26, 26);
     connect(btDetermineHost, &QToolButton::clicked, this, [this] { btDetermineHostClick(); });
 
     auto* lUser = Label("lUserName", "Username:", page);
-    cbUserName = new QComboBox(page);
-    cbUserName->setObjectName("cbUserName");
-    cbUserName->setAccessibleName("Username:");
+    cbUserName = new TDropDown("cbUserName", "Username:", page);
     cbUserName->setEditable(true);
     cbUserName->setInsertPolicy(QComboBox::NoInsert);
-    cbUserName->setProperty("role", "edit");
 
     auto* lPassword = Label("lPassword", "Password:", page);
     ePassword = Edit("ePassword", "Password:", page, true);
     ePassword->installEventFilter(this);
 
-    cbRememberPassword = new QCheckBox("Remember password", page);
-    cbRememberPassword->setObjectName("cbRememberPassword");
-    cbRememberPassword->setAccessibleName("Remember password");
+    cbRememberPassword = new TCheckBox("cbRememberPassword", "Remember password", page);
 
     lHost->setBuddy(eHost);
     lUser->setBuddy(cbUserName);
@@ -312,7 +304,6 @@ QWidget* TFormLogon::BuildStep2() {
     lStep2ErrorInfo->setProperty("role", "detail");
     lStep2ErrorInfo->setWordWrap(true);
     lStep2ErrorInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lStep2ErrorInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lStep2ErrorInfo->setMinimumHeight(96);
     body->addWidget(lStep2ErrorInfo, 1);
     v->addLayout(body, 1);
@@ -345,6 +336,7 @@ QWidget* TFormLogon::BuildNeedUpdate() {
     lNewer->setWordWrap(true);
     JvLinkLabel1 = new TLinkLabel("JvLinkLabel1", page);
     JvLinkLabel1->SetAddress(QString::fromStdString(FContext.Profile.WebSite));
+    JvLinkLabel1->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     connect(JvLinkLabel1, &TLinkLabel::LinkClick, this, [this] { JvLinkLabel1LinkClick(); });
     lUpdTextEnd = Label("lUpdTextEnd", "to download the latest version %.1f.", page);
     for (QWidget* w : {static_cast<QWidget*>(lOld), static_cast<QWidget*>(lNewer),
@@ -353,7 +345,7 @@ QWidget* TFormLogon::BuildNeedUpdate() {
     body->addWidget(lOld);
     body->addSpacing(6);
     body->addWidget(lNewer);
-    body->addWidget(JvLinkLabel1);
+    body->addWidget(JvLinkLabel1, 0, Qt::AlignLeft);
     body->addWidget(lUpdTextEnd);
     body->addSpacing(8);
     FAnimation = new TUpdateAnimation(FContext.Look, page);

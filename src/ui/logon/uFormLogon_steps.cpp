@@ -114,6 +114,11 @@ void TFormLogon::aGuestLoginExecute() {
 
 void TFormLogon::RunLogon(const QString& progress, uint8_t accountKind, const QString& success) {
     ShowLogonProgress(progress);
+    FBusy = true;
+    const struct TIdle {
+        bool& Busy;
+        ~TIdle() { Busy = false; }
+    } idle{FBusy};
     try {
         FContext.Engine.ConnectAndLogon(S(cbUserName->currentText()), S(ePassword->text()), accountKind,
                                         [](TKepClient*, int, int64_t) { ProcessMessages(); });
@@ -204,6 +209,7 @@ void TFormLogon::SuspendActions() {
 
 void TFormLogon::SetBusy(bool busy) {
     // No second logon or retrieval may start inside the one that waits.
+    FBusy = busy;
     const bool enabled = !busy && !FActionsSuspended;
     for (QWidget* w : {static_cast<QWidget*>(btLogin), static_cast<QWidget*>(btGuestLogin),
                        static_cast<QWidget*>(btProxy), static_cast<QWidget*>(btDetermineHost)})

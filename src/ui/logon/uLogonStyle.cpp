@@ -10,7 +10,10 @@ QString Shade(const QColor& c, int factor) { return Hex(factor >= 100 ? c.darker
 } // namespace
 
 QString LogonStyleSheet(const TSkinColors& c) {
-    const QString accent = Hex(designed::FocusFrame);
+    // The focus colour, lifted on a dark skin so that it still reads.
+    const bool dark = c.Panel.lightness() < 110;
+    const QColor accentColor = dark ? QColor(0x7F, 0xB2, 0xEC) : designed::FocusFrame;
+    const QString accent = Hex(accentColor);
     QString css = QStringLiteral(R"(
 * { font-family: "Arial"; font-size: 12px; color: %TEXT%; }
 #FormLogon, QStackedWidget, QStackedWidget > QWidget { background: %PANEL%; }
@@ -27,7 +30,7 @@ QString LogonStyleSheet(const TSkinColors& c) {
 #JvLinkLabel1 { color: %ACCENT%; }
 #JvLinkLabel1:focus { border: 1px dotted %ACCENT%; }
 [role="animation"] { background: %CONTENT%; border: 1px solid %PANELDARK%; border-radius: 6px; }
-QLabel:disabled, QCheckBox:disabled { color: %TEXT2%; }
+QLabel:disabled { color: %TEXT2%; }
 
 QGroupBox { background: %PANEL%; border: 1px solid %PANELDARK%; border-radius: 6px; margin-top: 9px; padding-top: 6px; }
 QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 2px; color: %TEXT2%; background: %PANEL%; }
@@ -37,9 +40,7 @@ QLineEdit, QComboBox { background: %CONTENT%; color: %TEXT%; border: 1px solid %
     lineedit-password-character: 42; }
 QLineEdit:focus, QComboBox:focus { border: 1px solid %ACCENT%; }
 QLineEdit:disabled, QComboBox:disabled { color: %TEXT2%; background: %DISABLED%; border-color: %PANELDARK%; }
-QComboBox::drop-down { border: none; width: 18px; }
-QComboBox::down-arrow { width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent;
-    border-top: 5px solid %TEXT%; margin-right: 6px; }
+QComboBox::drop-down { border: none; width: 20px; }
 QComboBox QAbstractItemView { background: %CONTENT%; border: 1px solid %EDGE%; selection-background-color: %ACCENT%;
     selection-color: white; }
 
@@ -49,7 +50,7 @@ QPushButton:hover { border-color: %ACCENT%; }
 QPushButton:focus { border: 1px solid %ACCENT%; }
 QPushButton:pressed { background: %PANELDARK%; }
 QPushButton:disabled { color: %TEXT2%; background: %PANEL%; border-color: %PANELDARK%; }
-QPushButton[role="primary"] { background: %ACCENT%; color: white; border-color: %ACCENTDARK%; font-weight: bold; }
+QPushButton[role="primary"] { background: %BUTTON%; color: white; border-color: %ACCENTDARK%; font-weight: bold; }
 QPushButton[role="primary"]:hover { background: %ACCENTLIGHT%; }
 QPushButton[role="primary"]:pressed { background: %ACCENTDARK%; }
 QPushButton[role="primary"]:focus { border: 1px solid %TEXT%; }
@@ -61,8 +62,6 @@ QPushButton[role="flat"]:disabled { color: %TEXT2%; }
 QToolButton { background: %CONTENT%; border: 1px solid %EDGE%; border-radius: 4px; }
 QToolButton:hover, QToolButton:focus { border-color: %ACCENT%; }
 QToolButton:disabled { background: %DISABLED%; border-color: %PANELDARK%; }
-QCheckBox { spacing: 6px; background: transparent; }
-QCheckBox:focus { color: %ACCENT%; }
 QToolTip { background: %CONTENT%; color: %TEXT%; border: 1px solid %EDGE%; }
 )");
     css.replace("%TEXT%", Hex(c.Text))
@@ -76,6 +75,7 @@ QToolTip { background: %CONTENT%; color: %TEXT%; border: 1px solid %EDGE%; }
         .replace("%BTNBOTTOM%", Shade(c.Panel, 102))
         .replace("%ACCENTDARK%", Shade(designed::FocusFrame, 130))
         .replace("%ACCENTLIGHT%", Shade(designed::FocusFrame, 70))
+        .replace("%BUTTON%", Hex(designed::FocusFrame))
         .replace("%ACCENT%", accent);
     return css;
 }
