@@ -38,8 +38,8 @@ TFormAbout::TFormAbout(TUiContext& context, QWidget* parent)
     setModal(true);
     BuildPanel();
     FormCreate();
+    ensurePolished();  // the style sheet's fonts decide the size
     adjustSize();
-    setFixedSize(size());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -47,6 +47,7 @@ TFormAbout::TFormAbout(TUiContext& context, QWidget* parent)
 void TFormAbout::BuildPanel() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
+    v->setSizeConstraint(QLayout::SetFixedSize);  // always just fits what it shows
     v->setSpacing(12);
 
     Panel1 = new QFrame(this);
@@ -114,7 +115,7 @@ void TFormAbout::BuildPanel() {
     connect(aOK, &QAction::triggered, this, &QDialog::accept);
     connect(btOK, &QPushButton::clicked, aOK, &QAction::trigger);
     v->addWidget(btOK, 0, Qt::AlignHCenter);
-    setMinimumWidth(300);
+    Panel1->setMinimumWidth(276);
 }
 
 void TFormAbout::FormCreate() {

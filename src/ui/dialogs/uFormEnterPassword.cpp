@@ -59,13 +59,15 @@ TFormEnterPassword::TFormEnterPassword(QWidget* parent)
     btOK->setObjectName("btOK");
     btOK->setAccessibleName("Submit");
     btOK->setProperty("role", "primary");
-    btOK->setAutoDefault(false);
+    btOK->setDefault(true);  // Enter in the field, even before the window is active
     connect(btOK, &QPushButton::clicked, aOK, &QAction::trigger);
+    connect(ePassword, &QLineEdit::returnPressed, aOK, &QAction::trigger);
     auto* h = new QHBoxLayout;
     h->addStretch(1);
     h->addWidget(btOK);
     v->addLayout(h);
     setMinimumWidth(280);
+    ensurePolished();
     adjustSize();
 }
 
