@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
-# Starts what the project has for a player: the desktop client once it exists; until then
-# the local game service with bots and the terminal client logged on to it as a guest.
+# What `make run` starts: the local game service with four bots on free loopback ports, and
+# the desktop client pointed at its server list; the service stops when the client ends.
+# Without a display (no DISPLAY and no WAYLAND_DISPLAY) the terminal client plays instead.
 set -euo pipefail
 build=${1:-build}
-if [ -x "$build/src/app/zumvo" ]; then
-  exec "$build/src/app/zumvo"
-fi
-
 server="$build/server/zumvo-server"
+client="$build/src/app/zumvo"
 cli="$build/src/cli/zumvo-cli"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/zumvo-server"
 log="$(mktemp -t zumvo-server.XXXXXX.log)"
-
-echo "The desktop client is not built yet: starting the local game service with bots and"
-echo "the terminal client (zumvo-cli) as a guest. Type :help for its commands, :quit to leave."
-echo "Service log: $log"
 
 "$server" --bind 127.0.0.1 --game-port 0 --web-port 0 --data "$data" --bots 4 >"$log.out" 2>"$log" &
 server_pid=$!
@@ -27,6 +21,12 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "${ports:-}" ] || { echo "The game service did not say its ports; see $log" >&2; exit 1; }
-web_port=${ports##*:}
+list="http://127.0.0.1:${ports##*:}/hostsa.txt"
 
-"$cli" --guest --user "${USER:-player}" --server-list "http://127.0.0.1:$web_port/hostsa.txt"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting the terminal client (zumvo-cli) as a guest instead (:help, :quit; service log $log)."
+  "$cli" --guest --user "${USER:-player}" --server-list "$list"
+else
+  echo "Starting Zumvo against the local game service with four bots (service log: $log)."
+  "$client" --server-list "$list"
+fi

@@ -1,6 +1,9 @@
 #pragma once
-// Asks for the current password before a profile is submitted.
+// Asks for the current password before a profile is submitted. The field is empty at
+// every showing; Enter confirms, Esc cancels.
 #include <QDialog>
+
+class QLineEdit;
 
 namespace kep::ui {
 
@@ -10,6 +13,12 @@ class TFormEnterPassword : public QDialog {
 public:
     explicit TFormEnterPassword(QWidget* parent = nullptr);
     QString EnteredPassword() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* ePassword = nullptr;
 };
 
 } // namespace kep::ui

@@ -1,0 +1,167 @@
+// The wizard's life: creation with the single-instance check, first activation, showing,
+// closing and destruction with the exit sound.
+#include "ui/logon/uFormLogon.h"
+
+#include "engine/uKepClientEngine.h"
+#include "sound/USounds.h"
+#include "ui/logon/OneInstance.h"
+#include "ui/logon/uActionButton.h"
+#include "ui/logon/uLogonStyle.h"
+#include "ui/logon/uUpdateAnimation.h"
+#include "ui/look/uLook.h"
+#include "ui/main/umain.h"
+#include "ui/uGuard.h"
+#include "ui/uPrompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyleOption>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kep::ui {
+
+TFormLogon::TFormLogon(TUiContext& context, QWidget* parent, const QString& instanceName)
+    : QWidget(parent, Qt::Window), FContext(context) {
+    FormCreate(instanceName);
+}
+
+TFormLogon::~TFormLogon() { FormDestroy(); }
+
+void TFormLogon::FormCreate(const QString& instanceName) {
+    setObjectName("FormLogon");
+    setWindowTitle(QApplication::applicationDisplayName().isEmpty()
+                       ? QStringLiteral("Zumvo")
+                       : QApplication::applicationDisplayName());
+    setAccessibleName(windowTitle());
+    setWindowIcon(FContext.Look.AppIcon());
+    setAttribute(Qt::WA_StyledBackground);
+
+    // The guard first: a second copy shows nothing but the error box.
+    FSingleInstance = new TOneInstance(
+        this, instanceName.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                                     : instanceName);
+    FSingleInstance->InformUser = true;
+    FSingleInstance->RaisePriorInstance = true;
+    FSingleInstance->OnError = [this](const QString& text) { FContext.Prompts.Error(nullptr, text); };
+    FSingleInstance->OnWarning = [this](const QString& text) { FContext.Prompts.Message(nullptr, text); };
+    FSingleInstance->OnRaiseRequest = [this] { RaisePriorInstance(); };
+    FTerminated = FSingleInstance->Check() && FSingleInstance->Terminate;
+
+    BuildActions();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    pcSteps = new QStackedWidget(this);
+    pcSteps->setObjectName("pcSteps");
+    pcSteps->addWidget(BuildStep0());
+    pcSteps->addWidget(BuildStep1());
+    pcSteps->addWidget(BuildStep2());
+    pcSteps->addWidget(BuildNeedUpdate());
+    v->addWidget(pcSteps);
+
+    ApplyColors(SkinColors(FContext.Profile));
+    resize(kDesignWidth, kDesignHeight);
+    // Never larger than at creation; smaller is fine.
+    FDesignSize = size();
+    setMaximumSize(FDesignSize);
+    FExitSound = nullptr;
+}
+
+void TFormLogon::FormActivate() {
+    if (!FFirstActivation || FDestroying) return;
+    FFirstActivation = false;
+    FContext.Engine.OnWork = [](TKepClient*, int, int64_t) { ProcessMessages(); };
+    Guard([this] { ShowWizard(); });
+}
+
+void TFormLogon::FormDestroy() {
+    FDestroying = true;
+    FLogonShowing = false;
+    if (FAnimation) FAnimation->Stop();
+    delete FMainForm;
+    FMainForm = nullptr;
+    delete FSingleInstance;  // a later copy asks the first one to come forward here
+    FSingleInstance = nullptr;
+    if (FExitSound)
+        GuardSound([this] { WaitForSoundEnd(FExitSound, FContext.Clock, [] { ProcessMessages(); }); });
+    FExitSound = nullptr;
+    GuardSound([] { CloseSound(); });
+}
+
+void TFormLogon::HideWizard() { hide(); }
+
+void TFormLogon::CloseWizard() { close(); }
+
+void TFormLogon::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // After the first paint, so the window is on screen while the servers are looked up.
+    if (FFirstActivation) QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TFormLogon::paintEvent(QPaintEvent*) {
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter p(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
+    if (FFirstPaint) {
+        FFirstPaint = false;
+        emit FirstPainted();
+    }
+}
+
+void TFormLogon::closeEvent(QCloseEvent* event) {
+    // A logon or retrieval waiting inside this close ends at once.
+    GuardQuiet([this] { FContext.Engine.SetStopRequested(true); });
+    event->accept();
+    emit Closed();
+}
+
+bool TFormLogon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == static_cast<QObject*>(ePassword) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Action("aLogin")->trigger();
+            return true;  // swallowed
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QAction* TFormLogon::Action(const QString& name) const {
+    const auto it = FActions.find(name);
+    return it != FActions.end() ? it->second : nullptr;
+}
+
+void TFormLogon::RaisePriorInstance() {
+    QWidget* window = this;
+    if (!isVisible() && FMainForm && FMainForm->isVisible()) window = FMainForm;
+    const auto bringForward = [](QWidget* w) {
+        if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->raise();
+        w->activateWindow();
+    };
+    if (window->isVisible()) bringForward(window);
+    if (QWidget* popup = QApplication::activeModalWidget(); popup && popup != window)
+        bringForward(popup);
+}
+
+void TFormLogon::ApplyColors(const TSkinColors& colors) {
+    setStyleSheet(LogonStyleSheet(colors));
+    PaintHostArrow(colors.Skinned ? colors.Text : QColor(Qt::black));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colors.Panel);
+    p.setColor(QPalette::WindowText, colors.Text);
+    p.setColor(QPalette::Base, colors.Content);
+    p.setColor(QPalette::Text, colors.Text);
+    setPalette(p);
+}
+
+void TFormLogon::ProcessMessages() { QCoreApplication::processEvents(); }
+
+} // namespace kep::ui

@@ -1,0 +1,284 @@
+// The wizard's steps: server retrieval, the logon sequence and its outcome, the hand-over
+// to the main window, the update notice, and the fields it loads and saves.
+#include "ui/logon/uFormLogon.h"
+
+#include "engine/uKepClientEngine.h"
+#include "engine/uTextWords.h"
+#include "protocol/uKepRecords.h"
+#include "sound/USounds.h"
+#include "storage/uUserProfile.h"
+#include "ui/logon/uActionButton.h"
+#include "ui/logon/uLinkLabel.h"
+#include "ui/logon/uUpdateAnimation.h"
+#include "ui/main/umain.h"
+#include "ui/uGuard.h"
+#include "ui/uPrompts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace kep::ui {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+} // namespace
+
+void TFormLogon::ShowWizard() {
+    FLogonShowing = true;
+    LoadLoginFields();
+    GoToStep0(true);
+    if (!FContext.Engine.NeverLoggedOn() && !FContext.Engine.IsConnected()) {
+        SetHeading(1, "Disconnected", QString());
+        SetHeading(0, "Disconnected", QString());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFormLogon::GoToStep0(bool autoRun) {
+    pcSteps->setCurrentIndex(stStep0);
+    btStep0->Bind(Action("aToStep1"));
+    lStep0Info->clear();
+    ProcessMessages();
+    if (autoRun) {
+        btStep0->setEnabled(false);
+        aToStep1Execute();
+    } else {
+        btStep0->setEnabled(!FActionsSuspended);
+    }
+}
+
+void TFormLogon::aToStep1Execute() {
+    ShowStep1();
+    aResolveIPExecute();
+    if (FHostTag == 1) {
+        ShowStep1();
+    } else if (pcSteps->currentIndex() != stNeedUpdate) {
+        btStep0->Bind(Action("aToStep0"));
+        btStep0->SetCaption("Retry");
+        btStep0->setEnabled(!FActionsSuspended);
+    }
+}
+
+void TFormLogon::aToStep0Execute() { GoToStep0(true); }
+
+void TFormLogon::aProxyShowHideExecute() { GoToStep0(false); }
+
+void TFormLogon::btDetermineHostClick() { Action("aToStep1")->trigger(); }
+
+void TFormLogon::aResolveIPExecute() {
+    SetBusy(true);
+    SetHeading(1, "Finding Game Servers...", "(Please wait)");
+    SetHostList(false, "Finding host adress..");
+    SaveProxyFields();
+    FHostTag = 0;
+    lStep0Info->setText("Finding host address...");
+    ProcessMessages();
+    try {
+        // A list without a single line names no server: that is a failure too.
+        if (!FContext.Engine.DiscoverServer()) throw Exception("The server list is empty");
+        SetHostList(true, "KEP Server 1");
+        if (FContext.Engine.ClientVersion() > kOwnVersion + 1e-9) {
+            ShowNeedUpdate();
+        } else {
+            FHostTag = 1;
+            ShowStep1();
+        }
+        SetHeading(1, "Step 1", "Enter login information");
+    } catch (const std::exception&) {
+        lStep0Info->setText("Error retreiving KEP address! - Try clicking retry");
+        SetHeading(1, "Unable to find game servers", "Click the black host arrow to retry");
+        SetHostList(false, "Unable to locate a server");
+    }
+    SetBusy(false);
+}
+
+void TFormLogon::ShowStep1() {
+    pcSteps->setCurrentIndex(stStep1);
+    SetHeading(1, "Step 1", "Enter login information");
+    ProcessMessages();
+}
+
+void TFormLogon::aLoginExecute() { RunLogon("Connecting...", kLogonMember, "Login successful!"); }
+
+void TFormLogon::aGuestLoginExecute() {
+    RunLogon("Connecting as guest...", kLogonGuest, "Guest Account login successful!");
+}
+
+void TFormLogon::RunLogon(const QString& progress, uint8_t accountKind, const QString& success) {
+    ShowLogonProgress(progress);
+    FBusy = true;
+    const struct TIdle {
+        bool& Busy;
+        ~TIdle() { Busy = false; }
+    } idle{FBusy};
+    try {
+        FContext.Engine.ConnectAndLogon(S(cbUserName->currentText()), S(ePassword->text()), accountKind,
+                                        [](TKepClient*, int, int64_t) { ProcessMessages(); });
+    } catch (const std::exception& e) {
+        lStep2Info->setText("Could not connect to server");
+        lStep2ErrorInfo->setText(QString::fromStdString(e.what()));
+        GuardQuiet([this] { FContext.Engine.Disconnect(); });
+        btNextCancel->Bind(Action("aNext"));
+        btNextCancel->setEnabled(false);
+        btBack->setEnabled(true);
+        return;
+    }
+    LogonDone(success, Q(FContext.Engine.StaffMessage()));
+}
+
+void TFormLogon::ShowLogonProgress(const QString& text) {
+    btNextCancel->Bind(Action("aCancel"));
+    btNextCancel->setEnabled(true);
+    btBack->setEnabled(false);
+    pcSteps->setCurrentIndex(stStep2);
+    lStep2Info->setText(text);
+    lStep2ErrorInfo->clear();
+    ProcessMessages();
+}
+
+void TFormLogon::LogonDone(const QString& info, const QString& staffMessage) {
+    btNextCancel->Bind(Action("aNext"));
+    btNextCancel->setEnabled(true);
+    pcSteps->setCurrentIndex(stStep2);
+    lStep2Info->setText(info);
+    if (!staffMessage.trimmed().isEmpty()) {
+        lStep2Info->setText("Important KEP Staff Message:");
+        lStep2ErrorInfo->setText(staffMessage);
+        btBack->setEnabled(true);
+        ProcessMessages();
+        btNextCancel->setFocus();
+        return;  // the user reads it and goes on with Next or Back
+    }
+    lStep2ErrorInfo->setText("Loading KEP client...");
+    ProcessMessages();
+    aNextExecute();
+}
+
+void TFormLogon::aNextExecute() {
+    SaveLoginFields();
+    SaveProxyFields();
+    if (!FMainForm) FMainForm = new TFormMain(FContext, *this, nullptr);
+    FLogonShowing = false;
+    hide();
+    FMainForm->show();
+}
+
+void TFormLogon::aBackExecute() {
+    ShowStep1();
+    FContext.Engine.Disconnect();
+}
+
+void TFormLogon::aCancelExecute() {
+    btNextCancel->setEnabled(false);
+    FContext.Engine.SetStopRequested(true);
+}
+
+void TFormLogon::aExitExecute() {
+    GuardSound([] { ReinitSound(nullptr); });  // stops every sound
+    GuardSound([this] { FExitSound = FContext.Sounds.PlaySound("bling1.mp3", skEffect); });
+    FContext.Engine.SetStopRequested(true);
+    btExit1->setEnabled(false);
+    btExit2->setEnabled(false);
+    close();
+}
+
+void TFormLogon::ShowNeedUpdate() {
+    lUpdTextEnd->setText("to download the latest version " +
+                         QString::number(FContext.Engine.ClientVersion(), 'f', 1) + ".");
+    pcSteps->setCurrentIndex(stNeedUpdate);
+    SuspendActions();
+    FAnimation->Start();
+}
+
+void TFormLogon::JvLinkLabel1LinkClick() { FContext.Prompts.OpenUrl(JvLinkLabel1->Url()); }
+
+void TFormLogon::SuspendActions() {
+    FActionsSuspended = true;
+    for (auto& [name, action] : FActions) action->setEnabled(false);
+    for (auto* button : findChildren<TActionButton*>()) button->setEnabled(false);
+    btDetermineHost->setEnabled(false);
+}
+
+void TFormLogon::SetBusy(bool busy) {
+    // No second logon or retrieval may start inside the one that waits.
+    FBusy = busy;
+    const bool enabled = !busy && !FActionsSuspended;
+    for (QWidget* w : {static_cast<QWidget*>(btLogin), static_cast<QWidget*>(btGuestLogin),
+                       static_cast<QWidget*>(btProxy), static_cast<QWidget*>(btDetermineHost)})
+        w->setEnabled(enabled);
+}
+
+void TFormLogon::SetHeading(int page, const QString& heading, const QString& subHeading) {
+    FHeading[page]->setText(heading);
+    FHeading[page]->setAccessibleName(heading);
+    if (!subHeading.isNull()) {
+        FSubHeading[page]->setText(subHeading);
+        FSubHeading[page]->setAccessibleName(subHeading);
+    }
+}
+
+void TFormLogon::SetHostList(bool found, const QString& text) {
+    eHost->clear();
+    if (found) {
+        // A drop-down list again
+        eHost->setEditable(false);
+        eHost->addItem(text);
+        eHost->setCurrentIndex(0);
+    } else {
+        // a plain box showing the state
+        eHost->setEditable(true);
+        eHost->setEditText(text);
+        eHost->lineEdit()->setReadOnly(true);
+    }
+    eHost->setEnabled(found);
+}
+
+void TFormLogon::LoadLoginFields() {
+    const TUserProfile& p = FContext.Profile;
+    cbUserName->clear();
+    for (int i = 0; i < p.LoginNameCount(); ++i) cbUserName->addItem(Q(p.LoginName(i)));
+    cbUserName->setCurrentText(Q(p.UserName));
+    cbRememberPassword->setChecked(p.RememberPassword);
+    ePassword->setText(p.RememberPassword ? Q(p.Password) : QString());
+
+    const TKepProxySettings& proxy = FContext.Engine.ProxySettings;
+    cbUseProxy->setChecked(proxy.UseProxy);
+    eProxyserver->setText(Q(proxy.ProxyServer));
+    eProxyPort->setText(QString::number(proxy.ProxyPort));
+    eProxyUsername->setText(Q(proxy.ProxyUsername));
+    eProxyPassword->setText(Q(proxy.ProxyPassword));
+    cbUseProxyClick();
+}
+
+void TFormLogon::SaveLoginFields() {
+    TUserProfile& p = FContext.Profile;
+    p.SetUserName(S(cbUserName->currentText()));
+    p.RememberPassword = cbRememberPassword->isChecked();
+    p.Password = p.RememberPassword ? S(ePassword->text()) : std::string();
+}
+
+void TFormLogon::SaveProxyFields() {
+    TKepProxySettings& proxy = FContext.Engine.ProxySettings;
+    proxy.UseProxy = cbUseProxy->isChecked();
+    proxy.ProxyServer = S(eProxyserver->text());
+    bool ok = false;
+    const int port = eProxyPort->text().trimmed().toInt(&ok);
+    proxy.ProxyPort = ok ? port : 0;
+    proxy.ProxyUsername = S(eProxyUsername->text());
+    proxy.ProxyPassword = S(eProxyPassword->text());
+}
+
+void TFormLogon::cbUseProxyClick() {
+    const bool on = cbUseProxy->isChecked();
+    for (QWidget* w : FProxyControls) w->setEnabled(on);
+}
+
+} // namespace kep::ui

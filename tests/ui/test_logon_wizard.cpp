@@ -1,0 +1,329 @@
+// The logon wizard over a real engine, the test game peer and a local web server: server
+// retrieval, member and guest logons, their failures, the hand-over to the main window and
+// the way back.
+#include "LogonFixture.h"
+
+#include "ui/logon/uUpdateAnimation.h"
+#include "ui/main/umain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace kep::test {
+namespace {
+
+using Wizard = LogonFixture;
+
+TEST_F(Wizard, ServersFoundLeadToStepOneWithTheHost) {
+    Open();
+    EXPECT_EQ(Page(), ui::TFormLogon::stStep1);
+    EXPECT_EQ(Heading(1), "Step 1");
+    EXPECT_EQ(SubHeading(1), "Enter login information");
+    auto* host = Find<QComboBox>("eHost");
+    EXPECT_TRUE(host->isEnabled());
+    EXPECT_FALSE(host->isEditable());
+    EXPECT_EQ(host->count(), 1);
+    EXPECT_EQ(host->currentText(), "KEP Server 1");
+    EXPECT_EQ(wizard->HostTag(), 1);
+    EXPECT_EQ(web.RequestCount("/hostsa.txt"), 1u);
+    EXPECT_EQ(engine->ServerPort, peer.Port());
+    EXPECT_TRUE(wizard->LogonShowing());
+
+    // Captions, shortcuts and names for keyboard users and automation.
+    struct TExpect {
+        const char* Button;
+        const char* Caption;
+        QKeySequence Shortcut;
+    };
+    const TExpect buttons[] = {
+        {"btLogin", "&Login", QKeySequence("Alt+L")},
+        {"btGuestLogin", "&Free Guest Access", QKeySequence("Alt+F")},
+        {"btProxy", "&Proxy settings", QKeySequence("Alt+P")},
+        {"btExit1", "E&xit", QKeySequence("Alt+X")},
+    };
+    for (const TExpect& b : buttons) {
+        EXPECT_EQ(Button(b.Button)->text(), b.Caption);
+        EXPECT_EQ(Button(b.Button)->shortcut(), b.Shortcut) << b.Button;
+        EXPECT_FALSE(Button(b.Button)->accessibleName().isEmpty());
+    }
+    EXPECT_EQ(Find<QToolButton>("btDetermineHost")->accessibleName(), "Refresh");
+    for (QWidget* w : wizard->findChildren<QWidget*>()) {
+        if (!w->focusPolicy() || w->window() != wizard.get()) continue;
+        if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
+        EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className();
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+    }
+    Shot(*wizard, "logon_step1");
+}
+
+TEST_F(Wizard, UnavailableServerListShowsTheFailureAndTheArrowRetries) {
+    web.Fail("/hostsa.txt", 1, 404);
+    Open();
+    EXPECT_EQ(Page(), ui::TFormLogon::stStep1);
+    EXPECT_EQ(Heading(1), "Unable to find game servers");
+    EXPECT_EQ(SubHeading(1), "Click the black host arrow to retry");
+    EXPECT_EQ(Text("lStep0Info"), "Error retreiving KEP address! - Try clicking retry");
+    auto* host = Find<QComboBox>("eHost");
+    EXPECT_FALSE(host->isEnabled());
+    EXPECT_EQ(host->currentText(), "Unable to locate a server");
+    EXPECT_EQ(Button("btStep0")->text(), "Retry");
+    EXPECT_EQ(wizard->HostTag(), 0);
+    Shot(*wizard, "logon_step1_unavailable");
+
+    // The list is back: the black arrow finds it.
+    QTest::mouseClick(Find<QToolButton>("btDetermineHost"), Qt::LeftButton);
+    EXPECT_EQ(Heading(1), "Step 1");
+    EXPECT_EQ(host->currentText(), "KEP Server 1");
+    EXPECT_TRUE(host->isEnabled());
+    EXPECT_EQ(web.RequestCount("/hostsa.txt"), 2u);
+}
+
+TEST_F(Wizard, ProxySettingsPageEditsAndRetriesWithTheNewSettings) {
+    engine->ProxySettings.UseProxy = false;
+    engine->ProxySettings.ProxyServer = "proxy.local";
+    engine->ProxySettings.ProxyPort = 3128;
+    Open();
+    Click("btProxy");
+    EXPECT_EQ(Page(), ui::TFormLogon::stStep0);
+    EXPECT_EQ(Heading(0), "Starting");
+    EXPECT_EQ(Button("btStep0")->text(), "Continue");
+    EXPECT_TRUE(Button("btStep0")->isEnabled());
+    auto* server = Find<QLineEdit>("eProxyserver");
+    auto* port = Find<QLineEdit>("eProxyPort");
+    EXPECT_EQ(server->text(), "proxy.local");
+    EXPECT_EQ(port->text(), "3128");
+    // The fields follow "Use proxy".
+    EXPECT_FALSE(server->isEnabled());
+    Find<QCheckBox>("cbUseProxy")->click();
+    EXPECT_TRUE(server->isEnabled());
+    EXPECT_TRUE(Find<QLabel>("lProxyNote")->isEnabled());
+    Shot(*wizard, "logon_step0");
+
+    // Continue stores the fields first; a port that is not a number becomes 0. The proxy
+    // is switched off again so the retrieval goes straight to the list.
+    port->setText("80a");
+    Find<QLineEdit>("eProxyUsername")->setText("ann");
+    Find<QCheckBox>("cbUseProxy")->click();
+    Click("btStep0");
+    EXPECT_EQ(engine->ProxySettings.ProxyPort, 0);
+    EXPECT_EQ(engine->ProxySettings.ProxyUsername, "ann");
+    EXPECT_FALSE(engine->ProxySettings.UseProxy);
+    EXPECT_EQ(Page(), ui::TFormLogon::stStep1);
+    EXPECT_EQ(web.RequestCount("/hostsa.txt"), 2u);
+}
+
+TEST_F(Wizard, ClientVersionDecidesBetweenStepOneAndTheUpdateNotice) {
+    struct TCase {
+        const char* Version;
+        bool Update;
+        const char* Text;
+    };
+    const TCase cases[] = {{"1.5", false, ""}, {"1.6", true, "to download the latest version 1.6."}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Version);
+        ServeList(c.Version);
+        Open();
+        EXPECT_EQ(Page(), c.Update ? ui::TFormLogon::stNeedUpdate : ui::TFormLogon::stStep1);
+        EXPECT_EQ(wizard->ActionsSuspended(), c.Update);
+        if (c.Update) {
+            EXPECT_EQ(Heading(3), "Error");
+            EXPECT_EQ(SubHeading(3), "Incorrect KEP version");
+            EXPECT_EQ(Text("lUpdTextEnd"), c.Text);
+            EXPECT_EQ(Text("JvLinkLabel1"), "https://zumvo.example/get");
+            // No button or shortcut does anything any more.
+            for (const char* name : {"aLogin", "aGuestLogin", "aExit", "aProxyShowHide", "aToStep1"})
+                EXPECT_FALSE(wizard->Action(name)->isEnabled()) << name;
+            for (const char* name : {"btLogin", "btExit1", "btExit0", "btStep0", "btBack"})
+                EXPECT_FALSE(Button(name)->isEnabled()) << name;
+            ActivateWizard();
+            QTest::keyClick(wizard.get(), Qt::Key_X, Qt::AltModifier);
+            QTest::keyClick(wizard.get(), Qt::Key_L, Qt::AltModifier);
+            QTest::qWait(150);  // longer than a shortcut's click takes
+            EXPECT_TRUE(wizard->isVisible());
+            EXPECT_EQ(peer.CommandCount(), 0u);
+            // The link still works.
+            QTest::mouseClick(Find<QLabel>("JvLinkLabel1"), Qt::LeftButton);
+            ASSERT_EQ(prompts.OpenedUrls.size(), 1u);
+            EXPECT_EQ(prompts.OpenedUrls[0].toString(), "https://zumvo.example/get");
+            EXPECT_TRUE(wizard->Animation()->Running());
+            EXPECT_EQ(wizard->Animation()->Interval(), ui::TUpdateAnimation::kStepMs);
+            QTest::qWait(200);  // a few real steps for the picture
+            Shot(*wizard, "logon_update");
+        }
+        wizard.reset();
+    }
+}
+
+TEST_F(Wizard, GuestLogonOpensTheMainWindowByItself) {
+    Open();
+    Find<QComboBox>("cbUserName")->setCurrentText("  Guesty ");
+    Click("btGuestLogin");
+    ASSERT_NE(wizard->MainForm(), nullptr);
+    EXPECT_TRUE(wizard->MainForm()->isVisible());
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_FALSE(wizard->LogonShowing());
+    EXPECT_EQ(Text("lStep2Info"), "Guest Account login successful!");
+    EXPECT_EQ(Text("lStep2ErrorInfo"), "Loading KEP client...");
+    std::lock_guard lock(peerLock);
+    EXPECT_EQ(lastRequest.AccountKind, kLogonGuest);
+    EXPECT_EQ(lastRequest.UserName, "Guesty");  // trimmed
+}
+
+TEST_F(Wizard, StaffMessageWaitsForNextWhichStoresTheLoginFields) {
+    staffMessage = "The server restarts at noon.";
+    for (const bool remember : {true, false}) {
+        SCOPED_TRACE(remember);
+        Open();
+        Find<QComboBox>("cbUserName")->setCurrentText("ann");
+        Find<QLineEdit>("ePassword")->setText("s3cret");
+        Find<QCheckBox>("cbRememberPassword")->setChecked(remember);
+        // Enter in the password field logs on as a member.
+        QTest::keyClick(Find<QLineEdit>("ePassword"), Qt::Key_Return);
+        EXPECT_EQ(Page(), ui::TFormLogon::stStep2);
+        EXPECT_EQ(Text("lStep2Info"), "Important KEP Staff Message:");
+        EXPECT_EQ(Text("lStep2ErrorInfo"), "The server restarts at noon.");
+        EXPECT_EQ(Button("btNextCancel")->text(), "Next");
+        EXPECT_TRUE(Button("btNextCancel")->isEnabled());
+        EXPECT_TRUE(Button("btBack")->isEnabled());
+        EXPECT_EQ(wizard->MainForm(), nullptr);
+        {
+            std::lock_guard lock(peerLock);
+            EXPECT_EQ(lastRequest.AccountKind, kLogonMember);
+            EXPECT_EQ(lastRequest.Password, "s3cret");
+        }
+        if (remember) Shot(*wizard, "logon_step2_staff");
+
+        Click("btNextCancel");
+        ASSERT_NE(wizard->MainForm(), nullptr);
+        EXPECT_TRUE(wizard->MainForm()->isVisible());
+        EXPECT_EQ(profile->UserName, "ann");
+        EXPECT_EQ(profile->RememberPassword, remember);
+        EXPECT_EQ(profile->Password, remember ? "s3cret" : "");
+        wizard.reset();
+        engine->Disconnect();
+    }
+}
+
+TEST_F(Wizard, RefusedLogonLeavesOnlyBackAndExit) {
+    refusal = "Invalid password for ann";
+    Open();
+    Find<QComboBox>("cbUserName")->setCurrentText("ann");
+    Click("btLogin");
+    EXPECT_EQ(Page(), ui::TFormLogon::stStep2);
+    EXPECT_EQ(Text("lStep2Info"), "Could not connect to server");
+    EXPECT_EQ(Text("lStep2ErrorInfo"), "Invalid password for ann");
+    EXPECT_EQ(Button("btNextCancel")->text(), "Next");
+    EXPECT_FALSE(Button("btNextCancel")->isEnabled());
+    EXPECT_TRUE(Button("btBack")->isEnabled());
+    EXPECT_TRUE(Button("btExit2")->isEnabled());
+    EXPECT_FALSE(engine->IsConnected());
+    Shot(*wizard, "logon_step2_refused");
+
+    Click("btBack");
+    EXPECT_EQ(Page(), ui::TFormLogon::stStep1);
+    EXPECT_EQ(Heading(1), "Step 1");
+}
+
+TEST_F(Wizard, CancelDuringALogonEndsItWithUserCancel) {
+    silent = true;
+    Open();
+    // Cancel as soon as the logon request is out, while the wizard waits for the reply.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (peer.CommandCount() == 0 || !Button("btNextCancel")->isEnabled()) return;
+        EXPECT_EQ(Button("btNextCancel")->text(), "&Cancel");
+        EXPECT_EQ(Text("lStep2Info"), "Connecting...");
+        EXPECT_FALSE(Button("btBack")->isEnabled());
+        Click("btNextCancel");
+        poll.stop();
+    });
+    poll.start();
+    Click("btLogin");
+    EXPECT_EQ(Text("lStep2Info"), "Could not connect to server");
+    EXPECT_EQ(Text("lStep2ErrorInfo"), "User cancel");
+    EXPECT_TRUE(Button("btBack")->isEnabled());
+    EXPECT_FALSE(Button("btNextCancel")->isEnabled());
+}
+
+TEST_F(Wizard, ALostConnectionBringsTheWizardBackHeadedDisconnected) {
+    Open();
+    Click("btLogin");
+    ASSERT_NE(wizard->MainForm(), nullptr);
+    ASSERT_TRUE(engine->IsConnected());
+    peer.CloseGracefully();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !engine->IsConnected(); }, 5000));
+
+    // The main window hands back as it does after a lost connection.
+    wizard->MainForm()->hide();
+    wizard->ShowWizard();
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_TRUE(wizard->LogonShowing());
+    EXPECT_EQ(Page(), ui::TFormLogon::stStep1);
+    EXPECT_EQ(Heading(1), "Disconnected");
+    EXPECT_EQ(Heading(0), "Disconnected");
+    EXPECT_EQ(SubHeading(1), "Enter login information");
+    EXPECT_EQ(web.RequestCount("/hostsa.txt"), 2u);  // retrieval ran again
+    Shot(*wizard, "logon_step1_disconnected");
+
+    // Logging on again reuses the main window.
+    ui::TFormMain* main = wizard->MainForm();
+    Click("btLogin");
+    EXPECT_EQ(wizard->MainForm(), main);
+    EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(Wizard, NeverGrowsBeyondItsDesignSize) {
+    Open();
+    EXPECT_EQ(wizard->size(), QSize(ui::TFormLogon::kDesignWidth, ui::TFormLogon::kDesignHeight));
+    wizard->resize(800, 600);
+    EXPECT_EQ(wizard->size(), QSize(ui::TFormLogon::kDesignWidth, ui::TFormLogon::kDesignHeight));
+    wizard->resize(wizard->minimumSizeHint().width(), wizard->minimumSizeHint().height());
+    EXPECT_LT(wizard->width() * wizard->height(), ui::TFormLogon::kDesignWidth * ui::TFormLogon::kDesignHeight);
+}
+
+TEST_F(Wizard, StoredLoginFieldsFillStepOne) {
+    profile->AddLoginName("ann");
+    profile->AddLoginName("bob");
+    profile->UserName = "bob";
+    profile->RememberPassword = true;
+    profile->Password = "pw";
+    Open();
+    auto* names = Find<QComboBox>("cbUserName");
+    ASSERT_EQ(names->count(), 2);
+    EXPECT_EQ(names->itemText(0), "ann");
+    EXPECT_EQ(names->currentText(), "bob");
+    EXPECT_TRUE(Find<QCheckBox>("cbRememberPassword")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("ePassword")->text(), "pw");
+    EXPECT_EQ(Find<QLineEdit>("ePassword")->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(Wizard, SkinColoursRecolourTheWizard) {
+    profile->Skin = "Dusk";
+    profile->PanelColor = TUserProfile::ParseColor("#30343A");
+    profile->ContentColor = TUserProfile::ParseColor("#454B53");
+    profile->TextColor = TUserProfile::ParseColor("#F2F2F2");
+    profile->Text2Color = TUserProfile::ParseColor("#A8B0BA");
+    Open();
+    EXPECT_TRUE(wizard->styleSheet().contains("#30343a"));
+    EXPECT_TRUE(wizard->styleSheet().contains("#454b53"));
+    EXPECT_EQ(wizard->palette().color(QPalette::Window), QColor("#30343A"));
+    Shot(*wizard, "logon_step1_skin");
+}
+
+TEST_F(Wizard, ExitClosesTheWizard) {
+    Open();
+    ActivateWizard();
+    bool closed = false;
+    QObject::connect(wizard.get(), &ui::TFormLogon::Closed, [&] { closed = true; });
+    QTest::keyClick(wizard.get(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }));  // a shortcut clicks after a blink
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_TRUE(engine->StopRequested.Get());
+    EXPECT_FALSE(Button("btExit1")->isEnabled());
+}
+
+} // namespace
+} // namespace kep::test
