@@ -1,20 +1,27 @@
 #include "server/uGameServer.h"
 
 #include "server/uLog.h"
+#include "server/uOutQueue.h"
 #include "server/uWire.h"
 
 #include <asio.hpp>
 
+#include <sys/socket.h>
+
 #include <array>
-#include <deque>
+#include <cerrno>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace kep::server {
 
 namespace {
 
 class TTcpSession;
+
+// Entries of one gathered write; Linux takes up to 1024.
+constexpr std::size_t kMaxIov = 1024;
 
 } // namespace
 
@@ -35,6 +42,10 @@ struct TGameServer::TImpl final : TWorkRunner {
     void Accept();
     void Tick();
     void Forget(TSessionId id) { Sessions.erase(id); }
+    // A session has something new to write: it goes out with the others once the handlers
+    // that are ready now have run, so a round of commands costs one write per connection.
+    void MarkDirty(std::shared_ptr<TTcpSession> session);
+    void FlushDirty();
 
     TNetLimits Limits;
     asio::io_context Io;
@@ -47,6 +58,9 @@ struct TGameServer::TImpl final : TWorkRunner {
     TClock* Clock = nullptr;
     std::function<int64_t()> Millis;
     std::map<TSessionId, std::shared_ptr<TTcpSession>> Sessions;
+    std::vector<std::shared_ptr<TTcpSession>> Dirty;
+    std::vector<std::shared_ptr<TTcpSession>> Flushing;
+    bool FlushPosted = false;
     bool Stopped = false;
 };
 
@@ -77,24 +91,23 @@ public:
     }
 
     void SendBytes(std::span<const uint8_t> bytes) override {
-        if (FClosed) return;
-        if (FQueued + bytes.size() > FServer.Limits.MaxQueuedBytes) {
-            LogInfo("connection " + std::to_string(FId) + " does not read its replies; dropped");
-            CloseNow();
-            return;
-        }
-        FQueued += bytes.size();
-        FOut.emplace_back(bytes.begin(), bytes.end());
-        if (!FWriting) Write();
+        if (!Admit(bytes.size())) return;
+        FOut.PushCopy(bytes);
+        MarkDirty();
+    }
+
+    void SendShared(const TWireBytes& bytes) override {
+        if (!bytes || !Admit(bytes->size())) return;
+        FOut.PushShared(bytes);
+        MarkDirty();
     }
 
     void RequestClose(const std::string& reason) override {
         if (FClosed || FClosing) return;
         FClosing = true;
         LogDebug("closing connection " + std::to_string(FId) + ": " + reason);
-        asio::post(FServer.Io, [self = shared_from_this()] {
-            if (!self->FWriting) self->CloseNow();
-        });
+        // The flush closes the connection once what was queued has gone out.
+        MarkDirty();
     }
 
     void CloseNow() {
@@ -103,7 +116,7 @@ public:
         std::error_code ignored;
         FSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         FSocket.close(ignored);
-        FOut.clear();
+        FOut.Clear();
         // Later, not now: this may run inside one of the core's own calls.
         asio::post(FServer.Io, [self = shared_from_this()] {
             self->FServer.Core->CloseSession(self->FId);
@@ -111,7 +124,63 @@ public:
         });
     }
 
+    // Writes what is queued with as few system calls as it takes; what the socket does not
+    // take now waits until it is writable again.
+    void Flush() {
+        FDirty = false;
+        if (FClosed || FWaitingWritable) return;
+        std::array<iovec, kMaxIov> entries{};
+        while (!FOut.Empty()) {
+            msghdr message{};
+            message.msg_iov = entries.data();
+            message.msg_iovlen = FOut.Gather(entries);
+            const ssize_t n = ::sendmsg(FSocket.native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                WaitWritable();
+                return;
+            }
+            if (n < 0) {
+                CloseNow();
+                return;
+            }
+            FOut.Consume(static_cast<std::size_t>(n));
+        }
+        if (FClosing) CloseNow();
+    }
+
 private:
+    // A client that does not read its replies is dropped instead of queueing without end.
+    bool Admit(std::size_t bytes) {
+        if (FClosed) return false;
+        if (FOut.Bytes() + bytes > FServer.Limits.MaxQueuedBytes) {
+            LogInfo("connection " + std::to_string(FId) + " does not read its replies; dropped");
+            CloseNow();
+            return false;
+        }
+        return true;
+    }
+
+    void MarkDirty() {
+        if (FDirty || FWaitingWritable) return;
+        FDirty = true;
+        FServer.MarkDirty(shared_from_this());
+    }
+
+    void WaitWritable() {
+        FWaitingWritable = true;
+        FSocket.async_wait(asio::ip::tcp::socket::wait_write,
+                           [self = shared_from_this()](std::error_code error) {
+                               self->FWaitingWritable = false;
+                               if (self->FClosed) return;
+                               if (error) {
+                                   self->CloseNow();
+                                   return;
+                               }
+                               self->Flush();
+                           });
+    }
+
     void OnRead(std::error_code error, std::size_t n) {
         if (FClosed) return;
         if (error) {
@@ -126,53 +195,33 @@ private:
         if (!FClosing) Read();
     }
 
-    // Everything queued goes out in one gathered write: a broadcast to a busy room would
-    // otherwise cost one system call per line.
-    void Write() {
-        FWriting = true;
-        FInFlight.clear();
-        while (!FOut.empty()) {
-            FInFlight.push_back(std::move(FOut.front()));
-            FOut.pop_front();
-        }
-        FBuffers.clear();
-        for (const auto& bytes : FInFlight) FBuffers.push_back(asio::buffer(bytes));
-        asio::async_write(FSocket, FBuffers,
-                          [self = shared_from_this()](std::error_code error, std::size_t) {
-                              self->OnWritten(error);
-                          });
-    }
-
-    void OnWritten(std::error_code error) {
-        FWriting = false;
-        if (FClosed) return;
-        if (error) {
-            CloseNow();
-            return;
-        }
-        for (const auto& bytes : FInFlight) FQueued -= bytes.size();
-        FInFlight.clear();
-        if (!FOut.empty())
-            Write();
-        else if (FClosing)
-            CloseNow();
-    }
-
     TGameServer::TImpl& FServer;
     asio::ip::tcp::socket FSocket;
     std::array<uint8_t, 16384> FBuffer{};
     std::unique_ptr<TConnection> FConnection;
-    std::deque<std::vector<uint8_t>> FOut;
-    std::vector<std::vector<uint8_t>> FInFlight;
-    std::vector<asio::const_buffer> FBuffers;
-    std::size_t FQueued = 0;
+    TOutQueue FOut;
     TSessionId FId = 0;
-    bool FWriting = false;
+    bool FDirty = false;
+    bool FWaitingWritable = false;
     bool FClosing = false;
     bool FClosed = false;
 };
 
 } // namespace
+
+void TGameServer::TImpl::MarkDirty(std::shared_ptr<TTcpSession> session) {
+    Dirty.push_back(std::move(session));
+    if (FlushPosted) return;
+    FlushPosted = true;
+    asio::post(Io, [this] { FlushDirty(); });
+}
+
+void TGameServer::TImpl::FlushDirty() {
+    FlushPosted = false;
+    Flushing.swap(Dirty);
+    for (const auto& session : Flushing) session->Flush();
+    Flushing.clear();
+}
 
 void TGameServer::TImpl::Accept() {
     Acceptor.async_accept([this](std::error_code error, asio::ip::tcp::socket socket) {
