@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,7 +75,10 @@ struct TMiniServer::TImpl {
         Wake = eventfd(0, EFD_NONBLOCK);
         Watch(Listener, nullptr, EPOLLIN);
         Watch(Wake, &Wake, EPOLLIN);
-        Thread = std::thread([this] { Run(); });
+        Thread = std::thread([this] {
+            pthread_setname_np(pthread_self(), "mini-server");
+            Run();
+        });
     }
 
     ~TImpl() {

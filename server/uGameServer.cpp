@@ -6,6 +6,7 @@
 
 #include <asio.hpp>
 
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -26,7 +27,8 @@ constexpr std::size_t kMaxIov = 1024;
 } // namespace
 
 struct TGameServer::TImpl final : TWorkRunner {
-    explicit TImpl(TNetLimits limits) : Limits(limits), Acceptor(Io), Ticker(Io), Retry(Io) {}
+    explicit TImpl(TNetLimits limits)
+        : Limits(limits), Acceptor(Io), Ticker(Io), Retry(Io), LazyTimer(Io) {}
 
     void Run(std::function<void()> work, std::function<void()> done) override {
         asio::post(Pool, [this, work = std::move(work), done = std::move(done)]() mutable {
@@ -46,6 +48,11 @@ struct TGameServer::TImpl final : TWorkRunner {
     // that are ready now have run, so a round of commands costs one write per connection.
     void MarkDirty(std::shared_ptr<TTcpSession> session);
     void FlushDirty();
+    // A session holds only what others caused (room lines, arrivals): it is written within
+    // a few milliseconds, with whatever else comes for it meanwhile. Without this a logon
+    // storm would write to every member of the lobby once per logon.
+    void MarkLazy(std::shared_ptr<TTcpSession> session);
+    void FlushLazy();
 
     TNetLimits Limits;
     asio::io_context Io;
@@ -61,6 +68,9 @@ struct TGameServer::TImpl final : TWorkRunner {
     std::vector<std::shared_ptr<TTcpSession>> Dirty;
     std::vector<std::shared_ptr<TTcpSession>> Flushing;
     bool FlushPosted = false;
+    asio::steady_timer LazyTimer;
+    std::vector<std::shared_ptr<TTcpSession>> Lazy;
+    std::vector<std::shared_ptr<TTcpSession>> LazyFlushing;
     bool Stopped = false;
 };
 
@@ -99,7 +109,7 @@ public:
     void SendShared(const TWireBytes& bytes) override {
         if (!bytes || !Admit(bytes->size())) return;
         FOut.PushShared(bytes);
-        MarkDirty();
+        MarkLazy();
     }
 
     void RequestClose(const std::string& reason) override {
@@ -128,8 +138,9 @@ public:
     // take now waits until it is writable again.
     void Flush() {
         FDirty = false;
+        FLazy = false;
         if (FClosed || FWaitingWritable) return;
-        std::array<iovec, kMaxIov> entries{};
+        std::array<iovec, kMaxIov> entries;  // filled by Gather, not cleared: it is large
         while (!FOut.Empty()) {
             msghdr message{};
             message.msg_iov = entries.data();
@@ -149,6 +160,10 @@ public:
         if (FClosing) CloseNow();
     }
 
+    void FlushIfLazy() {
+        if (FLazy) Flush();
+    }
+
 private:
     // A client that does not read its replies is dropped instead of queueing without end.
     bool Admit(std::size_t bytes) {
@@ -165,6 +180,12 @@ private:
         if (FDirty || FWaitingWritable) return;
         FDirty = true;
         FServer.MarkDirty(shared_from_this());
+    }
+
+    void MarkLazy() {
+        if (FDirty || FLazy || FWaitingWritable) return;
+        FLazy = true;
+        FServer.MarkLazy(shared_from_this());
     }
 
     void WaitWritable() {
@@ -195,16 +216,18 @@ private:
         if (!FClosing) Read();
     }
 
+    // What every send touches first, together; the read buffer last.
     TGameServer::TImpl& FServer;
-    asio::ip::tcp::socket FSocket;
-    std::array<uint8_t, 16384> FBuffer{};
-    std::unique_ptr<TConnection> FConnection;
     TOutQueue FOut;
-    TSessionId FId = 0;
     bool FDirty = false;
+    bool FLazy = false;
     bool FWaitingWritable = false;
     bool FClosing = false;
     bool FClosed = false;
+    TSessionId FId = 0;
+    asio::ip::tcp::socket FSocket;
+    std::unique_ptr<TConnection> FConnection;
+    std::array<uint8_t, 16384> FBuffer{};
 };
 
 } // namespace
@@ -214,6 +237,21 @@ void TGameServer::TImpl::MarkDirty(std::shared_ptr<TTcpSession> session) {
     if (FlushPosted) return;
     FlushPosted = true;
     asio::post(Io, [this] { FlushDirty(); });
+}
+
+void TGameServer::TImpl::MarkLazy(std::shared_ptr<TTcpSession> session) {
+    Lazy.push_back(std::move(session));
+    if (Lazy.size() > 1) return;
+    LazyTimer.expires_after(std::chrono::milliseconds(Limits.LazyWriteMs));
+    LazyTimer.async_wait([this](std::error_code error) {
+        if (!error) FlushLazy();
+    });
+}
+
+void TGameServer::TImpl::FlushLazy() {
+    LazyFlushing.swap(Lazy);
+    for (const auto& session : LazyFlushing) session->FlushIfLazy();
+    LazyFlushing.clear();
 }
 
 void TGameServer::TImpl::FlushDirty() {
@@ -294,6 +332,7 @@ void TGameServer::Start(TServerCore& core, TClock& clock, std::function<int64_t(
     FImpl->Accept();
     FImpl->Tick();
     FImpl->Thread = std::thread([impl = FImpl.get()] {
+        pthread_setname_np(pthread_self(), "zumvo-game");  // tells it apart in top and perf
         auto guard = asio::make_work_guard(impl->Io);
         for (;;) {
             try {
@@ -313,6 +352,7 @@ void TGameServer::Stop() {
         std::error_code ignored;
         impl->Acceptor.close(ignored);
         impl->Ticker.cancel();
+        impl->LazyTimer.cancel();
         impl->Retry.cancel();
         const auto sessions = impl->Sessions;
         for (const auto& [id, session] : sessions) session->CloseNow();

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,16 +29,13 @@ public:
     bool Empty() const { return FBytes == 0; }
 
 private:
-    struct TSegment {
-        TWireBytes Shared;          // set: the segment is these bytes
-        std::vector<uint8_t> Own;   // otherwise: bytes of this connection's own
-        std::span<const uint8_t> View() const {
-            return Shared ? std::span<const uint8_t>(*Shared) : std::span<const uint8_t>(Own);
-        }
-    };
-
-    std::deque<TSegment> FSegments;
-    std::size_t FFrontWritten = 0;  // bytes of the front segment already written
+    // A vector with a moving front rather than a deque: after a write that took everything
+    // it is empty again with its capacity kept, so a busy connection does not allocate.
+    std::vector<TWireBytes> FSegments;
+    // The last segment when it is a chunk of own bytes that may still grow.
+    std::shared_ptr<std::vector<uint8_t>> FOpenChunk;
+    std::size_t FFront = 0;         // first segment not yet written
+    std::size_t FFrontWritten = 0;  // bytes of that segment already written
     std::size_t FBytes = 0;         // not yet written
 };
 

@@ -223,8 +223,7 @@ void TServerCore::SendTo(const TServerUser& user, const TWireBytes& bytes) {
 
 // Encoded once; every member's queue refers to the same bytes.
 void TServerCore::SendToRoom(const TServerRoom& room, const TWireBytes& bytes) {
-    for (const TServerUser* member : room.Members)
-        if (member->Sink) member->Sink->SendShared(bytes);
+    for (TSessionSink* sink : room.Sinks) sink->SendShared(bytes);
 }
 
 void TServerCore::SendToRoom(const TServerRoom& room, std::vector<uint8_t> bytes) {
