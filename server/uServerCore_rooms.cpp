@@ -113,7 +113,9 @@ void TServerCore::SendUsersList(const TServerRoom& room, const TServerUser* only
     TByteWriter records(n * TUserRecord::kSize);
     for (const TServerUser* member : room.Members) UserRecordIn(*member, &room).Encode(records);
     const std::span<const uint8_t> all(records.Data());
-    const auto record = [&](std::size_t i) { return all.subspan(i * TUserRecord::kSize, TUserRecord::kSize); };
+    const auto record = [&](std::size_t i) {
+        return all.subspan(i * TUserRecord::kSize, TUserRecord::kSize);
+    };
     const TOutgoing listFields{scRoomUsers, 0, room.Config.Id, only ? only->Id : 0, 0};
 
     if (n <= kMaxListed) {
@@ -127,10 +129,12 @@ void TServerCore::SendUsersList(const TServerRoom& room, const TServerUser* only
     std::vector<TWireBytes> arrivals(n);  // made when first needed
     const auto arrival = [&](std::size_t i) -> const TWireBytes& {
         if (!arrivals[i])
-            arrivals[i] = ShareBytes(Encode({scUserEntered, 0, room.Config.Id, room.Members[i]->Id, 0}, record(i)));
+            arrivals[i] = ShareBytes(
+                Encode({scUserEntered, 0, room.Config.Id, room.Members[i]->Id, 0}, record(i)));
         return arrivals[i];
     };
-    const TWireBytes head = ShareBytes(Encode(listFields, ListPayload(all.first(kMaxListed * TUserRecord::kSize), {})));
+    const TWireBytes head =
+        ShareBytes(Encode(listFields, ListPayload(all.first(kMaxListed * TUserRecord::kSize), {})));
     // own: the recipient's place in the room, n when not in it.
     const auto sendTo = [&](const TServerUser& to, std::size_t own) {
         if (!to.Sink) return;
@@ -142,7 +146,8 @@ void TServerCore::SendUsersList(const TServerRoom& room, const TServerUser* only
         // Past the head: the recipient takes the list's last place, and the user who had it
         // comes as an arrival. Never the recipient's own arrival: that would re-enter the room.
         const std::size_t kept = kMaxListed - 1;
-        SendTo(to, Encode(listFields, ListPayload(all.first(kept * TUserRecord::kSize), record(own))));
+        SendTo(to,
+               Encode(listFields, ListPayload(all.first(kept * TUserRecord::kSize), record(own))));
         for (std::size_t i = kept; i < n; ++i)
             if (i != own) to.Sink->SendShared(arrival(i));
     };

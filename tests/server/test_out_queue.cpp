@@ -17,22 +17,18 @@ std::vector<uint8_t> Bytes(std::size_t n, uint8_t first) {
     return bytes;
 }
 
-// Writes like a socket that takes at most `limit` bytes a call.
-std::vector<uint8_t> Drain(TOutQueue& queue, std::size_t limit) {
-    std::vector<uint8_t> out;
-    std::array<iovec, 8> entries{};  // fewer than the segments, on purpose
-    while (!queue.Empty()) {
-        const std::size_t n = queue.Gather(entries);
-        std::size_t taken = 0;
-        for (std::size_t i = 0; i < n && taken < limit; ++i) {
-            const std::size_t part = std::min(entries[i].iov_len, limit - taken);
-            const auto* base = static_cast<const uint8_t*>(entries[i].iov_base);
-            out.insert(out.end(), base, base + part);
-            taken += part;
-        }
-        queue.Consume(taken);
+// One gathered write to a socket that takes at most `limit` bytes a call.
+void WriteOnce(TOutQueue& queue, std::size_t limit, std::vector<uint8_t>& out) {
+    std::array<iovec, 3> entries{};  // fewer than the segments, on purpose
+    const std::size_t n = queue.Gather(entries);
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < n && taken < limit; ++i) {
+        const std::size_t part = std::min(entries[i].iov_len, limit - taken);
+        const auto* base = static_cast<const uint8_t*>(entries[i].iov_base);
+        out.insert(out.end(), base, base + part);
+        taken += part;
     }
-    return out;
+    queue.Consume(taken);
 }
 
 TEST(OutQueue, SharedBytesAreReferencedNotCopied) {
@@ -78,19 +74,9 @@ TEST(OutQueue, EverythingGoesOutInOrderWhateverTheSocketTakes) {
                 else
                     queue.PushCopy(bytes);
             }
-            std::array<iovec, 3> entries{};
-            const std::size_t n = queue.Gather(entries);
-            std::size_t taken = 0;
-            for (std::size_t i = 0; i < n && taken < limit; ++i) {
-                const std::size_t part = std::min(entries[i].iov_len, limit - taken);
-                const auto* base = static_cast<const uint8_t*>(entries[i].iov_base);
-                written.insert(written.end(), base, base + part);
-                taken += part;
-            }
-            queue.Consume(taken);
+            WriteOnce(queue, limit, written);
         }
-        const std::vector<uint8_t> rest = Drain(queue, limit);
-        written.insert(written.end(), rest.begin(), rest.end());
+        while (!queue.Empty()) WriteOnce(queue, limit, written);
         EXPECT_EQ(written, expected) << "socket taking " << limit << " bytes at a time";
         EXPECT_EQ(queue.Bytes(), 0u);
     }
