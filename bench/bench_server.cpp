@@ -1,7 +1,15 @@
-// Many clients chatting at once with an in-process zumvo-server on 127.0.0.1: every client
-// logs on as a guest, then sends private messages and room lines one after another, each as
-// soon as the previous one is confirmed. Reports the confirmation latency (p50, p99) and the
-// server's CPU time per thousand commands (the process's CPU time less the client threads').
+// Many clients chatting at once with zumvo-server on 127.0.0.1, and the same load on a
+// minimal epoll server in the same run as the yardstick. Every client logs on as a guest
+// (and in the rooms layout joins its room of 20), then sends four private messages to one
+// room line, either each as soon as the previous one is confirmed (flat out) or one a second.
+//
+// Arguments: clients (100, 300, 500, 1000), rooms (0: all in the lobby, 1: rooms of 20),
+// paced (0: flat out, 1: one command per client per second). Reported for the service, for
+// the minimal server (base_) and as the ratio of the two (_x): the confirmation latency (p50,
+// p99), the server's CPU time per thousand commands and per recipient of a chat line (the
+// process's CPU time less the load driver's threads), and the CPU time of the logons.
+#include "bench_mini_server.h"
+
 #include "protocol/uKEPCommand.h"
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
@@ -24,6 +32,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -33,32 +44,44 @@ namespace {
 using namespace kep;
 using TSteady = std::chrono::steady_clock;
 
-constexpr int kCommandsPerClient = 20;
+constexpr int kFlatOutCommands = 20;   // per client
+constexpr int kPacedCommands = 3;      // per client, one a second
 constexpr int kClientThreads = 4;
+constexpr int kRoomSize = 20;
+constexpr auto kDeadline = std::chrono::seconds(30);  // a stuck server fails the run
 
 double CpuSeconds(int who) {
     rusage usage{};
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
-
-struct TBenchClient {
-    int Fd = -1;
-    std::string Name;
-    std::string Partner;
-    TReceiveBuffer In;
-    uint64_t Pending = 0;  // stamp bits awaited
-    TSteady::time_point SentAt;
-    int Sent = 0;
-    bool LoggedOn = false;
-};
 
 uint64_t Bits(double d) {
     uint64_t b;
     std::memcpy(&b, &d, sizeof b);
     return b;
 }
+
+double NextStamp() {
+    static std::atomic<int64_t> counter{0};
+    return 46000.5 + static_cast<double>(++counter) / 86400000.0;
+}
+
+struct TBenchClient {
+    int Fd = -1;
+    int Index = 0;
+    int32_t Id = 0;
+    int32_t Room = 0;
+    std::string Name;
+    std::string Partner;
+    TReceiveBuffer In;
+    uint64_t Pending = 0;  // stamp bits of the command awaiting its confirmation
+    bool Awaiting = false;
+    TSteady::time_point SentAt;
+    TSteady::time_point NextAt;  // paced: when the next command is due
+    int Sent = 0;
+};
 
 int ConnectTo(uint16_t port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -81,154 +104,267 @@ void WriteAll(int fd, std::span<const uint8_t> bytes) {
     }
 }
 
-double NextStamp() {
-    static std::atomic<int64_t> counter{0};
-    return 46000.5 + static_cast<double>(++counter) / 86400000.0;
-}
-
-void SendCommand(TBenchClient& c, uint8_t code, uint8_t sub, std::span<const uint8_t> payload) {
+void SendCommand(TBenchClient& c, uint8_t code, uint8_t sub, int32_t room,
+                 std::span<const uint8_t> payload) {
     TKepCommandHeader h;
     h.Code = code;
     h.Sub = sub;
     h.Stamp = NextStamp();
-    h.RoomId = 0;
+    h.RoomId = room;
     h.PayloadLength = static_cast<uint16_t>(payload.size());
     TKepCommand command;
     command.SetHeader(h, false);
     if (!payload.empty()) command.SetPayload(payload);
     c.Pending = Bits(h.Stamp);
+    c.Awaiting = true;
     c.SentAt = TSteady::now();
     WriteAll(c.Fd, command.ToBytes());
 }
 
+bool IsRoomLine(int sent) { return sent % 5 == 4; }
+
 void SendChat(TBenchClient& c) {
-    // Mostly private messages, every fifth a line for the whole lobby.
-    const bool room = c.Sent % 5 == 4;
-    const TChatMessageRecord line{c.Name, room ? "" : c.Partner, "message number " + std::to_string(c.Sent)};
-    SendCommand(c, csChatMessage, room ? 1 : 2, line.Encode());
+    const bool room = IsRoomLine(c.Sent);
+    const TChatMessageRecord line{c.Name, room ? "" : c.Partner,
+                                  "message number " + std::to_string(c.Sent)};
+    SendCommand(c, csChatMessage, room ? 1 : 2, c.Room, line.Encode());
     ++c.Sent;
 }
 
-// Reads what is there; returns true when the awaited confirmation (or logon reply) came.
-bool Drain(TBenchClient& c, bool waitLogon) {
+// What a client waits for next; true when it arrived in this command.
+using TWaitFor = std::function<bool(TBenchClient&, const TKepCommand&)>;
+
+bool Drain(TBenchClient& c, const TWaitFor& done) {
     uint8_t buffer[65536];
     const ssize_t n = read(c.Fd, buffer, sizeof buffer);
-    if (n <= 0) throw std::runtime_error("server closed a connection");
+    if (n <= 0) throw std::runtime_error("the server closed a connection");
     c.In.Append({buffer, static_cast<std::size_t>(n)});
-    bool done = false;
+    bool arrived = false;
     TKepCommand command;
-    while (command.ReadFromStream(c.In)) {
-        if (waitLogon && command.HasCode(scLogonReply)) done = true;
-        if (!waitLogon && command.HasCode(scConfirm) && Bits(command.ConfirmedStamp()) == c.Pending)
-            done = true;
-    }
+    while (command.ReadFromStream(c.In))
+        if (done(c, command)) arrived = true;
     c.In.CompactIfDrained();
-    return done;
+    return arrived;
 }
 
-// Runs the given clients until each has had all its commands confirmed; latencies in µs.
-void RunClients(std::vector<TBenchClient>& clients, bool logon, std::vector<double>& latencies) {
+bool Confirmed(TBenchClient& c, const TKepCommand& command) {
+    return command.HasCode(scConfirm) && Bits(command.ConfirmedStamp()) == c.Pending;
+}
+
+// Runs one phase for a thread's clients: each one waits for `done`, then `next` sends its
+// next command or returns false when the client has finished. Clients that have finished
+// keep reading until every thread's clients have, so that nobody's output backs up into the
+// server's queues.
+void RunPhase(std::vector<TBenchClient>& clients, std::atomic<int>& remaining,
+              const TWaitFor& done, const std::function<bool(TBenchClient&)>& next, bool paced,
+              std::vector<double>* latencies) {
     std::size_t open = clients.size();
     std::vector<pollfd> fds(clients.size());
     for (std::size_t i = 0; i < clients.size(); ++i) fds[i] = {clients[i].Fd, POLLIN, 0};
-    const auto deadline = TSteady::now() + std::chrono::seconds(60);
-    while (open > 0) {
-        if (TSteady::now() > deadline) throw std::runtime_error("the server stopped answering");
-        if (poll(fds.data(), fds.size(), 1000) < 0) throw std::runtime_error("poll failed");
+    const auto deadline = TSteady::now() + kDeadline;
+    while (remaining.load() > 0) {
+        const auto now = TSteady::now();
+        if (now > deadline) throw std::runtime_error("the server stopped answering");
+        int timeout = open > 0 ? 1000 : 5;
+        if (paced) {
+            for (auto& c : clients) {
+                if (c.Awaiting || c.Sent >= kPacedCommands) continue;
+                if (c.NextAt <= now) {
+                    SendChat(c);
+                    c.NextAt += std::chrono::seconds(1);
+                } else {
+                    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(c.NextAt - now);
+                    timeout = std::min(timeout, static_cast<int>(wait.count()) + 1);
+                }
+            }
+        }
+        if (poll(fds.data(), fds.size(), timeout) < 0) throw std::runtime_error("poll failed");
         for (std::size_t i = 0; i < clients.size(); ++i) {
             if (!(fds[i].revents & POLLIN)) continue;
             TBenchClient& c = clients[i];
-            if (!Drain(c, logon) || fds[i].fd < 0) continue;
-            if (logon) {
-                c.LoggedOn = true;
-                fds[i].fd = -1;
+            const bool wasAwaiting = c.Awaiting;
+            if (!Drain(c, done) || !wasAwaiting) continue;
+            c.Awaiting = false;
+            if (latencies)
+                latencies->push_back(std::chrono::duration<double, std::milli>(TSteady::now() - c.SentAt).count());
+            if (!next(c)) {
                 --open;
-                continue;
-            }
-            latencies.push_back(std::chrono::duration<double, std::micro>(TSteady::now() - c.SentAt).count());
-            if (c.Sent < kCommandsPerClient) {
-                SendChat(c);
-            } else {
-                fds[i].fd = -1;  // done; its incoming lines are left unread from here on
-                --open;
+                --remaining;
             }
         }
     }
 }
 
+struct TFigures {
+    double P50 = 0, P99 = 0;
+    double CpuPer1000 = 0;     // ms
+    double NsPerRecipient = 0;
+    double LogonCpu = 0;       // ms for all logons (and joins)
+};
+
+// Drives one server at the given port through logon, joins and chat.
+TFigures Drive(uint16_t port, int clientCount, bool rooms, bool paced) {
+    std::vector<std::vector<TBenchClient>> groups(kClientThreads);
+    for (int i = 0; i < clientCount; ++i) {
+        TBenchClient c;
+        c.Fd = ConnectTo(port);
+        c.Index = i;
+        c.Name = "bench" + std::to_string(i);
+        c.Partner = "bench" + std::to_string((i + 1) % clientCount);
+        c.Room = rooms ? 1 + i / kRoomSize : 0;
+        groups[static_cast<std::size_t>(i % kClientThreads)].push_back(std::move(c));
+    }
+    std::vector<std::vector<double>> threadLatencies(kClientThreads);
+    std::vector<double> logonCpu(kClientThreads, 0), chatCpu(kClientThreads, 0);
+    double marks[3] = {0, 0, 0};
+    std::atomic<int> loggingOn{clientCount}, chatting{clientCount};
+    std::barrier sync(kClientThreads, [] {});
+    std::vector<std::thread> threads;
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    for (int t = 0; t < kClientThreads; ++t)
+        threads.emplace_back([&, t] {
+            auto& mine = groups[static_cast<std::size_t>(t)];
+            const auto index = static_cast<std::size_t>(t);
+            try {
+                if (t == 0) marks[0] = CpuSeconds(RUSAGE_SELF);
+                sync.arrive_and_wait();
+                double before = CpuSeconds(RUSAGE_THREAD);
+                for (auto& c : mine) {
+                    const TLogonRequest logon{kLogonGuest, c.Name, ""};
+                    SendCommand(c, csLogon, 0, -1, logon.Encode());
+                }
+                // In the rooms layout the join goes out as soon as the logon reply is in.
+                RunPhase(mine, loggingOn,
+                         [](TBenchClient& c, const TKepCommand& command) {
+                             if (command.HasCode(scLogonReply)) {
+                                 c.Id = TLogonReplyRecord::Decode(command.PayloadBytes()).UserId;
+                                 if (c.Room == 0) return true;
+                                 SendCommand(c, csJoinRoom, 0, c.Room, {});
+                                 return false;
+                             }
+                             return command.HasCode(scUserEntered) && c.Id != 0 &&
+                                    command.UserId() == c.Id && command.RoomId() == c.Room;
+                         },
+                         [](TBenchClient&) { return false; }, false, nullptr);
+                logonCpu[index] = CpuSeconds(RUSAGE_THREAD) - before;
+                sync.arrive_and_wait();
+                if (t == 0) marks[1] = CpuSeconds(RUSAGE_SELF);
+                sync.arrive_and_wait();
+                before = CpuSeconds(RUSAGE_THREAD);
+                const auto start = TSteady::now();
+                for (auto& c : mine) {
+                    c.NextAt = start + std::chrono::microseconds(1000000LL * c.Index / clientCount);
+                    if (!paced) SendChat(c);
+                }
+                RunPhase(mine, chatting, Confirmed,
+                         [paced](TBenchClient& c) {
+                             if (paced) return c.Sent < kPacedCommands;
+                             if (c.Sent >= kFlatOutCommands) return false;
+                             SendChat(c);
+                             return true;
+                         },
+                         paced, &threadLatencies[index]);
+                chatCpu[index] = CpuSeconds(RUSAGE_THREAD) - before;
+                sync.arrive_and_wait();
+                if (t == 0) marks[2] = CpuSeconds(RUSAGE_SELF);
+            } catch (...) {
+                std::lock_guard lock(failureLock);
+                if (!failure) failure = std::current_exception();
+                sync.arrive_and_drop();
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    for (auto& g : groups)
+        for (auto& c : g) close(c.Fd);
+    if (failure) std::rethrow_exception(failure);
+
+    TFigures f;
+    std::vector<double> latencies;
+    for (auto& l : threadLatencies) latencies.insert(latencies.end(), l.begin(), l.end());
+    std::sort(latencies.begin(), latencies.end());
+    const auto percentile = [&](double p) {
+        return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>(p * static_cast<double>(latencies.size() - 1))];
+    };
+    f.P50 = percentile(0.50);
+    f.P99 = percentile(0.99);
+    double clientLogon = 0, clientChat = 0;
+    for (int t = 0; t < kClientThreads; ++t) {
+        clientLogon += logonCpu[static_cast<std::size_t>(t)];
+        clientChat += chatCpu[static_cast<std::size_t>(t)];
+    }
+    f.LogonCpu = std::max(0.0, marks[1] - marks[0] - clientLogon) * 1000.0;
+    const double serverCpu = std::max(0.0, marks[2] - marks[1] - clientChat);
+    const int perClient = paced ? kPacedCommands : kFlatOutCommands;
+    const double commands = static_cast<double>(clientCount) * perClient;
+    int lines = 0;
+    for (int i = 0; i < perClient; ++i) lines += IsRoomLine(i) ? 1 : 0;
+    const double roomSize = rooms ? kRoomSize : clientCount;
+    // A private message reaches its recipient and comes back to its sender.
+    const double recipients = static_cast<double>(clientCount) *
+                              ((perClient - lines) * 2.0 + lines * roomSize);
+    f.CpuPer1000 = serverCpu * 1000.0 / (commands / 1000.0);
+    f.NsPerRecipient = serverCpu * 1e9 / recipients;
+    return f;
+}
+
+std::string WriteRooms(const std::string& data, int clientCount) {
+    std::filesystem::create_directories(data);
+    std::ofstream out(data + "/rooms.ini");
+    for (int r = 1; r <= (clientCount + kRoomSize - 1) / kRoomSize; ++r)
+        out << "[" << r << "]\nname = Room " << r << "\ndescription = bench\nmax_users = "
+            << kRoomSize << "\nmembers_only = no\nclean = no\n";
+    return data;
+}
+
 void BM_ChatLoad(benchmark::State& state) {
     const int clientCount = static_cast<int>(state.range(0));
-    const std::string data = (std::filesystem::temp_directory_path() / ("zumvo-bench-" + std::to_string(getpid()))).string();
+    const bool rooms = state.range(1) != 0;
+    const bool paced = state.range(2) != 0;
+    const std::string data =
+        (std::filesystem::temp_directory_path() / ("zumvo-bench-" + std::to_string(getpid()))).string();
     server::TServerOptions options;
     options.GamePort = 0;
     options.WebPort = 0;
-    options.DataDir = data;
+    options.DataDir = WriteRooms(data, clientCount);
     options.LogLevel = server::TLogLevel::Warning;
     options.Net.MaxConnections = clientCount + 10;
     options.Net.MaxQueuedBytes = 8 * 1024 * 1024;
     options.Core.Seed = 1;
 
-    std::vector<double> latencies;
-    double serverCpu = 0;
-    std::size_t commands = 0;
+    TFigures service, base;
     for (auto _ : state) {
-        server::TZumvoServer service(options);
-        service.Start();
-        std::vector<std::vector<TBenchClient>> groups(kClientThreads);
-        for (int i = 0; i < clientCount; ++i) {
-            TBenchClient c;
-            c.Fd = ConnectTo(service.GamePort());
-            c.Name = "bench" + std::to_string(i);
-            c.Partner = "bench" + std::to_string((i + 1) % clientCount);
-            groups[static_cast<std::size_t>(i % kClientThreads)].push_back(std::move(c));
+        {
+            bench::TMiniServer mini;
+            base = Drive(mini.Port(), clientCount, rooms, paced);
         }
-        std::vector<std::vector<double>> threadLatencies(kClientThreads);
-        std::vector<double> clientCpu(kClientThreads, 0);
-        double chatStartCpu = 0, chatEndCpu = 0;
-        std::barrier sync(kClientThreads, [] {});
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kClientThreads; ++t)
-            threads.emplace_back([&, t] {
-                auto& mine = groups[static_cast<std::size_t>(t)];
-                std::vector<double> ignored;
-                for (auto& c : mine) {
-                    const TLogonRequest logon{kLogonGuest, c.Name, ""};
-                    SendCommand(c, csLogon, 0, logon.Encode());
-                }
-                RunClients(mine, true, ignored);
-                sync.arrive_and_wait();
-                if (t == 0) chatStartCpu = CpuSeconds(RUSAGE_SELF);
-                sync.arrive_and_wait();
-                const double before = CpuSeconds(RUSAGE_THREAD);
-                for (auto& c : mine) SendChat(c);
-                RunClients(mine, false, threadLatencies[static_cast<std::size_t>(t)]);
-                clientCpu[static_cast<std::size_t>(t)] = CpuSeconds(RUSAGE_THREAD) - before;
-                sync.arrive_and_wait();
-                if (t == 0) chatEndCpu = CpuSeconds(RUSAGE_SELF);
-            });
-        for (auto& thread : threads) thread.join();
-        double clientsTotal = 0;
-        for (double c : clientCpu) clientsTotal += c;
-        serverCpu += chatEndCpu - chatStartCpu - clientsTotal;
-        for (auto& l : threadLatencies) latencies.insert(latencies.end(), l.begin(), l.end());
-        commands += static_cast<std::size_t>(clientCount) * kCommandsPerClient;
-        for (auto& g : groups)
-            for (auto& c : g) close(c.Fd);
-        service.Stop();
+        server::TZumvoServer zumvo(options);
+        zumvo.Start();
+        service = Drive(zumvo.GamePort(), clientCount, rooms, paced);
+        zumvo.Stop();
     }
     std::filesystem::remove_all(data);
-    std::sort(latencies.begin(), latencies.end());
-    const auto percentile = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>(p * (latencies.size() - 1))];
-    };
-    state.counters["clients"] = clientCount;
-    state.counters["commands"] = static_cast<double>(commands);
-    state.counters["p50_us"] = percentile(0.50);
-    state.counters["p99_us"] = percentile(0.99);
-    state.counters["server_cpu_ms_per_1000"] = commands ? serverCpu * 1000.0 / (commands / 1000.0) : 0;
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    state.counters["p50_ms"] = service.P50;
+    state.counters["p99_ms"] = service.P99;
+    state.counters["base_p99_ms"] = base.P99;
+    state.counters["p99_x"] = ratio(service.P99, base.P99);
+    state.counters["cpu_ms_per_1k"] = service.CpuPer1000;
+    state.counters["base_cpu_ms_per_1k"] = base.CpuPer1000;
+    state.counters["cpu_x"] = ratio(service.CpuPer1000, base.CpuPer1000);
+    state.counters["ns_per_rcpt"] = service.NsPerRecipient;
+    state.counters["base_ns_per_rcpt"] = base.NsPerRecipient;
+    state.counters["rcpt_x"] = ratio(service.NsPerRecipient, base.NsPerRecipient);
+    state.counters["logon_cpu_ms"] = service.LogonCpu;
+    state.counters["base_logon_cpu_ms"] = base.LogonCpu;
 }
 
-BENCHMARK(BM_ChatLoad)->Arg(100)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChatLoad)
+    ->ArgNames({"clients", "rooms", "paced"})
+    ->ArgsProduct({{100, 300, 500, 1000}, {0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

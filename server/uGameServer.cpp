@@ -1,14 +1,19 @@
 #include "server/uGameServer.h"
 
 #include "server/uLog.h"
+#include "server/uOutQueue.h"
 #include "server/uWire.h"
 
 #include <asio.hpp>
 
+#include <pthread.h>
+#include <sys/socket.h>
+
 #include <array>
-#include <deque>
+#include <cerrno>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace kep::server {
 
@@ -16,10 +21,14 @@ namespace {
 
 class TTcpSession;
 
+// Entries of one gathered write; Linux takes up to 1024.
+constexpr std::size_t kMaxIov = 1024;
+
 } // namespace
 
 struct TGameServer::TImpl final : TWorkRunner {
-    explicit TImpl(TNetLimits limits) : Limits(limits), Acceptor(Io), Ticker(Io), Retry(Io) {}
+    explicit TImpl(TNetLimits limits)
+        : Limits(limits), Acceptor(Io), Ticker(Io), Retry(Io), LazyTimer(Io) {}
 
     void Run(std::function<void()> work, std::function<void()> done) override {
         asio::post(Pool, [this, work = std::move(work), done = std::move(done)]() mutable {
@@ -35,6 +44,15 @@ struct TGameServer::TImpl final : TWorkRunner {
     void Accept();
     void Tick();
     void Forget(TSessionId id) { Sessions.erase(id); }
+    // A session has something new to write: it goes out with the others once the handlers
+    // that are ready now have run, so a round of commands costs one write per connection.
+    void MarkDirty(std::shared_ptr<TTcpSession> session);
+    void FlushDirty();
+    // A session holds only what others caused (room lines, arrivals): it is written within
+    // a few milliseconds, with whatever else comes for it meanwhile. Without this a logon
+    // storm would write to every member of the lobby once per logon.
+    void MarkLazy(std::shared_ptr<TTcpSession> session);
+    void FlushLazy();
 
     TNetLimits Limits;
     asio::io_context Io;
@@ -47,6 +65,12 @@ struct TGameServer::TImpl final : TWorkRunner {
     TClock* Clock = nullptr;
     std::function<int64_t()> Millis;
     std::map<TSessionId, std::shared_ptr<TTcpSession>> Sessions;
+    std::vector<std::shared_ptr<TTcpSession>> Dirty;
+    std::vector<std::shared_ptr<TTcpSession>> Flushing;
+    bool FlushPosted = false;
+    asio::steady_timer LazyTimer;
+    std::vector<std::shared_ptr<TTcpSession>> Lazy;
+    std::vector<std::shared_ptr<TTcpSession>> LazyFlushing;
     bool Stopped = false;
 };
 
@@ -77,24 +101,23 @@ public:
     }
 
     void SendBytes(std::span<const uint8_t> bytes) override {
-        if (FClosed) return;
-        if (FQueued + bytes.size() > FServer.Limits.MaxQueuedBytes) {
-            LogInfo("connection " + std::to_string(FId) + " does not read its replies; dropped");
-            CloseNow();
-            return;
-        }
-        FQueued += bytes.size();
-        FOut.emplace_back(bytes.begin(), bytes.end());
-        if (!FWriting) Write();
+        if (!Admit(bytes.size())) return;
+        FOut.PushCopy(bytes);
+        MarkDirty();
+    }
+
+    void SendShared(const TWireBytes& bytes) override {
+        if (!bytes || !Admit(bytes->size())) return;
+        FOut.PushShared(bytes);
+        MarkLazy();
     }
 
     void RequestClose(const std::string& reason) override {
         if (FClosed || FClosing) return;
         FClosing = true;
         LogDebug("closing connection " + std::to_string(FId) + ": " + reason);
-        asio::post(FServer.Io, [self = shared_from_this()] {
-            if (!self->FWriting) self->CloseNow();
-        });
+        // The flush closes the connection once what was queued has gone out.
+        MarkDirty();
     }
 
     void CloseNow() {
@@ -103,7 +126,7 @@ public:
         std::error_code ignored;
         FSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         FSocket.close(ignored);
-        FOut.clear();
+        FOut.Clear();
         // Later, not now: this may run inside one of the core's own calls.
         asio::post(FServer.Io, [self = shared_from_this()] {
             self->FServer.Core->CloseSession(self->FId);
@@ -111,7 +134,74 @@ public:
         });
     }
 
+    // Writes what is queued with as few system calls as it takes; what the socket does not
+    // take now waits until it is writable again.
+    void Flush() {
+        FDirty = false;
+        FLazy = false;
+        if (FClosed || FWaitingWritable) return;
+        std::array<iovec, kMaxIov> entries;  // filled by Gather, not cleared: it is large
+        while (!FOut.Empty()) {
+            msghdr message{};
+            message.msg_iov = entries.data();
+            message.msg_iovlen = FOut.Gather(entries);
+            const ssize_t n = ::sendmsg(FSocket.native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                WaitWritable();
+                return;
+            }
+            if (n < 0) {
+                CloseNow();
+                return;
+            }
+            FOut.Consume(static_cast<std::size_t>(n));
+        }
+        if (FClosing) CloseNow();
+    }
+
+    void FlushIfLazy() {
+        if (FLazy) Flush();
+    }
+
 private:
+    // A client that does not read its replies is dropped instead of queueing without end.
+    bool Admit(std::size_t bytes) {
+        if (FClosed) return false;
+        if (FOut.Bytes() + bytes > FServer.Limits.MaxQueuedBytes) {
+            LogInfo("connection " + std::to_string(FId) + " does not read its replies; dropped");
+            CloseNow();
+            return false;
+        }
+        return true;
+    }
+
+    void MarkDirty() {
+        if (FDirty || FWaitingWritable) return;
+        FDirty = true;
+        FServer.MarkDirty(shared_from_this());
+    }
+
+    void MarkLazy() {
+        if (FDirty || FLazy || FWaitingWritable) return;
+        FLazy = true;
+        FServer.MarkLazy(shared_from_this());
+    }
+
+    void WaitWritable() {
+        FWaitingWritable = true;
+        FSocket.async_wait(asio::ip::tcp::socket::wait_write,
+                           [self = shared_from_this()](std::error_code error) {
+                               self->FWaitingWritable = false;
+                               if (self->FClosed) return;
+                               if (error) {
+                                   self->CloseNow();
+                                   return;
+                               }
+                               self->Flush();
+                           });
+    }
+
     void OnRead(std::error_code error, std::size_t n) {
         if (FClosed) return;
         if (error) {
@@ -126,53 +216,50 @@ private:
         if (!FClosing) Read();
     }
 
-    // Everything queued goes out in one gathered write: a broadcast to a busy room would
-    // otherwise cost one system call per line.
-    void Write() {
-        FWriting = true;
-        FInFlight.clear();
-        while (!FOut.empty()) {
-            FInFlight.push_back(std::move(FOut.front()));
-            FOut.pop_front();
-        }
-        FBuffers.clear();
-        for (const auto& bytes : FInFlight) FBuffers.push_back(asio::buffer(bytes));
-        asio::async_write(FSocket, FBuffers,
-                          [self = shared_from_this()](std::error_code error, std::size_t) {
-                              self->OnWritten(error);
-                          });
-    }
-
-    void OnWritten(std::error_code error) {
-        FWriting = false;
-        if (FClosed) return;
-        if (error) {
-            CloseNow();
-            return;
-        }
-        for (const auto& bytes : FInFlight) FQueued -= bytes.size();
-        FInFlight.clear();
-        if (!FOut.empty())
-            Write();
-        else if (FClosing)
-            CloseNow();
-    }
-
+    // What every send touches first, together; the read buffer last.
     TGameServer::TImpl& FServer;
-    asio::ip::tcp::socket FSocket;
-    std::array<uint8_t, 16384> FBuffer{};
-    std::unique_ptr<TConnection> FConnection;
-    std::deque<std::vector<uint8_t>> FOut;
-    std::vector<std::vector<uint8_t>> FInFlight;
-    std::vector<asio::const_buffer> FBuffers;
-    std::size_t FQueued = 0;
-    TSessionId FId = 0;
-    bool FWriting = false;
+    TOutQueue FOut;
+    bool FDirty = false;
+    bool FLazy = false;
+    bool FWaitingWritable = false;
     bool FClosing = false;
     bool FClosed = false;
+    TSessionId FId = 0;
+    asio::ip::tcp::socket FSocket;
+    std::unique_ptr<TConnection> FConnection;
+    std::array<uint8_t, 16384> FBuffer{};
 };
 
 } // namespace
+
+void TGameServer::TImpl::MarkDirty(std::shared_ptr<TTcpSession> session) {
+    Dirty.push_back(std::move(session));
+    if (FlushPosted) return;
+    FlushPosted = true;
+    asio::post(Io, [this] { FlushDirty(); });
+}
+
+void TGameServer::TImpl::MarkLazy(std::shared_ptr<TTcpSession> session) {
+    Lazy.push_back(std::move(session));
+    if (Lazy.size() > 1) return;
+    LazyTimer.expires_after(std::chrono::milliseconds(Limits.LazyWriteMs));
+    LazyTimer.async_wait([this](std::error_code error) {
+        if (!error) FlushLazy();
+    });
+}
+
+void TGameServer::TImpl::FlushLazy() {
+    LazyFlushing.swap(Lazy);
+    for (const auto& session : LazyFlushing) session->FlushIfLazy();
+    LazyFlushing.clear();
+}
+
+void TGameServer::TImpl::FlushDirty() {
+    FlushPosted = false;
+    Flushing.swap(Dirty);
+    for (const auto& session : Flushing) session->Flush();
+    Flushing.clear();
+}
 
 void TGameServer::TImpl::Accept() {
     Acceptor.async_accept([this](std::error_code error, asio::ip::tcp::socket socket) {
@@ -245,6 +332,7 @@ void TGameServer::Start(TServerCore& core, TClock& clock, std::function<int64_t(
     FImpl->Accept();
     FImpl->Tick();
     FImpl->Thread = std::thread([impl = FImpl.get()] {
+        pthread_setname_np(pthread_self(), "zumvo-game");  // tells it apart in top and perf
         auto guard = asio::make_work_guard(impl->Io);
         for (;;) {
             try {
@@ -264,6 +352,7 @@ void TGameServer::Stop() {
         std::error_code ignored;
         impl->Acceptor.close(ignored);
         impl->Ticker.cancel();
+        impl->LazyTimer.cancel();
         impl->Retry.cancel();
         const auto sessions = impl->Sessions;
         for (const auto& [id, session] : sessions) session->CloseNow();

@@ -19,6 +19,7 @@ struct TNetLimits {
     std::size_t MaxQueuedBytes = 1024 * 1024;  // a client that does not read is dropped
     int TickMs = 100;                          // how often games and time-outs are looked at
     int SendBufferBytes = 0;                   // 0: the system's default
+    int LazyWriteMs = 4;  // how long what others caused may wait to be written with more
     TConnectionLimits Connection;
 };
 

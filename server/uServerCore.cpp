@@ -210,17 +210,30 @@ void TServerCore::SendToSession(TSessionId sid, std::span<const uint8_t> bytes) 
 }
 
 void TServerCore::SendTo(const TServerUser& user, std::span<const uint8_t> bytes) {
-    if (user.Session) SendToSession(user.Session, bytes);
+    if (user.Sink) user.Sink->SendBytes(bytes);
 }
 
 void TServerCore::SendTo(const TServerUser& user, const TOutgoing& fields,
                          std::span<const uint8_t> payload) {
-    if (user.Session) SendToSession(user.Session, Encode(fields, payload));
+    if (user.Sink) user.Sink->SendBytes(Encode(fields, payload));
 }
 
-void TServerCore::SendToRoom(const TServerRoom& room, std::span<const uint8_t> bytes) {
-    for (int32_t id : room.Users)
-        if (const TServerUser* user = FindUser(id)) SendTo(*user, bytes);
+void TServerCore::SendTo(const TServerUser& user, const TWireBytes& bytes) {
+    if (user.Sink) user.Sink->SendShared(bytes);
+}
+
+// Encoded once; every member's queue refers to the same bytes.
+void TServerCore::SendToRoom(const TServerRoom& room, const TWireBytes& bytes) {
+    for (TSessionSink* sink : room.Sinks) sink->SendShared(bytes);
+}
+
+void TServerCore::SendToRoom(const TServerRoom& room, std::vector<uint8_t> bytes) {
+    SendToRoom(room, ShareBytes(std::move(bytes)));
+}
+
+void TServerCore::SendToEveryone(std::vector<uint8_t> bytes) {
+    const TWireBytes shared = ShareBytes(std::move(bytes));
+    for (const auto& [id, user] : FUsers) SendTo(user, shared);
 }
 
 void TServerCore::SendError(TSessionId sid, const std::string& text, int32_t userId) {

@@ -108,7 +108,10 @@ private:
     void SendTo(const TServerUser& user, std::span<const uint8_t> bytes);
     void SendTo(const TServerUser& user, const TOutgoing& fields,
                 std::span<const uint8_t> payload = {});
-    void SendToRoom(const TServerRoom& room, std::span<const uint8_t> bytes);
+    void SendTo(const TServerUser& user, const TWireBytes& bytes);
+    void SendToRoom(const TServerRoom& room, const TWireBytes& bytes);
+    void SendToRoom(const TServerRoom& room, std::vector<uint8_t> bytes);
+    void SendToEveryone(std::vector<uint8_t> bytes);
     void SendError(TSessionId sid, const std::string& text, int32_t userId = 0);
     void SendError(const TServerUser& user, const std::string& text);
     void ReplyIfRefused(const TServerUser& user, const std::string& refusal);
@@ -133,11 +136,14 @@ private:
     void ExitRoom(TServerUser& user);
     void SendRoomsList(const TServerUser& user);
     void SendRoomUsers(const TServerUser& user, int32_t roomId);
+    // The room's users list to one user, or to everyone in the room when `only` is null.
+    void SendUsersList(const TServerRoom& room, const TServerUser* only);
     void SetAway(TServerUser& user, bool away);
     void RoomBan(TServerUser& user, const std::string& name);
     void RoomUnban(TServerUser& user, const std::string& name);
     void LiftBansBy(const TServerUser& user, TServerRoom& room);
     TUserRecord UserRecordOf(const TServerUser& user) const;
+    TUserRecord UserRecordIn(const TServerUser& user, const TServerRoom* room) const;
     TRoomStateRecord StateRecordOf(const TServerRoom& room, const TServerUser* viewer) const;
     TRoomInfoRecord InfoRecordOf(const TServerRoom& room) const;
 

@@ -108,8 +108,7 @@ void TServerCore::ServerControl(TServerUser& user, const TKepCommand& command) {
                        " seconds";
     if (!record.Message.empty()) text += ": " + record.Message;
     LogInfo(user.Name + ": " + text);
-    const std::vector<uint8_t> bytes = ChatCommand(0, kNoRoom, 0, "server", "", text);
-    for (const auto& [id, other] : FUsers) SendTo(other, bytes);
+    SendToEveryone(ChatCommand(0, kNoRoom, 0, "server", "", text));
 }
 
 void TServerCore::TickControl(int64_t now) {

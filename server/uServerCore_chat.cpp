@@ -65,9 +65,7 @@ std::string TServerCore::Chat(TServerUser& user, uint8_t kind, int32_t roomId,
     }
     case kBroadcast: {
         if (!user.IsAdmin()) return "Only administrators may broadcast";
-        const std::vector<uint8_t> bytes =
-            ChatCommand(kBroadcast, kNoRoom, user.Id, user.Name, "", line);
-        for (const auto& [id, other] : FUsers) SendTo(other, bytes);
+        SendToEveryone(ChatCommand(kBroadcast, kNoRoom, user.Id, user.Name, "", line));
         return {};
     }
     case kNotice: return "Notices come from the server only";

@@ -40,8 +40,8 @@ std::string TServerCore::ChoosePicture(TServerRoom& room) {
 
 void TServerCore::SendGameState(const TServerRoom& room) {
     // Each user's copy carries their own caption and vote.
-    for (int32_t id : room.Users)
-        if (const TServerUser* user = FindUser(id); user && user->Session)
+    for (const TServerUser* user : room.Members)
+        if (user->Sink)
             SendTo(*user, {scRoomState, 0, room.Config.Id, user->Id, room.Game->GameNumber()},
                    StateRecordOf(room, user).Encode());
 }
@@ -52,10 +52,10 @@ void TServerCore::SendCaptions(const TServerRoom& room, const TServerUser* only,
     for (const TGameCaption& c : game.Captions())
         list.Captions.push_back({game.GameNumber(), c.AuthorId, c.AuthorName,
                                  withVotes ? c.Votes : 0, c.TypingTime, c.Text});
-    const std::vector<uint8_t> bytes =
+    const TWireBytes bytes = ShareBytes(
         Encode({withVotes ? scResultCaptions : scVotingCaptions, 0, room.Config.Id, 0,
                 game.GameNumber()},
-               list.Encode());
+               list.Encode()));
     if (only)
         SendTo(*only, bytes);
     else
@@ -108,10 +108,7 @@ void TServerCore::FinishRound(TServerRoom& room) {
         NoticeToRoom(room, "Nobody won this round.");
     if (!gameText.empty()) NoticeToRoom(room, gameText);
     // The points column of every users list changed.
-    TUsersList list;
-    for (int32_t id : room.Users)
-        if (const TServerUser* user = FindUser(id)) list.Users.push_back(UserRecordOf(*user));
-    SendToRoom(room, Encode({scRoomUsers, 0, room.Config.Id, 0, 0}, list.Encode()));
+    SendUsersList(room, nullptr);
 }
 
 std::string TServerCore::Caption(TServerUser& user, int32_t roomId, int32_t gameNumber,

@@ -132,6 +132,7 @@ TServerUser TServerCore::UserFromMember(const TMemberRecord& member) const {
 void TServerCore::CompleteLogon(TSessionId sid, TServerUser user) {
     TSession& session = FSessions.at(sid);
     user.Session = sid;
+    user.Sink = session.Sink;
     user.Address = session.Address;
     session.UserId = user.Id;
     TServerUser& stored = StoreUser(std::move(user));

@@ -11,6 +11,11 @@
 namespace kep::server {
 
 TUserRecord TServerCore::UserRecordOf(const TServerUser& user) const {
+    const auto room = FRooms.find(user.RoomId);
+    return UserRecordIn(user, room == FRooms.end() ? nullptr : &room->second);
+}
+
+TUserRecord TServerCore::UserRecordIn(const TServerUser& user, const TServerRoom* room) const {
     TUserRecord r;
     r.UserId = user.Id;
     r.UserName = user.Name;
@@ -23,8 +28,7 @@ TUserRecord TServerCore::UserRecordOf(const TServerUser& user) const {
         r.RankIndex = RankIndexForTokens(user.Tokens);
         r.RankAbbreviation = std::string(kRanks[static_cast<std::size_t>(r.RankIndex)].Abbreviation);
     }
-    if (const auto room = FRooms.find(user.RoomId); room != FRooms.end() && room->second.Game)
-        r.Points = room->second.Game->GamePoints(user.Id);
+    if (room && room->Game) r.Points = room->Game->GamePoints(user.Id);
     return r;
 }
 
@@ -80,10 +84,80 @@ void TServerCore::SendRoomUsers(const TServerUser& user, int32_t roomId) {
                                                                     : "There is no such room");
         return;
     }
-    TUsersList list;
-    for (int32_t id : room->Users)
-        if (const TServerUser* member = FindUser(id)) list.Users.push_back(UserRecordOf(*member));
-    SendTo(user, {scRoomUsers, 0, roomId, user.Id, 0}, list.Encode());
+    SendUsersList(*room, &user);
+}
+
+namespace {
+
+// What one users list can hold: the payload length is 16 bits.
+constexpr std::size_t kListHeader = 8;
+constexpr std::size_t kMaxListed = (kMaxPayload - kListHeader) / TUserRecord::kSize;  // 1337
+
+// A users list of the given records (each TUserRecord::kSize bytes), then perhaps one more.
+std::vector<uint8_t> ListPayload(std::span<const uint8_t> records, std::span<const uint8_t> extra) {
+    const std::size_t count = (records.size() + extra.size()) / TUserRecord::kSize;
+    TByteWriter writer(kListHeader + records.size() + extra.size());
+    writer.WriteZeros(4);
+    writer.WriteInt32(static_cast<int32_t>(count));
+    writer.WriteBytes(records);
+    writer.WriteBytes(extra);
+    return writer.Take();
+}
+
+} // namespace
+
+// Up to 1337 users fit one list. In a larger room each recipient's list holds the first
+// users in arrival order with the recipient among them, and every user the list leaves out
+// follows at once as an arrival (scUserEntered), which a client adds to the list it has.
+void TServerCore::SendUsersList(const TServerRoom& room, const TServerUser* only) {
+    const std::size_t n = room.Members.size();
+    TByteWriter records(n * TUserRecord::kSize);
+    for (const TServerUser* member : room.Members) UserRecordIn(*member, &room).Encode(records);
+    const std::span<const uint8_t> all(records.Data());
+    const auto record = [&](std::size_t i) {
+        return all.subspan(i * TUserRecord::kSize, TUserRecord::kSize);
+    };
+    const TOutgoing listFields{scRoomUsers, 0, room.Config.Id, only ? only->Id : 0, 0};
+
+    if (n <= kMaxListed) {
+        const TWireBytes list = ShareBytes(Encode(listFields, ListPayload(all, {})));
+        if (only)
+            SendTo(*only, list);
+        else
+            SendToRoom(room, list);
+        return;
+    }
+    std::vector<TWireBytes> arrivals(n);  // made when first needed
+    const auto arrival = [&](std::size_t i) -> const TWireBytes& {
+        if (!arrivals[i])
+            arrivals[i] = ShareBytes(
+                Encode({scUserEntered, 0, room.Config.Id, room.Members[i]->Id, 0}, record(i)));
+        return arrivals[i];
+    };
+    const TWireBytes head =
+        ShareBytes(Encode(listFields, ListPayload(all.first(kMaxListed * TUserRecord::kSize), {})));
+    // own: the recipient's place in the room, n when not in it.
+    const auto sendTo = [&](const TServerUser& to, std::size_t own) {
+        if (!to.Sink) return;
+        if (own < kMaxListed || own >= n) {
+            to.Sink->SendShared(head);
+            for (std::size_t i = kMaxListed; i < n; ++i) to.Sink->SendShared(arrival(i));
+            return;
+        }
+        // Past the head: the recipient takes the list's last place, and the user who had it
+        // comes as an arrival. Never the recipient's own arrival: that would re-enter the room.
+        const std::size_t kept = kMaxListed - 1;
+        SendTo(to,
+               Encode(listFields, ListPayload(all.first(kept * TUserRecord::kSize), record(own))));
+        for (std::size_t i = kept; i < n; ++i)
+            if (i != own) to.Sink->SendShared(arrival(i));
+    };
+    if (only) {
+        const auto at = std::find(room.Members.begin(), room.Members.end(), only);
+        sendTo(*only, static_cast<std::size_t>(at - room.Members.begin()));
+    } else {
+        for (std::size_t i = 0; i < n; ++i) sendTo(*room.Members[i], i);
+    }
 }
 
 std::string TServerCore::Join(TServerUser& user, int32_t roomId) {
@@ -113,10 +187,10 @@ std::string TServerCore::Leave(TServerUser& user, int32_t roomId) {
 
 void TServerCore::EnterRoom(TServerUser& user, TServerRoom& room) {
     ExitRoom(user);
-    room.Users.push_back(user.Id);
+    room.Add(user);
     user.RoomId = room.Config.Id;
     SendToRoom(room, Encode({scUserEntered, 0, room.Config.Id, user.Id, 0},
-                            UserRecordOf(user).Encode()));
+                            UserRecordIn(user, &room).Encode()));
     NoticeToRoom(room, "Joins: " + user.Name);
     SendGameViewTo(user, room);
 }
@@ -126,9 +200,10 @@ void TServerCore::ExitRoom(TServerUser& user) {
     user.RoomId = kNoRoom;
     if (!room) return;
     // The user still hears their own departure, which is what takes them out on their side.
-    SendTo(user, {scUserLeft, 0, room->Config.Id, user.Id, 0});
-    std::erase(room->Users, user.Id);
-    SendToRoom(*room, Encode({scUserLeft, 0, room->Config.Id, user.Id, 0}));
+    const TWireBytes left = ShareBytes(Encode({scUserLeft, 0, room->Config.Id, user.Id, 0}));
+    SendTo(user, left);
+    room->Remove(user.Id);
+    SendToRoom(*room, left);
     NoticeToRoom(*room, "Leave: " + user.Name);
     LiftBansBy(user, *room);
 }
@@ -139,8 +214,8 @@ void TServerCore::LiftBansBy(const TServerUser& user, TServerRoom& room) {
 
 void TServerCore::SetAway(TServerUser& user, bool away) {
     user.Status = away ? 1 : 0;
-    const std::vector<uint8_t> bytes =
-        Encode({scUserStatus, 0, user.RoomId, user.Id, 0}, UserRecordOf(user).Encode());
+    const TWireBytes bytes =
+        ShareBytes(Encode({scUserStatus, 0, user.RoomId, user.Id, 0}, UserRecordOf(user).Encode()));
     if (const TServerRoom* room = FindRoom(user.RoomId))
         SendToRoom(*room, bytes);
     else

@@ -39,6 +39,7 @@ struct TServerUser {
     uint8_t Status = 0;  // non-zero while away
     int32_t RoomId = kNoRoom;
     TSessionId Session = 0;  // 0 for bots
+    TSessionSink* Sink = nullptr;  // where the session's bytes go; none for bots
     std::string Address;
 
     bool IsAdmin() const { return AccountType == kAccountAdministrator; }
@@ -47,10 +48,27 @@ struct TServerUser {
 
 struct TServerRoom {
     TRoomConfig Config;
-    std::vector<int32_t> Users;        // in arrival order
+    std::vector<int32_t> Users;           // in arrival order
+    std::vector<TServerUser*> Members;    // the same users, without look-ups
+    std::vector<TSessionSink*> Sinks;     // where a line for the room goes: the humans' sessions
     std::unique_ptr<TRoomGame> Game;   // none in the lobby
     std::map<std::string, int32_t> Bans;  // lower-case name -> the user who banned it
     std::string LastPicture;
+
+    void Add(TServerUser& user) {
+        Users.push_back(user.Id);
+        Members.push_back(&user);
+        if (user.Sink) Sinks.push_back(user.Sink);
+    }
+    void Remove(int32_t userId) {
+        for (std::size_t i = 0; i < Users.size(); ++i)
+            if (Users[i] == userId) {
+                if (Members[i]->Sink) std::erase(Sinks, Members[i]->Sink);
+                Users.erase(Users.begin() + static_cast<std::ptrdiff_t>(i));
+                Members.erase(Members.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+    }
 };
 
 } // namespace kep::server
