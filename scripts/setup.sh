@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb tinyproxy
   # fonts and asset generation
   fonts-liberation espeak-ng sox libsox-fmt-mp3 lame
+  # manual pages
+  help2man
 )
 
 missing=()
