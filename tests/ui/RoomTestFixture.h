@@ -4,6 +4,7 @@
 // sounds (the library mixes only when told, so a started sound stays playing) and a web
 // server for the round's pictures.
 #include "UiFixture.h"
+#include "ui/widgets/uAnimatedLabel.h"
 
 #include "TestWebServer.h"
 #include "storage/zpackagewriter.h"
@@ -158,6 +159,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
         // Seconds are counted by the tests themselves.
         view->findChild<QTimer*>("tmTimeLeft")->stop();
+        // The banner's animation, too, moves only when a test steps it.
+        view->findChild<ui::TAnimatedLabel*>("lRoundInfo")->SetTimerEnabled(false);
         view->ResetPicture();
         view->ShowIdlePage();
     }

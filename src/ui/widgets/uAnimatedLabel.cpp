@@ -16,8 +16,18 @@ void TAnimatedLabel::SetCaption(const QString& caption) {
 
 void TAnimatedLabel::SetBehaviour(TBehaviour behaviour) { FBehaviour = behaviour; }
 
-void TAnimatedLabel::Start() {
+void TAnimatedLabel::Run(int intervalMs) {
+    FRunning = true;
+    if (FTimerEnabled) FTimer.start(intervalMs);
+}
+
+void TAnimatedLabel::Halt() {
+    FRunning = false;
     FTimer.stop();
+}
+
+void TAnimatedLabel::Start() {
+    Halt();
     switch (FBehaviour) {
     case TBehaviour::None:
         setText(FCaption);
@@ -25,18 +35,18 @@ void TAnimatedLabel::Start() {
     case TBehaviour::Typing:
         FShown = 0;
         setText(QString());
-        FTimer.start(kTypingIntervalMs);
+        Run(kTypingIntervalMs);
         return;
     case TBehaviour::Blinking:
         FShown = 1;
         setText(FCaption);
-        FTimer.start(kBlinkIntervalMs);
+        Run(kBlinkIntervalMs);
         return;
     }
 }
 
 void TAnimatedLabel::Stop() {
-    FTimer.stop();
+    Halt();
     setText(FCaption);
 }
 
@@ -47,7 +57,7 @@ void TAnimatedLabel::Step() {
             ++FShown;
         } while (FShown < FCaption.size() && FCaption.at(FShown - 1).isSpace());
         if (FShown >= FCaption.size()) {
-            FTimer.stop();
+            Halt();
             setText(FCaption);
             emit AnimationFinished();
             return;
@@ -57,7 +67,7 @@ void TAnimatedLabel::Step() {
         FShown = 1 - FShown;
         setText(FShown ? FCaption : QString());
     } else {
-        FTimer.stop();
+        Halt();
     }
 }
 

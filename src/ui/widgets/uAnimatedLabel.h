@@ -25,9 +25,12 @@ public:
     void Start();
     // Shows the whole caption, still.
     void Stop();
-    bool Active() const { return FTimer.isActive(); }
+    bool Active() const { return FRunning; }
     // One step of the animation (the timer's; tests call it directly).
     void Step();
+    // Without the timer, only Step moves the animation (tests step it themselves, so a
+    // busy machine cannot slip a step in between).
+    void SetTimerEnabled(bool enabled) { FTimerEnabled = enabled; }
 
 signals:
     // The typing has written the whole caption.
@@ -38,6 +41,11 @@ private:
     TBehaviour FBehaviour = TBehaviour::None;
     int FShown = 0;  // letters written (typing) or 1/0 for on/off (blinking)
     QTimer FTimer;
+    bool FRunning = false;
+    bool FTimerEnabled = true;
+
+    void Run(int intervalMs);
+    void Halt();
 };
 
 } // namespace kep::ui
