@@ -7,6 +7,11 @@
 
 namespace kep::server {
 
+namespace {
+// Names from outside may be long (a web form's field); no real one is longer than this.
+std::string NameKey(const std::string& name) { return LowerAscii(std::string_view(name).substr(0, 64)); }
+} // namespace
+
 TPasswordGuard::TPasswordGuard(TPasswordGuardLimits limits, TMillis millis)
     : FLimits(limits), FMillis(std::move(millis)) {}
 
@@ -47,7 +52,7 @@ void TPasswordGuard::Prune(int64_t now) {
 }
 
 int64_t TPasswordGuard::Begin(const std::string& address, const std::string& name) {
-    const std::string lower = LowerAscii(name);
+    const std::string lower = NameKey(name);
     std::lock_guard<std::mutex> g(FLock);
     const int64_t now = FMillis();
     Prune(now);
@@ -64,7 +69,7 @@ int64_t TPasswordGuard::Begin(const std::string& address, const std::string& nam
 }
 
 void TPasswordGuard::Finish(const std::string& address, const std::string& name, bool ok) {
-    const std::string lower = LowerAscii(name);
+    const std::string lower = NameKey(name);
     std::lock_guard<std::mutex> g(FLock);
     const int64_t now = FMillis();
     TCount& pair = FByPair[address + " " + lower];
@@ -88,7 +93,7 @@ void TPasswordGuard::Finish(const std::string& address, const std::string& name,
 
 void TPasswordGuard::Cancel(const std::string& address, const std::string& name) {
     std::lock_guard<std::mutex> g(FLock);
-    for (auto* count : {&FByPair[address + " " + LowerAscii(name)], &FByAddress[address]})
+    for (auto* count : {&FByPair[address + " " + NameKey(name)], &FByAddress[address]})
         count->Pending = std::max(0, count->Pending - 1);
 }
 
