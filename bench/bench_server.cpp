@@ -4,7 +4,9 @@
 // room line, either each as soon as the previous one is confirmed (flat out) or one a second.
 //
 // Arguments: clients (100, 300, 500, 1000), rooms (0: all in the lobby, 1: rooms of 20),
-// paced (0: flat out, 1: one command per client per second). Reported for the service, for
+// paced (0: flat out, 1: one command per client per second), attack (1: meanwhile 200
+// connections from 127.0.0.2 that never log on, reopened when dropped, and 50 from there that
+// guess a member's password flat out; the service only). Reported for the service, for
 // the minimal server (base_) and as the ratio of the two (_x): the confirmation latency (p50,
 // p99), the server's CPU time per thousand commands and per recipient of a chat line (the
 // process's CPU time less the load driver's threads), and the CPU time of the logons.
@@ -14,6 +16,7 @@
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
+#include "server/uAccounts.h"
 #include "server/uZumvoServer.h"
 
 #include <benchmark/benchmark.h>
@@ -83,8 +86,15 @@ struct TBenchClient {
     int Sent = 0;
 };
 
-int ConnectTo(uint16_t port) {
+int ConnectTo(uint16_t port, const char* from = nullptr) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            throw std::runtime_error("bind failed");
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -194,6 +204,81 @@ void RunPhase(std::vector<TBenchClient>& clients, std::atomic<int>& remaining,
         }
     }
 }
+
+// Idle connections and password guessers from another address, on a thread of their own
+// for as long as the object lives.
+class TAttack {
+public:
+    TAttack(uint16_t port, int idle, int guessers) : FPort(port) {
+        for (int i = 0; i < idle + guessers; ++i) {
+            TBenchClient c;
+            c.Fd = ConnectTo(port, "127.0.0.2");
+            c.Index = i < idle ? -1 : i;
+            FClients.push_back(std::move(c));
+        }
+        for (auto& c : FClients)
+            if (c.Index >= 0) Guess(c);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TAttack() {
+        FStop = true;
+        FThread.join();
+        for (auto& c : FClients) close(c.Fd);
+    }
+    int Checked() const { return FChecked; }
+    int Slowed() const { return FSlowed; }
+    int Busy() const { return FBusy; }
+    int Reopened() const { return FReopened; }
+
+private:
+    void Guess(TBenchClient& c) {
+        const TLogonRequest logon{kLogonMember, "victim", "guess" + std::to_string(++c.Sent)};
+        SendCommand(c, csLogon, 0, -1, logon.Encode());
+    }
+    void Reopen(TBenchClient& c) {
+        close(c.Fd);
+        c.Fd = ConnectTo(FPort, "127.0.0.2");
+        c.In = TReceiveBuffer();
+        ++FReopened;
+        if (c.Index >= 0) Guess(c);
+    }
+    void Run() {
+        std::vector<pollfd> fds(FClients.size());
+        while (!FStop) {
+            for (std::size_t i = 0; i < FClients.size(); ++i) fds[i] = {FClients[i].Fd, POLLIN, 0};
+            if (poll(fds.data(), fds.size(), 50) <= 0) continue;
+            for (std::size_t i = 0; i < FClients.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                TBenchClient& c = FClients[i];
+                uint8_t buffer[16384];
+                const ssize_t n = read(c.Fd, buffer, sizeof buffer);
+                if (n <= 0) {
+                    Reopen(c);  // dropped for never logging on: come straight back
+                    continue;
+                }
+                c.In.Append({buffer, static_cast<std::size_t>(n)});
+                TKepCommand command;
+                bool answered = false;
+                while (command.ReadFromStream(c.In)) {
+                    if (!command.HasCode(scError)) continue;
+                    const std::string text = TServerTextRecord::Decode(command.PayloadBytes()).Text;
+                    if (text.starts_with("Wrong password")) ++FChecked;
+                    else if (text.starts_with("Too many wrong")) ++FSlowed;
+                    else if (text.starts_with("The server is busy")) ++FBusy;
+                    answered = true;
+                }
+                c.In.CompactIfDrained();
+                if (answered && c.Index >= 0) Guess(c);
+            }
+        }
+    }
+
+    uint16_t FPort;
+    std::vector<TBenchClient> FClients;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+    int FChecked = 0, FSlowed = 0, FBusy = 0, FReopened = 0;
+};
 
 struct TFigures {
     double P50 = 0, P99 = 0;
@@ -321,6 +406,7 @@ void BM_ChatLoad(benchmark::State& state) {
     const int clientCount = static_cast<int>(state.range(0));
     const bool rooms = state.range(1) != 0;
     const bool paced = state.range(2) != 0;
+    const bool attack = state.range(3) != 0;
     const std::string data =
         (std::filesystem::temp_directory_path() / ("zumvo-bench-" + std::to_string(getpid()))).string();
     server::TServerOptions options;
@@ -328,11 +414,16 @@ void BM_ChatLoad(benchmark::State& state) {
     options.WebPort = 0;
     options.DataDir = WriteRooms(data, clientCount);
     options.LogLevel = server::TLogLevel::Warning;
-    options.Net.MaxConnections = clientCount + 10;
+    options.Net.MaxConnections = clientCount + 300;
+    // The chatters all come from 127.0.0.1, and every attacker from 127.0.0.2 gets in too.
+    options.Net.MaxPerAddress = clientCount + 300;
     options.Net.MaxQueuedBytes = 8 * 1024 * 1024;
     options.Core.Seed = 1;
 
+    server::TAccounts(data + "/accounts.db").AddMember("victim", "right-one", false, 46000.0);
+
     TFigures service, base;
+    int checked = 0, slowed = 0, busy = 0, reopened = 0;
     for (auto _ : state) {
         {
             bench::TMiniServer mini;
@@ -340,7 +431,17 @@ void BM_ChatLoad(benchmark::State& state) {
         }
         server::TZumvoServer zumvo(options);
         zumvo.Start();
-        service = Drive(zumvo.GamePort(), clientCount, rooms, paced);
+        {
+            std::unique_ptr<TAttack> attacker;
+            if (attack) attacker = std::make_unique<TAttack>(zumvo.GamePort(), 200, 50);
+            service = Drive(zumvo.GamePort(), clientCount, rooms, paced);
+            if (attacker) {
+                checked = attacker->Checked();
+                slowed = attacker->Slowed();
+                busy = attacker->Busy();
+                reopened = attacker->Reopened();
+            }
+        }
         zumvo.Stop();
     }
     std::filesystem::remove_all(data);
@@ -357,11 +458,18 @@ void BM_ChatLoad(benchmark::State& state) {
     state.counters["rcpt_x"] = ratio(service.NsPerRecipient, base.NsPerRecipient);
     state.counters["logon_cpu_ms"] = service.LogonCpu;
     state.counters["base_logon_cpu_ms"] = base.LogonCpu;
+    if (attack) {
+        state.counters["guesses_checked"] = checked;
+        state.counters["guesses_slowed"] = slowed;
+        state.counters["guesses_busy"] = busy;
+        state.counters["idle_reopened"] = reopened;
+    }
 }
 
 BENCHMARK(BM_ChatLoad)
-    ->ArgNames({"clients", "rooms", "paced"})
-    ->ArgsProduct({{100, 300, 500, 1000}, {0, 1}, {0, 1}})
+    ->ArgNames({"clients", "rooms", "paced", "attack"})
+    ->ArgsProduct({{100, 300, 500, 1000}, {0, 1}, {0, 1}, {0}})
+    ->ArgsProduct({{500}, {0, 1}, {0, 1}, {1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -9,10 +9,12 @@
 #include <pthread.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <map>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace kep::server {
@@ -28,22 +30,34 @@ constexpr std::size_t kMaxIov = 1024;
 
 struct TGameServer::TImpl final : TWorkRunner {
     explicit TImpl(TNetLimits limits)
-        : Limits(limits), Acceptor(Io), Ticker(Io), Retry(Io), LazyTimer(Io) {}
+        : Limits(limits), Pool(static_cast<std::size_t>(std::max(1, limits.WorkThreads))),
+          Acceptor(Io), Ticker(Io), Retry(Io), LazyTimer(Io) {}
 
-    void Run(std::function<void()> work, std::function<void()> done) override {
+    // Called on the game thread only; the count falls when the result is back there.
+    bool Run(std::function<void()> work, std::function<void()> done) override {
+        if (QueuedWork >= Limits.MaxQueuedWork) return false;
+        ++QueuedWork;
         asio::post(Pool, [this, work = std::move(work), done = std::move(done)]() mutable {
             try {
                 work();
             } catch (const std::exception& e) {
                 LogError(std::string("background work: ") + e.what());
             }
-            asio::post(Io, std::move(done));
+            asio::post(Io, [this, done = std::move(done)] {
+                --QueuedWork;
+                done();
+            });
         });
+        return true;
     }
 
     void Accept();
     void Tick();
-    void Forget(TSessionId id) { Sessions.erase(id); }
+    void Forget(TSessionId id, const std::string& address) {
+        Sessions.erase(id);
+        const auto count = PerAddress.find(address);
+        if (count != PerAddress.end() && --count->second <= 0) PerAddress.erase(count);
+    }
     // A session has something new to write: it goes out with the others once the handlers
     // that are ready now have run, so a round of commands costs one write per connection.
     void MarkDirty(std::shared_ptr<TTcpSession> session);
@@ -56,7 +70,8 @@ struct TGameServer::TImpl final : TWorkRunner {
 
     TNetLimits Limits;
     asio::io_context Io;
-    asio::thread_pool Pool{1};
+    asio::thread_pool Pool;
+    int QueuedWork = 0;
     asio::ip::tcp::acceptor Acceptor;
     asio::steady_timer Ticker;
     asio::steady_timer Retry;
@@ -65,6 +80,7 @@ struct TGameServer::TImpl final : TWorkRunner {
     TClock* Clock = nullptr;
     std::function<int64_t()> Millis;
     std::map<TSessionId, std::shared_ptr<TTcpSession>> Sessions;
+    std::unordered_map<std::string, int> PerAddress;  // open connections of each address
     std::vector<std::shared_ptr<TTcpSession>> Dirty;
     std::vector<std::shared_ptr<TTcpSession>> Flushing;
     bool FlushPosted = false;
@@ -78,13 +94,11 @@ namespace {
 
 class TTcpSession final : public TSessionSink, public std::enable_shared_from_this<TTcpSession> {
 public:
-    TTcpSession(TGameServer::TImpl& server, asio::ip::tcp::socket socket)
-        : FServer(server), FSocket(std::move(socket)) {}
+    TTcpSession(TGameServer::TImpl& server, asio::ip::tcp::socket socket, std::string address)
+        : FServer(server), FAddress(std::move(address)), FSocket(std::move(socket)) {}
 
     TSessionId Open() {
-        std::error_code error;
-        const auto remote = FSocket.remote_endpoint(error);
-        const std::string address = error ? "unknown" : remote.address().to_string();
+        const std::string& address = FAddress;
         FId = FServer.Core->OpenSession(*this, address);
         FConnection = std::make_unique<TConnection>(FId, *FServer.Core, *this,
                                                     FServer.Limits.Connection, *FServer.Clock,
@@ -130,7 +144,7 @@ public:
         // Later, not now: this may run inside one of the core's own calls.
         asio::post(FServer.Io, [self = shared_from_this()] {
             self->FServer.Core->CloseSession(self->FId);
-            self->FServer.Forget(self->FId);
+            self->FServer.Forget(self->FId, self->FAddress);
         });
     }
 
@@ -225,6 +239,7 @@ private:
     bool FClosing = false;
     bool FClosed = false;
     TSessionId FId = 0;
+    std::string FAddress;
     asio::ip::tcp::socket FSocket;
     std::unique_ptr<TConnection> FConnection;
     std::array<uint8_t, 16384> FBuffer{};
@@ -278,13 +293,24 @@ void TGameServer::TImpl::Accept() {
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);
         if (Limits.SendBufferBytes > 0)
             socket.set_option(asio::socket_base::send_buffer_size(Limits.SendBufferBytes), ignored);
-        if (static_cast<int>(Sessions.size()) >= Limits.MaxConnections) {
-            const auto bytes = EncodeError("The server is full; please try again later", 0, Clock->Now());
-            asio::write(socket, asio::buffer(bytes), ignored);
+        const auto remote = socket.remote_endpoint(ignored);
+        std::string address = ignored ? "unknown" : remote.address().to_string();
+        const char* refusal = nullptr;
+        if (static_cast<int>(Sessions.size()) >= Limits.MaxConnections)
+            refusal = "The server is full; please try again later";
+        else if (PerAddress[address] >= Limits.MaxPerAddress)
+            refusal = "Too many connections from your address; close some and try again";
+        if (refusal) {
+            if (PerAddress[address] == 0) PerAddress.erase(address);
+            // The socket is fresh: the short refusal fits its send buffer at once.
+            socket.non_blocking(true, ignored);
+            const auto bytes = EncodeError(refusal, 0, Clock->Now());
+            socket.write_some(asio::buffer(bytes), ignored);
             socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
             socket.close(ignored);
         } else {
-            auto session = std::make_shared<TTcpSession>(*this, std::move(socket));
+            ++PerAddress[address];
+            auto session = std::make_shared<TTcpSession>(*this, std::move(socket), std::move(address));
             Sessions[session->Open()] = session;
             session->Read();
         }

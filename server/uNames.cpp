@@ -54,9 +54,17 @@ bool IsSafeFileName(std::string_view name) {
 }
 
 std::string CleanLine(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // C1 controls (U+0080..U+009F, 0xC2 0x80..0x9F in UTF-8) steer terminals as C0 does.
+        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c1) ++i;
+        out += c < 0x20 || c == 0x7f || c1 ? ' ' : text[i];
+    }
     return out;
 }
 

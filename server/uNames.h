@@ -21,7 +21,8 @@ std::string PasswordProblem(std::string_view password);
 // no "..", at most 128 characters. Nothing that could leave a folder.
 bool IsSafeFileName(std::string_view name);
 
-// Control characters become spaces: a line of chat stays one line.
+// Control characters (C0, DEL and C1) become spaces: a line of chat stays one line, and
+// nothing in it can steer a terminal.
 std::string CleanLine(std::string_view text);
 
 } // namespace kep::server

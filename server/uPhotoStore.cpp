@@ -2,6 +2,7 @@
 
 #include "platform/uImages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,15 +30,24 @@ void StorePhoto(std::span<const uint8_t> bytes, const std::string& path, const T
     if (bytes.size() > limits.MaxBytes)
         throw EPhoto("The photo is too large (at most " + std::to_string(limits.MaxBytes / 1024) +
                      " KiB)");
-    // The shared decoder refuses damaged and oversized pictures before spending memory.
-    const std::optional<TBitmap32> picture = DecodePicture(bytes, SniffFormat(bytes));
-    if (!picture)
-        throw EPhoto("The photo is not a picture this server can read (BMP, PNG, GIF or JPEG, at most " +
-                     std::to_string(kMaxPictureSide) + " pixels on each side)");
-    if (picture->Width > limits.MaxSide || picture->Height > limits.MaxSide)
-        throw EPhoto("The photo is " + std::to_string(picture->Width) + " by " +
-                     std::to_string(picture->Height) + " pixels; at most " +
-                     std::to_string(limits.MaxSide) + " on each side");
+    const TPictureFormat format = SniffFormat(bytes);
+    const std::string unreadable = "The photo is not a picture this server can read (BMP, PNG, GIF or JPEG, at most " +
+                                   std::to_string(std::min(limits.MaxSide, kMaxPictureSide)) + " pixels on each side)";
+    const auto checkSize = [&](int width, int height) {
+        const std::string size = "The photo is " + std::to_string(width) + " by " + std::to_string(height) + " pixels; ";
+        if (width > limits.MaxSide || height > limits.MaxSide)
+            throw EPhoto(size + "at most " + std::to_string(limits.MaxSide) + " on each side");
+        if (int64_t{width} * height > limits.MaxPixels)
+            throw EPhoto(size + "at most " + std::to_string(limits.MaxPixels) + " pixels in all");
+    };
+    // The size the header claims is checked before any pixel memory is taken.
+    int width = 0, height = 0;
+    if (!PictureSize(bytes, format, width, height)) throw EPhoto(unreadable);
+    checkSize(width, height);
+    // The shared decoder refuses damaged pictures before spending memory.
+    const std::optional<TBitmap32> picture = DecodePicture(bytes, format);
+    if (!picture) throw EPhoto(unreadable);
+    checkSize(picture->Width, picture->Height);
 
     const std::vector<uint8_t> jpeg = EncodeJpeg(*picture);
     const std::string temporary = path + ".part";

@@ -18,6 +18,9 @@ public:
 struct TPhotoLimits {
     std::size_t MaxBytes = 4 * 1024 * 1024;
     int MaxSide = 8192;
+    // A photo needs no more; checked from the header, before any pixel memory is taken
+    // (a decoded pixel costs 8 bytes or more while the photo is stored again).
+    int64_t MaxPixels = 2048 * 2048;
 };
 
 // Throws EPhoto with a text for the uploader.

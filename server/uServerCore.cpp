@@ -17,6 +17,7 @@ TServerCore::TServerCore(TCoreConfig config, TAccounts& accounts,
       FClock(clock), FMillis(std::move(millis)), FWork(work),
       FRandom(FConfig.Seed ? FConfig.Seed : std::random_device{}()) {
     FStartedAt = FMillis();
+    if (!FConfig.Passwords) FConfig.Passwords = std::make_shared<TPasswordGuard>(TPasswordGuardLimits{}, FMillis);
     TServerRoom& lobby = FRooms[kLobbyId];
     lobby.Config = {kLobbyId, "Lobby", "Lobby", 99999, false, false};
     for (const TRoomConfig& roomConfig : rooms) {

@@ -8,6 +8,7 @@
 #include "protocol/uKepRecords.h"
 #include "server/uAccounts.h"
 #include "server/uConnection.h"
+#include "server/uPasswordGuard.h"
 #include "server/uServerUser.h"
 #include "server/uTimings.h"
 #include "server/uWire.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -28,10 +30,12 @@ struct TCoreConfig {
     std::string WebBase = "http://127.0.0.1:7081";  // pictures and photos are served here
     std::string StaffMessage;                       // shown by the client after logon
     int64_t IdleTimeoutMs = 30 * 60 * 1000;         // logged-on users who send nothing
-    int64_t LogonTimeoutMs = 60 * 1000;             // connections that never log on
+    int64_t LogonTimeoutMs = 10 * 1000;             // connections that never log on
     std::size_t MaxChatText = 1000;
     std::size_t MaxCaptionText = 200;
     uint32_t Seed = 0;  // 0: a random seed
+    // Shared with the web side's upload form; null: the core keeps one of its own.
+    std::shared_ptr<TPasswordGuard> Passwords;
 };
 
 class TServerCore final : public TCommandReceiver {

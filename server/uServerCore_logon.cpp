@@ -44,13 +44,27 @@ void TServerCore::HandleLogon(TSessionId sid, const TKepCommand& command) {
         SendError(sid, "Unknown user name \"" + name + "\"");
         return;
     }
+    TPasswordGuard& guard = *FConfig.Passwords;
+    if (const int64_t wait = guard.Begin(session.Address, member->Name); wait > 0) {
+        SendError(sid, TPasswordGuard::Refusal(wait));
+        return;
+    }
     // Whether the member is logged on already is told only to whoever knows the password.
-    session.LogonPending = true;
     auto ok = std::make_shared<bool>(false);
-    FWork.Run([ok, hash = member->PasswordHash, password = request.Password] {
-                  *ok = VerifyPassword(hash, password);
-              },
-              [this, sid, ok, id = member->Id] { FinishMemberLogon(sid, id, *ok); });
+    const bool queued = FWork.Run(
+        [ok, hash = member->PasswordHash, password = request.Password] {
+            *ok = VerifyPassword(hash, password);
+        },
+        [this, sid, ok, id = member->Id, name = member->Name, address = session.Address] {
+            FConfig.Passwords->Finish(address, name, *ok);
+            FinishMemberLogon(sid, id, *ok);
+        });
+    if (!queued) {
+        guard.Cancel(session.Address, member->Name);
+        SendError(sid, kPasswordsBusyText);
+        return;
+    }
+    session.LogonPending = true;
 }
 
 void TServerCore::FinishMemberLogon(TSessionId sid, int32_t memberId, bool passwordOk) {
@@ -201,14 +215,22 @@ void TServerCore::HandleProfile(TServerUser& user, const TKepCommand& command) {
         bool Ok = false;
         std::string NewHash;
     };
+    // Someone else at the keyboard of a logged-on member may not guess the password either.
+    TPasswordGuard& guard = *FConfig.Passwords;
+    if (const int64_t wait = guard.Begin(user.Address, member->Name); wait > 0) {
+        SendError(user, TPasswordGuard::Refusal(wait) + "; your profile was not changed");
+        return;
+    }
     auto result = std::make_shared<TResult>();
-    FWork.Run(
+    const bool queued = FWork.Run(
         [result, hash = member->PasswordHash, submission, cost = FAccounts.Cost()] {
             result->Ok = VerifyPassword(hash, submission.CurrentPassword);
             if (result->Ok && !submission.NewPassword.empty())
                 result->NewHash = HashPassword(submission.NewPassword, cost);
         },
-        [this, result, submission, id = user.Id, sid = user.Session] {
+        [this, result, submission, id = user.Id, sid = user.Session, address = user.Address,
+         name = member->Name] {
+            FConfig.Passwords->Finish(address, name, result->Ok);
             TServerUser* target = FindUser(id);
             if (!target || target->Session != sid) return;  // logged out meanwhile
             if (!result->Ok) {
@@ -224,6 +246,10 @@ void TServerCore::HandleProfile(TServerUser& user, const TKepCommand& command) {
             target->TimeBias = submission.TimeBias;
             SendTo(*target, {scProfileUpdated, 0, kNoRoom, target->Id, 0});
         });
+    if (!queued) {
+        guard.Cancel(user.Address, member->Name);
+        SendError(user, std::string(kPasswordsBusyText) + "; your profile was not changed");
+    }
 }
 
 TProfileRecord TServerCore::ProfileOf(const TServerUser& user, bool online) const {

@@ -1,5 +1,7 @@
 #include "server/uServerOptions.h"
 
+#include "platform/uImages.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -87,6 +89,15 @@ Options:
                        length of each game state in milliseconds
   --motd TEXT          staff message the client shows after logon
   --max-connections N  connections at once (default 500)
+  --max-per-address N  connections at once from one address (default 16)
+  --logon-timeout S    seconds a connection may take to log on (default 10)
+  --password-threads N password checks at once (default 2)
+  --password-queue N   password checks waiting or running before more are refused
+                       (default 32)
+  --web-threads N      web requests served at once (default 16)
+  --web-per-address N  web requests in progress from one address (default 4)
+  --web-deadline S     seconds one web request may take as a whole (default 20)
+  --photo-pixels N     pixels an uploaded photo may have (default 4194304, 2048 x 2048)
   --idle-timeout S     seconds without a command before a user is dropped (default 1800)
   --rate N             commands per second one connection may send (default 20)
   --seed N             fixed seed for pictures, bots and caption order
@@ -160,6 +171,22 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             o.Core.StaffMessage = value();
         } else if (a == "--max-connections") {
             o.Net.MaxConnections = Number(a, value(), 1, 100000);
+        } else if (a == "--max-per-address") {
+            o.Net.MaxPerAddress = Number(a, value(), 1, 100000);
+        } else if (a == "--logon-timeout") {
+            o.Core.LogonTimeoutMs = int64_t{Number(a, value(), 1, 3600)} * 1000;
+        } else if (a == "--password-threads") {
+            o.Net.WorkThreads = Number(a, value(), 1, 64);
+        } else if (a == "--password-queue") {
+            o.Net.MaxQueuedWork = Number(a, value(), 1, 100000);
+        } else if (a == "--web-threads") {
+            o.Web.Threads = Number(a, value(), 2, 1024);
+        } else if (a == "--web-per-address") {
+            o.Web.MaxPerAddress = Number(a, value(), 1, 1024);
+        } else if (a == "--web-deadline") {
+            o.Web.RequestDeadlineMs = Number(a, value(), 1, 3600) * 1000;
+        } else if (a == "--photo-pixels") {
+            o.Photos.MaxPixels = Number(a, value(), 1, kMaxPictureSide * kMaxPictureSide / 4);
         } else if (a == "--idle-timeout") {
             o.Core.IdleTimeoutMs = int64_t{Number(a, value(), 1, 86400 * 7)} * 1000;
         } else if (a == "--rate") {

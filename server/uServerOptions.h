@@ -3,6 +3,9 @@
 #include "server/uAccounts.h"
 #include "server/uGameServer.h"
 #include "server/uLog.h"
+#include "server/uHttpLimits.h"
+#include "server/uPasswordGuard.h"
+#include "server/uPhotoStore.h"
 #include "server/uServerCore.h"
 
 #include <cstdint>
@@ -22,6 +25,9 @@ struct TServerOptions {
     bool Fast = false;
     TCoreConfig Core;
     TNetLimits Net;
+    THttpLimits Web;
+    TPasswordGuardLimits Passwords;
+    TPhotoLimits Photos;
     THashCost HashCost = THashCost::Interactive;
     TLogLevel LogLevel = TLogLevel::Info;
 };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <semaphore>
 #include <sstream>
 #include <thread>
 
@@ -53,8 +54,10 @@ void Refuse(httplib::Response& res, int status, const std::string& text) {
 } // namespace
 
 struct TWebSide::TImpl {
+    explicit TImpl(TWebConfig config) : Config(std::move(config)), Server(Config.Http) {}
+
     TWebConfig Config;
-    httplib::Server Server;
+    TGuardedHttpServer Server;
     std::thread Thread;
     std::mutex Lock;  // guards Accounts and GameAddress
     std::unique_ptr<TAccounts> Accounts;
@@ -62,6 +65,8 @@ struct TWebSide::TImpl {
     TSiteSnapshot Lobby;
     TFormGuard Forms;
     std::unique_ptr<TRateLimit> Registrations;
+    std::unique_ptr<std::counting_semaphore<>> Checks;  // password checks at once
+    std::mutex PhotoLock;  // one photo decoded at a time: a decoded photo is large
 
     static void Html(httplib::Response& res, std::string page, int status = 200) {
         res.status = status;
@@ -164,18 +169,39 @@ struct TWebSide::TImpl {
         const std::string name = req.get_file_value("username").content;
         const std::string password = req.get_file_value("password").content;
         const std::string& photo = req.get_file_value("photo").content;
-        std::optional<TMemberRecord> member;
-        {
-            std::lock_guard<std::mutex> g(Lock);
-            member = Accounts->FindMember(name);
+        TPasswordGuard& guard = *Config.Passwords;
+        if (const int64_t wait = guard.Begin(req.remote_addr, name); wait > 0) {
+            Refuse(res, 429, TPasswordGuard::Refusal(wait) + "; the photo was not stored");
+            return;
         }
-        if (!member || !VerifyPassword(member->PasswordHash, password)) {
+        if (!Checks->try_acquire_for(std::chrono::seconds(3))) {
+            guard.Cancel(req.remote_addr, name);
+            Refuse(res, 503, kPasswordsBusyText);
+            return;
+        }
+        std::optional<TMemberRecord> member;
+        bool ok = false;
+        try {
+            {
+                std::lock_guard<std::mutex> g(Lock);
+                member = Accounts->FindMember(name);
+            }
+            ok = member && VerifyPassword(member->PasswordHash, password);
+        } catch (...) {
+            Checks->release();
+            guard.Cancel(req.remote_addr, name);
+            throw;
+        }
+        Checks->release();
+        guard.Finish(req.remote_addr, name, ok);
+        if (!ok) {
             Refuse(res, 403, "Wrong user name or password; the photo was not stored");
             return;
         }
         char file[32];
         std::snprintf(file, sizeof file, "u%d.jpg", static_cast<int>(member->Id));
         try {
+            std::lock_guard<std::mutex> one(PhotoLock);
             StorePhoto({reinterpret_cast<const uint8_t*>(photo.data()), photo.size()},
                        (fs::path(Config.PhotosDir) / file).string(), Config.PhotoLimits);
         } catch (const EPhoto& e) {
@@ -192,8 +218,7 @@ struct TWebSide::TImpl {
     }
 };
 
-TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>()) {
-    FImpl->Config = std::move(config);
+TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>(std::move(config))) {
     FImpl->Accounts = std::make_unique<TAccounts>(FImpl->Config.DatabasePath, FImpl->Config.HashCost);
     fs::create_directories(FImpl->Config.PhotosDir);
     TImpl& impl = *FImpl;
@@ -201,6 +226,14 @@ TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>()) {
     server.set_payload_max_length(impl.Config.PhotoLimits.MaxBytes + 64 * 1024);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
+    impl.Checks = std::make_unique<std::counting_semaphore<>>(std::max(1, impl.Config.PasswordChecks));
+    if (!impl.Config.Passwords) {
+        const auto started = std::chrono::steady_clock::now();
+        impl.Config.Passwords = std::make_shared<TPasswordGuard>(TPasswordGuardLimits{}, [started] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count();
+        });
+    }
     impl.Registrations = std::make_unique<TRateLimit>(impl.Config.RegistrationsPerMinute, std::chrono::seconds(60));
     server.Get("/", [&impl](const httplib::Request&, httplib::Response& res) { impl.Home(res); });
     server.Get("/register", [&impl](const httplib::Request& req, httplib::Response& res) {

@@ -3,6 +3,8 @@
 // pictures, the user photos and the photo upload form. It opens its own connection to the
 // accounts database and tells the game thread about new photos through a callback.
 #include "server/uAccounts.h"
+#include "server/uGuardedHttpServer.h"
+#include "server/uPasswordGuard.h"
 #include "server/uPhotoStore.h"
 #include "server/uWebSite.h"
 
@@ -22,6 +24,10 @@ struct TWebConfig {
     THashCost HashCost = THashCost::Interactive;
     TPhotoLimits PhotoLimits;
     std::size_t RegistrationsPerMinute = 5;  // per address
+    THttpLimits Http;
+    int PasswordChecks = 2;  // password checks at once (each takes tens of MiB)
+    // Shared with the game server's logon; null: the web side keeps one of its own.
+    std::shared_ptr<TPasswordGuard> Passwords;
     // Runs on a web thread; must hand the news to the game thread itself.
     std::function<void(int32_t memberId, const std::string& file)> OnPhotoChanged;
 };

@@ -8,15 +8,17 @@ namespace kep::server {
 class TWorkRunner {
 public:
     virtual ~TWorkRunner() = default;
-    // work runs somewhere else; done runs afterwards on the game thread.
-    virtual void Run(std::function<void()> work, std::function<void()> done) = 0;
+    // work runs somewhere else; done runs afterwards on the game thread. False, with
+    // nothing run, when too much work is waiting already.
+    [[nodiscard]] virtual bool Run(std::function<void()> work, std::function<void()> done) = 0;
 };
 
 class TInlineWorkRunner final : public TWorkRunner {
 public:
-    void Run(std::function<void()> work, std::function<void()> done) override {
+    bool Run(std::function<void()> work, std::function<void()> done) override {
         work();
         done();
+        return true;
     }
 };
 

@@ -72,7 +72,14 @@ void TZumvoServer::Start() {
     const std::vector<TRoomConfig> rooms = LoadOrCreateRoomsFile((fs::path(FDataDir) / "rooms.ini").string());
     std::vector<std::string> pictureNames = PreparePictures(pictures);
 
+    const auto millis = [parts = FParts.get()] { return parts->Millis(); };
+    // Logons and photo uploads count wrong passwords together.
+    const auto passwords = std::make_shared<TPasswordGuard>(FOptions.Passwords, millis);
     TWebConfig web;
+    web.Http = FOptions.Web;
+    web.PhotoLimits = FOptions.Photos;
+    web.PasswordChecks = FOptions.Net.WorkThreads;
+    web.Passwords = passwords;
     web.Bind = FOptions.Bind;
     web.Port = FOptions.WebPort;
     web.PicturesDir = pictures;
@@ -96,7 +103,7 @@ void TZumvoServer::Start() {
                 " (set --public-host to choose another)");
     TCoreConfig core = FOptions.Core;
     core.WebBase = "http://" + FPublicHost + ":" + std::to_string(FWebPort);
-    const auto millis = [parts = FParts.get()] { return parts->Millis(); };
+    core.Passwords = passwords;
     p.Core = std::make_unique<TServerCore>(core, *p.Accounts, rooms, std::move(pictureNames),
                                            SystemClock(), millis, p.Game->WorkRunner());
     p.Core->OnShutdown = [this](const std::string&) { FShutdownRequested.store(true); };

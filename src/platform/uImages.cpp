@@ -197,6 +197,13 @@ struct TStbFree {
 
 } // namespace
 
+bool PictureSize(std::span<const uint8_t> bytes, TPictureFormat format, int& width, int& height) {
+    if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    int channels = 0;
+    return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) &&
+           width > 0 && height > 0;
+}
+
 std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureFormat format) {
     if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;

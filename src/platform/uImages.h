@@ -51,6 +51,9 @@ TPictureFormat PictureFormatOfExtension(std::string_view extension);
 // decoder library would mishandle (a JPEG Huffman table of more than 256 codes, a PNG
 // data chunk that is empty before any data or longer than the file) are refused.
 std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureFormat format);
+// The width and height the picture's header claims, read without decoding a pixel; false
+// when the bytes do not start as a picture of that format.
+bool PictureSize(std::span<const uint8_t> bytes, TPictureFormat format, int& width, int& height);
 
 // The bitmap as a BMP file: file header, 40-byte info header, 32 bits per pixel, no
 // compression, rows bottom to top. Throws Exception for an empty bitmap.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <system_error>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -111,6 +112,19 @@ void TTcpClient::Connect() {
             continue;
         }
         int err = 0;
+        if (!LocalAddress.empty()) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            if (::inet_pton(AF_INET, LocalAddress.c_str(), &local.sin_addr) != 1) {
+                ::close(s);
+                throw ETcpError("\"" + LocalAddress + "\" is not an address to connect from");
+            }
+            if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+                lastError = errno;
+                ::close(s);
+                continue;
+            }
+        }
         if (::connect(s, a->ai_addr, a->ai_addrlen) != 0) {
             err = errno;
             if (err == EINPROGRESS || err == EINTR) {

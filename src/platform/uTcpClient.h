@@ -36,6 +36,7 @@ public:
     uint16_t Port = 0;
     int ReadTimeout = -1;     // ms
     int ConnectTimeout = 0;   // ms
+    std::string LocalAddress; // IPv4 address to connect from; empty: the system's choice
 
     // Called on the thread that connects or disconnects.
     std::function<void()> OnConnected;

@@ -47,8 +47,8 @@ void TServerTest::AddMember(const std::string& name, const std::string& password
     accounts.AddMember(name, password, admin, 46000.0);
 }
 
-std::unique_ptr<TTestClient> TServerTest::Connect() {
-    return std::make_unique<TTestClient>(FServer->GamePort());
+std::unique_ptr<TTestClient> TServerTest::Connect(const std::string& from) {
+    return std::make_unique<TTestClient>(FServer->GamePort(), from);
 }
 
 std::unique_ptr<TTestClient> TServerTest::Guest(const std::string& name) {

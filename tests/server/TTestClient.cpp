@@ -33,8 +33,9 @@ int LeftMs(TClockType::time_point until) {
 
 } // namespace
 
-TTestClient::TTestClient(uint16_t port) {
+TTestClient::TTestClient(uint16_t port, const std::string& from) {
     FTcp.Host = "127.0.0.1";
+    FTcp.LocalAddress = from;
     FTcp.Port = port;
     FTcp.ConnectTimeout = 3000;
     FTcp.Connect();

@@ -23,7 +23,8 @@ struct TGot {
 
 class TTestClient {
 public:
-    explicit TTestClient(uint16_t port);
+    // from: the loopback address to connect from (127.0.0.2 plays another host).
+    explicit TTestClient(uint16_t port, const std::string& from = "127.0.0.1");
 
     // Returns the stamp it used.
     double Send(uint8_t code, uint8_t sub = 0, int32_t roomId = -1, int32_t value = 0,

@@ -114,6 +114,7 @@ protected:
 TEST_F(CrowdTest, RoomLinesReachAThousandMembersOnceAndInOrder) {
     constexpr std::size_t kClients = 1000, kSenders = 25, kLinesEach = 12;
     FOptions.Net.MaxConnections = kClients + 10;
+    FOptions.Net.MaxPerAddress = kClients + 10;  // every member comes from 127.0.0.1
     StartServer();
     TCrowd crowd(FServer->GamePort(), kClients);
     LogOnAll(crowd, kClients);

@@ -96,6 +96,21 @@ TEST(Names, SafeFileNames) {
         EXPECT_FALSE(IsSafeFileName(bad)) << bad;
 }
 
+TEST(Names, CleanLineBlanksEveryControlCharacter) {
+    const struct {
+        std::string In, Out;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"a\x1b]0;title\x07" "b", "a ]0;title b"},           // ESC and BEL
+        {"tab\there\r\nline\x7f", "tab here  line "},
+        {"osc\xc2\x9d" "8;;x\xc2\x9c", "osc 8;;x "},            // U+009D, U+009C
+        {"\xc2\x80\xc2\x9f", "  "},                          // both ends of C1
+        {"caf\xc3\xa9 \xc2\xa0\xc2\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xc2\xa0\xc2\xa9 \xe2\x82\xac"},
+        {"cut \xc2", "cut \xc2"},                              // a lone lead byte stays
+    };
+    for (const auto& c : cases) EXPECT_EQ(CleanLine(c.In), c.Out) << c.In;
+}
+
 TEST(RoomsFile, DefaultSetIsWrittenAndReadBack) {
     test::TTempDir dir;
     const std::string path = dir.Path() + "/rooms.ini";

@@ -76,6 +76,33 @@ TEST_F(RobustnessTest, ConnectionsAreCapped) {
     EXPECT_NO_THROW(Guest("D"));
 }
 
+TEST_F(RobustnessTest, IdleConnectionsOfOneAddressDoNotLockOutAnother) {
+    FOptions.Net.MaxPerAddress = 4;
+    FOptions.Core.LogonTimeoutMs = 400;
+    StartServer();
+    std::vector<std::unique_ptr<TTestClient>> idle;
+    for (int i = 0; i < 4; ++i) idle.push_back(Connect("127.0.0.2"));
+    auto extra = Connect("127.0.0.2");
+    EXPECT_EQ(extra->WaitForError(), "Too many connections from your address; close some and try again");
+    EXPECT_TRUE(extra->WaitClosed());
+    EXPECT_NO_THROW(Guest("Neighbour"));
+    // The idle ones are dropped once their time to log on is over; the place is free again.
+    for (auto& c : idle) EXPECT_TRUE(c->WaitClosed(3000));
+    auto back = Connect("127.0.0.2");
+    EXPECT_NO_THROW(back->Logon("Back", "", kLogonGuest));
+}
+
+TEST(ServerOptions, DefaultsAndLimitsOfTheCommandLine) {
+    const server::TServerOptions defaults = server::ParseCommandLine({}).Options;
+    EXPECT_EQ(defaults.Net.MaxPerAddress, 16);
+    EXPECT_EQ(defaults.Core.LogonTimeoutMs, 10000);
+    const server::TServerOptions set =
+        server::ParseCommandLine({"--max-per-address", "3", "--logon-timeout", "5"}).Options;
+    EXPECT_EQ(set.Net.MaxPerAddress, 3);
+    EXPECT_EQ(set.Core.LogonTimeoutMs, 5000);
+    EXPECT_THROW(server::ParseCommandLine({"--max-per-address", "0"}), Exception);
+}
+
 TEST_F(RobustnessTest, SilentConnectionsAreEnded) {
     FOptions.Core.LogonTimeoutMs = 300;
     FOptions.Core.IdleTimeoutMs = 900;

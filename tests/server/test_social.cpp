@@ -111,6 +111,11 @@ TEST_F(SocialTest, RoomLinesActionsAndCleanRooms) {
     const auto action = ann->WaitFor([](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kAction; });
     ASSERT_TRUE(action);
     EXPECT_EQ(ChatOf(*action).Text, "waves");
+    // Terminal controls, C1 among them (U+009D, a byte of its own on the wire), arrive blank.
+    bob->Chat(kRoom, "\x1b]0;pwned\x07 and \xc2\x9d" "8;;evil", 0);
+    const auto steered = ann->WaitForChat("pwned");
+    ASSERT_TRUE(steered);
+    EXPECT_EQ(ChatOf(*steered).Text, " ]0;pwned  and  8;;evil");
 
     ann->Chat(kRoom, "wrong room", 4);
     EXPECT_EQ(ann->WaitForError(), "You are not in that room");

@@ -5,12 +5,22 @@
 #include <httplib.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace kep::test {
 namespace {
@@ -25,6 +35,35 @@ std::string Png(int width, int height) {
             static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
         },
         &out, width, height, 3, pixels.data(), width * 3);
+    return out;
+}
+
+// A whole PNG of one-bit grey, all black: a huge picture in a small file.
+std::string HugeBlackPng(uint32_t width, uint32_t height) {
+    const std::size_t row = 1 + (width + 7) / 8;
+    std::vector<uint8_t> raw(row * height, 0);
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) return {};
+    packed.resize(packedSize);
+    std::string out = "\x89PNG\r\n\x1a\n";
+    const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        const auto be32 = [&](uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
+        };
+        be32(static_cast<uint32_t>(data.size()));
+        std::string body(type);
+        body.append(data.begin(), data.end());
+        out += body;
+        be32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    };
+    std::vector<uint8_t> header;
+    for (const uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<uint8_t>((v >> shift) & 0xff));
+    header.insert(header.end(), {1, 0, 0, 0, 0});  // 1 bit, grey, deflate, no filter, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
     return out;
 }
 
@@ -136,6 +175,9 @@ TEST_F(WebTest, UploadRefusals) {
         {"nobody", "secret1", Png(10, 10), 403, "Wrong user name or password"},
         {"alice", "secret1", "this is not a picture", 400, "not a picture"},
         {"alice", "secret1", Png(9000, 1), 400, "at most 8192"},
+        {"alice", "secret1", HugeBlackPng(8192, 8192), 400,
+         "The photo is 8192 by 8192 pixels; at most 4194304 pixels in all"},
+        {"alice", "secret1", HugeBlackPng(2049, 2048), 400, "at most 4194304 pixels in all"},
         {"alice", "secret1", "", 400, "empty"},
     };
     for (const auto& c : cases) {
@@ -153,6 +195,121 @@ TEST_F(WebTest, UploadRefusals) {
     const auto plain = Http->Post("/kep/uploadphoto.php", "x", "text/plain");
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->status, 400);
+}
+
+TEST_F(WebTest, APhotoWithinThePixelBudgetIsTaken) {
+    const std::string photo = HugeBlackPng(2048, 2048);
+    ASSERT_LT(photo.size(), 64u * 1024);
+    const auto res = Upload("alice", "secret1", photo);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << res->body;
+}
+
+// A raw connection to the web side from a loopback address of our choice.
+int ConnectFrom(const char* from, uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Everything the server sends until it closes, or what came within the time.
+std::string ReadAll(int fd, int timeoutMs) {
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return got;
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return got;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::string Fetch(const char* from, uint16_t port, const std::string& path, int timeoutMs) {
+    const int fd = ConnectFrom(from, port);
+    if (fd < 0) return {};
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: zumvo\r\nConnection: close\r\n\r\n";
+    std::string got;
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()))
+        got = ReadAll(fd, timeoutMs);
+    close(fd);
+    return got;
+}
+
+class WebGuardTest : public TServerTest {
+protected:
+    WebGuardTest() {
+        FOptions.Web.Threads = 8;
+        FOptions.Web.MaxPerAddress = 4;
+        FOptions.Web.RequestDeadlineMs = 600;
+    }
+};
+
+TEST_F(WebGuardTest, SlowClientsDoNotStallTheServerListForAnother) {
+    StartServer();
+    const uint16_t port = FServer->WebPort();
+    // Twenty connections that send a header a byte at a time, for ever.
+    std::vector<int> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(ConnectFrom("127.0.0.1", port));
+        ASSERT_GE(slow.back(), 0);
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> open{20};
+    std::thread drip([&] {
+        const std::string request = "GET /hostsa.txt HTTP/1.1\r\nX-Long: ";
+        std::vector<bool> gone(slow.size(), false);
+        for (std::size_t sent = 0; !stop && open > 0; ++sent) {
+            for (std::size_t i = 0; i < slow.size(); ++i) {
+                if (gone[i]) continue;
+                // The server writes to a slow client only to refuse it or when it closes.
+                pollfd p{slow[i], POLLIN, 0};
+                const char byte = sent < request.size() ? request[sent] : 'a';
+                if (poll(&p, 1, 0) > 0 || send(slow[i], &byte, 1, MSG_NOSIGNAL) != 1) {
+                    gone[i] = true;
+                    --open;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let them take their places
+    const std::string list = Fetch("127.0.0.2", port, "/hostsa.txt", 3000);
+    EXPECT_NE(list.find("client_ver=1.5"), std::string::npos) << list;
+    // Over the cap at once, the rest at their deadline: nobody drips for long.
+    for (int i = 0; i < 100 && open > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(open.load(), 0) << "slow connections were kept past their deadline";
+    stop = true;
+    drip.join();
+    for (const int fd : slow) close(fd);
+    EXPECT_NE(Fetch("127.0.0.1", port, "/hostsa.txt", 3000).find("client_ver=1.5"), std::string::npos);
+}
+
+TEST_F(WebGuardTest, AConnectionOverTheCapIsToldWhy) {
+    StartServer();
+    const uint16_t port = FServer->WebPort();
+    std::vector<int> held;
+    for (int i = 0; i < 4; ++i) held.push_back(ConnectFrom("127.0.0.1", port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int extra = ConnectFrom("127.0.0.1", port);
+    const std::string answer = ReadAll(extra, 3000);  // sent unasked, before any request
+    EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Too many requests from your address at once; try again in a moment"), std::string::npos);
+    close(extra);
+    for (const int fd : held) close(fd);
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// What the web side allows each client (uGuardedHttpServer); apart, so that the options
+// need not see cpp-httplib.
+namespace kep::server {
+
+struct THttpLimits {
+    int Threads = 16;               // requests served at once
+    int MaxPerAddress = 4;          // connections in progress from one address
+    int RequestDeadlineMs = 20000;  // headers, body and answer of one request together
+    int KeepAliveMs = 2000;         // how long a connection may wait for its next request
+};
+
+} // namespace kep::server
