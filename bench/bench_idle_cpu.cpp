@@ -28,6 +28,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -99,6 +102,28 @@ private:
     int FWebPort = 0;
 };
 
+// CPU seconds of each thread of this process by name (/proc/self/task/*/stat).
+std::map<std::string, double> ThreadSeconds() {
+    std::map<std::string, double> out;
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::stod(field);
+            if (i == 15) stime = std::stod(field);
+        }
+        out[stat.substr(open + 1, close - open - 1) + " " + task.path().filename().string()] +=
+            (utime + stime) / tick;
+    }
+    return out;
+}
+
 double CpuSeconds() {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
@@ -162,10 +187,23 @@ void BM_IdleInTheLobby(benchmark::State& state) {
                 break;
             }
             RunEvents(3);  // the greeting, the rooms list, the first settings
+            // The timers that keep the GUI thread awake.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (QTimer* t : top->findChildren<QTimer*>())
+                    if (t->isActive())
+                        std::fprintf(stderr, "timer %-20s %5d ms in %s\n", qPrintable(t->objectName()),
+                                     t->interval(), qPrintable(t->parent()->objectName()));
             const auto begin = std::chrono::steady_clock::now();
+            const auto threadsBefore = ThreadSeconds();
             const double before = CpuSeconds();
             RunEvents(gSeconds);
             const double used = CpuSeconds() - before;
+            // Where the time went, for whoever has to bring it down.
+            for (const auto& [thread, seconds] : ThreadSeconds()) {
+                const auto was = threadsBefore.find(thread);
+                const double spent = seconds - (was == threadsBefore.end() ? 0.0 : was->second);
+                if (spent > 0) std::fprintf(stderr, "thread %-28s %6.3f s\n", thread.c_str(), spent);
+            }
             const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
             state.SetIterationTime(span);
             cpu += used;

@@ -194,7 +194,9 @@ void TFormMain::StyleWindow() {
                       .arg(Css(c.Content), Css(light), Css(c.Panel), Css(c.DkPanel), Css(c.Text2),
                            Css(shade), Css(c.Text), Css(c.DkPanel.darker(115)),
                            Css(c.Panel.darker(136)), Css(c.Panel.lighter(115))));
-    FFocusFrame->SetColors(designed::FocusFrame, c.Content);
+    // The focus colour is dark: on a dark look its frame would vanish, so it is lifted there.
+    const bool dark = c.Content.lightness() < 128;
+    FFocusFrame->SetColors(dark ? designed::FocusFrame.lighter(300) : designed::FocusFrame, c.Content);
     // The clip shows in the secondary text colour, darker (on a dark look lighter) when down.
     QIcon clip;
     clip.addPixmap(Paperclip(c.Text2), QIcon::Normal, QIcon::Off);
