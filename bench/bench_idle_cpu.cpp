@@ -4,6 +4,7 @@
 // this process spent (getrusage: every thread of the client; the service is a child and not
 // counted) over the span. Counter cpu_percent: the share of one core (goal: under 1).
 //   bench_idle_cpu [--seconds=N] [benchmark options]     N defaults to 30
+#include "BenchPrompts.h"
 #include "engine/uKepClientEngine.h"
 #include "platform/uClock.h"
 #include "sound/USounds.h"
@@ -47,20 +48,6 @@ namespace fs = std::filesystem;
 using namespace kep;
 
 double gSeconds = 30;
-
-// No one answers a dialog here: an error is printed and the run goes on.
-class TBenchPrompts : public ui::TPrompts {
-public:
-    void Error(QWidget*, const QString& text) override { std::cerr << "error: " << text.toStdString() << "\n"; }
-    void Message(QWidget*, const QString& text) override { std::cerr << text.toStdString() << "\n"; }
-    bool Confirm(QWidget*, const QString&) override { return false; }
-    TAnswer Ask(QWidget*, const QString&) override { return TAnswer::Cancel; }
-    std::optional<QString> BrowseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QString> OpenFile(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return {}; }
-    std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return {}; }
-    bool OpenUrl(const QUrl&) override { return false; }
-};
 
 // zumvo-server on free loopback ports, stopped when this goes.
 class TService {
@@ -163,7 +150,7 @@ void BM_IdleInTheLobby(benchmark::State& state) {
             state.SkipWithError("zumvo-server did not start");
             break;
         }
-        TBenchPrompts prompts;
+        bench::TBenchPrompts prompts;
         ui::SetGuardErrorBox([&prompts](const std::string& text) { prompts.Error(nullptr, QString::fromStdString(text)); });
         TSounds sounds;
         TUserProfile profile((home / "store").string() + "/");
