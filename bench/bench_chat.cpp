@@ -8,6 +8,7 @@
 // the same line in an empty pane, each until the posted scroll and the repaint have run
 // (ratio of medians; goal: at most 2). ratio_vs_screenful compares with a pane that holds
 // just a screenful (40 lines): the part that could grow with the lines already shown.
+#include "BenchPrompts.h"
 #include "engine/uKepClientEngine.h"
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
@@ -44,18 +45,7 @@ constexpr int32_t kRoom = 7;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-class TNoPrompts : public ui::TPrompts {
-public:
-    void Error(QWidget*, const QString&) override {}
-    void Message(QWidget*, const QString&) override {}
-    bool Confirm(QWidget*, const QString&) override { return false; }
-    TAnswer Ask(QWidget*, const QString&) override { return TAnswer::Cancel; }
-    std::optional<QString> BrowseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QString> OpenFile(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return {}; }
-    std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return {}; }
-    bool OpenUrl(const QUrl&) override { return false; }
-};
+using TNoPrompts = bench::TBenchPrompts;
 
 class TNoFrame : public ui::TFrameServices {
 public:

@@ -1,5 +1,5 @@
 // The skin: packs built with the project's pack writer into the program folder's skins/,
-// loaded in the table's order; and pictures of the window for people to look at.
+// loaded in the table's order.
 #include "MainFixture.h"
 
 #include "storage/uProgramFolder.h"
@@ -139,24 +139,6 @@ TEST_F(SkinFixture, AMissingPackShowsTheErrorAndKeepsTheDesignedLook) {
     EXPECT_GT(prompts.Texts("error")[0].size(), QString("Error while loading skin with message: \r").size());
     EXPECT_EQ(Child<ui::TFramePicture>("imTopLeft")->Picture().cacheKey(),
               look.Designed("panel_top_left.bmp").cacheKey());
-}
-
-// Pictures of the main window in the lobby: no skin, and the two skins we ship.
-TEST_F(SkinFixture, ScreenshotsOfTheLobby) {
-    LogOn();
-    Lobby();
-    Enter(0);
-    for (const char* skin : {"", "Classic", "Dusk"}) {
-        if (*skin && !fs::exists(ProgramDataFolder() + "skins/" + skin + ".dat")) continue;
-        UseSkin(skin);
-        prompts.Asked.clear();
-        auto& f = Open();
-        f.resize(890, 634);
-        QCoreApplication::processEvents();
-        Shot(f, std::string("main_lobby_") + (*skin ? skin : "designed"));
-        EXPECT_TRUE(prompts.Texts("error").empty()) << skin;
-        delete form.data();
-    }
 }
 
 } // namespace

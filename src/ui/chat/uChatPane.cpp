@@ -296,7 +296,7 @@ void TChatPane::ApplySkinColors(const TSkinColors& colors) {
     }
     p.setColor(QPalette::Active, QPalette::Highlight, designed::FocusFrame);
     p.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xC8, 0xD4, 0xE3));
+    p.setColor(QPalette::Inactive, QPalette::Highlight, InactiveSelection(colors.Content));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, colors.Text);
     FMessages->setPalette(p);
     FMessages->setStyleSheet(FlatScrollBarStyle(colors.Panel));
@@ -310,6 +310,10 @@ void TChatPane::ApplySkinColors(const TSkinColors& colors) {
     input.setColor(QPalette::Highlight, designed::FocusFrame);
     input.setColor(QPalette::HighlightedText, Qt::white);
     FInput->setPalette(input);
+    // Under the frame's style sheet the palette alone does not reach the input's face.
+    FInput->setStyleSheet(QString("QLineEdit#eMessage { background: %1; color: %2; border: none;"
+                                  " selection-background-color: %3; selection-color: #FFFFFF; }")
+                              .arg(colors.Content.name(), colors.Text.name(), designed::FocusFrame.name()));
     FInput->setTextMargins(4, 0, 4, 0);
 
     QPalette row = FInputRow->palette();

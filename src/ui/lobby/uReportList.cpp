@@ -18,18 +18,35 @@ QString StyleSheet(const QColor& content, const QColor& text, const QColor& pane
     const QColor grid = content.darker(108);
     const QColor headTop = panel.lighter(106);
     const QColor headLine = panel.darker(115);
+    // The header's text is the list's text softened towards the panel, so it reads on a
+    // light skin and a dark one alike.
+    const QColor headText = Blend(text, panel, 0.22);
     return QString(
                "QTableView { border: none; background: %1; color: %2; gridline-color: %3; }"
                "QHeaderView { background: %4; border: none; }"
                "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-               " stop:0 %4, stop:1 %5); color: #3C3C3C; border: none;"
+               " stop:0 %4, stop:1 %5); color: %7; border: none;"
                " border-right: 1px solid %6; border-bottom: 1px solid %6; padding: 0px 4px; }"
                "QTableCornerButton::section { background: %5; border: none; }")
-               .arg(Hex(content), Hex(text), Hex(grid), Hex(headTop), Hex(panel), Hex(headLine)) +
+               .arg(Hex(content), Hex(text), Hex(grid), Hex(headTop), Hex(panel), Hex(headLine),
+                    Hex(headText)) +
            FlatScrollBarStyle(panel);
 }
 
 } // namespace
+
+QColor Blend(const QColor& a, const QColor& b, double share) {
+    const double keep = 1.0 - share;
+    return QColor::fromRgbF(static_cast<float>(a.redF() * keep + b.redF() * share),
+                            static_cast<float>(a.greenF() * keep + b.greenF() * share),
+                            static_cast<float>(a.blueF() * keep + b.blueF() * share));
+}
+
+QColor InactiveSelection(const QColor& content) {
+    // A dark content colour takes more of the tint to show it.
+    return Blend(content, designed::FocusFrame.lighter(content.lightness() < 128 ? 260 : 100),
+                 content.lightness() < 128 ? 0.35 : 0.18);
+}
 
 QString FlatScrollBarStyle(const QColor& panel) {
     const QColor thumb = panel.darker(118);
@@ -89,7 +106,7 @@ void TReportList::ApplyColors(const QColor& content, const QColor& text, const Q
     // Our accent when the list has the focus, a soft tint of it when it has not.
     p.setColor(QPalette::Active, QPalette::Highlight, designed::FocusFrame);
     p.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xC8, 0xD4, 0xE3));
+    p.setColor(QPalette::Inactive, QPalette::Highlight, InactiveSelection(content));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
     setPalette(p);
     setStyleSheet(StyleSheet(content, text, panel));

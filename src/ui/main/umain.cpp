@@ -97,6 +97,9 @@ void TFormMain::FormCreate() {
     ShowRoomView(nullptr);
     UpdateTitle();
     ShowOwnUserInfo();
+    // The label never shows empty: its text and visibility are there before the first tick.
+    UpdateConnectionLabel();
+    lConnected->setVisible(FContext.Profile.ShowConnectedTime);
     ShowRoomView(engine.CurrentRoom());
     Guard([&] { engine.RequestRoomUsers(engine.CurrentRoomId()); });
     FContext.Clock.Sleep(100);

@@ -100,19 +100,21 @@ void TFormMain::CreateTitleArea() {
     lRankInfo = Label(pRankInfo, "lRankInfo", PixelFont("Arial", 13, true),
                       Qt::AlignLeft | Qt::AlignVCenter);
 
-    btBack = TitleButton(pTopRight, "btBack", "Return back", {134, 24}, {111, 77});
-    btRefresh = TitleButton(pTopRight, "btRefresh", "Refresh current scope", {96, 24}, {246, 77});
-    btNext = TitleButton(pTopRight, "btNext", "Forward", {128, 24}, {345, 77});
+    // The three share the tray of the title picture (from x 100 to the right edge) with
+    // two pixels between them, so that all of them show whole.
+    btBack = TitleButton(pTopRight, "btBack", "Return back", {134, 24}, {99, 77});
+    btRefresh = TitleButton(pTopRight, "btRefresh", "Refresh current scope", {96, 24}, {235, 77});
+    btNext = TitleButton(pTopRight, "btNext", "Forward", {128, 24}, {333, 77});
     btMinimize = TitleButton(pTopRight, "btMinimize", "Minimize", {18, 15}, {398, 3});
     btMaximize = TitleButton(pTopRight, "btMaximize", "Maximize", {18, 15}, {420, 3});
     btClose = TitleButton(pTopRight, "btClose", "Close", {18, 15}, {442, 3});
 
-    // The room view's time-left display sits in the title area; hidden until a game
-    // shows it.
+    // The room view's time-left display sits in the title area, under the window's own
+    // buttons and above the navigation buttons' tray; hidden until a game shows it.
     pTimeLeft = FRoom->TimeLeftDisplay();
     if (pTimeLeft) {
         pTimeLeft->setParent(pTopRight);
-        pTimeLeft->setGeometry(416, 48, 50, 36);
+        pTimeLeft->setGeometry(404, 27, 50, 36);
         pTimeLeft->hide();
     }
 
@@ -267,6 +269,8 @@ void TFormMain::CreateWorkArea() {
     btAutoheight->setFixedSize(15, 12);
     btAutoheight->setFocusPolicy(Qt::TabFocus);
     connect(splMain, &QSplitter::splitterMoved, this, [this] { PlaceAutoheightButton(); });
+    // The paperclip follows the handle wherever the splitter's layout puts it.
+    splMain->handle(1)->installEventFilter(this);
 }
 
 void TFormMain::PlaceAutoheightButton() {

@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSplitter>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -122,6 +123,9 @@ void TFormMain::aMyInfoExecute() { FContext.Engine.RequestWhois(FContext.Engine.
 void TFormMain::aTabExecute() {
     QWidget* rooms = FLobby->RoomsList();
     QWidget* caption = FRoom->CaptionEntry();
+    // While the captions are shown the grid takes the caption entry's turn, so a player at
+    // the keyboard can reach it and vote with the digits.
+    QWidget* grid = FRoom->CaptionsGrid();
     QWidget* input = FChat->Input();
     const bool inputFocused = input && input->hasFocus();
     auto takes = [](QWidget* w) {
@@ -130,6 +134,7 @@ void TFormMain::aTabExecute() {
     GuardQuiet([&] {
         if (takes(rooms) && !rooms->hasFocus()) rooms->setFocus(Qt::TabFocusReason);
         else if (takes(caption) && !caption->hasFocus()) caption->setFocus(Qt::TabFocusReason);
+        else if (takes(grid) && !grid->hasFocus()) grid->setFocus(Qt::TabFocusReason);
         else if (takes(input) && !input->hasFocus()) FChat->FocusChatInput(true);
     });
     if (rooms && rooms->isVisible()) PaintFocusFrame(rooms);
@@ -211,8 +216,10 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
                 Guard([&] { FChat->ScrollChat(dy > 0 ? TChatPane::TScroll::LineUp : TChatPane::TScroll::LineDown); });
         }
         break;
+    case QEvent::Move:
     case QEvent::Resize:
-        if (watched == pTopMiddle) {
+        if (splMain && splMain->count() > 1 && watched == splMain->handle(1)) PlaceAutoheightButton();
+        if (event->type() == QEvent::Resize && watched == pTopMiddle) {
             pInfo->update();
             pRankInfo->update();
             pCaptionsTitle->update();

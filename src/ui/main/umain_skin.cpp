@@ -19,6 +19,9 @@
 #include "ui/widgets/uImageButton.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
 #include <QSplitter>
 #include <QStackedWidget>
 
@@ -38,6 +41,28 @@ const char* const kButtons[] = {"back",     "refresh", "next",     "settings", "
 const char* const kGlyphs[] = {"active", "inactive", "pushed", "mask", "disabled"};
 
 QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
+
+// The paperclip of btAutoheight, drawn for the colour of the look: three turns of wire.
+QPixmap Paperclip(const QColor& wire) {
+    QPixmap picture(30, 24);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.moveTo(10, 5);
+    path.lineTo(5, 5);
+    path.arcTo(QRectF(3.5, 5, 3, 3), 90, 180);
+    path.lineTo(11.5, 8);
+    path.arcTo(QRectF(9, 3, 5, 5), 270, 180);
+    path.lineTo(3.5, 3);
+    path.arcTo(QRectF(1, 3, 5, 7), 90, 180);
+    path.lineTo(9, 10);
+    p.setPen(QPen(wire, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    return picture;
+}
 
 } // namespace
 
@@ -103,6 +128,7 @@ void TFormMain::ApplyDesignedLook() {
     FContext.Look.Reset();
     for (const QString& entry : SkinTable()) ApplyPicture(entry, FContext.Look.Designed(entry));
     FRoom->RefreshPictures();
+    FChat->RefreshPictures();
     FUsers->RefreshPictures();
     PlaceCaptionsTitle();
 }
@@ -130,6 +156,7 @@ void TFormMain::ApplySkin() {
     }
     if (loadedAny) {
         FRoom->RefreshPictures();
+        FChat->RefreshPictures();
         FUsers->RefreshPictures();
         PlaceCaptionsTitle();
     }
@@ -156,16 +183,27 @@ void TFormMain::StyleWindow() {
         "#pBottom, #pBottomWorkArea, #pChat { background: %3; }"
         "#pcDesignTabs { background: %3; }"
         "QSplitter#splMain::handle, QSplitter#splUsers::handle { background: %3; }"
-        "#lConnected { color: #6E6E6E; background: #D4D2D1; border: 1px solid;"
-        " border-color: #9C9A99 #F4F3F3 #F4F3F3 #9C9A99; }"
+        "#lConnected { color: %5; background: %3; border: 1px solid;"
+        " border-color: %9 %10 %10 %9; }"
         "#lLocationInfo, #lUserInfo, #lRankInfo { color: %5; background: transparent; }"
         "#pCaptionsTitle { background: %6; border-radius: 3px; }"
         "#lCaptionsTitle { color: %7; background: transparent; }"
-        "QToolButton#btAutoheight { background: %3; border: 1px solid %8; border-radius: 2px; }"
-        "QToolButton#btAutoheight:checked { background: %8; }")
+        "QToolButton#btAutoheight { background: transparent; border: none; padding: 0; }"
+        "QToolButton#btAutoheight:hover { background: %2; border-radius: 2px; }"
+        "QToolButton#btAutoheight:checked { background: %8; border-radius: 2px; }")
                       .arg(Css(c.Content), Css(light), Css(c.Panel), Css(c.DkPanel), Css(c.Text2),
-                           Css(shade), Css(c.Text), Css(c.DkPanel.darker(115))));
-    FFocusFrame->SetColors(designed::FocusFrame, c.Content);
+                           Css(shade), Css(c.Text), Css(c.DkPanel.darker(115)),
+                           Css(c.Panel.darker(136)), Css(c.Panel.lighter(115))));
+    // The focus colour is dark: on a dark look its frame would vanish, so it is lifted there.
+    const bool dark = c.Content.lightness() < 128;
+    FFocusFrame->SetColors(dark ? designed::FocusFrame.lighter(300) : designed::FocusFrame, c.Content);
+    // The clip shows in the secondary text colour, darker (on a dark look lighter) when down.
+    QIcon clip;
+    clip.addPixmap(Paperclip(c.Text2), QIcon::Normal, QIcon::Off);
+    clip.addPixmap(Paperclip(c.Text2.lightness() < 128 ? c.Text2.darker(160) : c.Text2.lighter(140)),
+                   QIcon::Normal, QIcon::On);
+    btAutoheight->setIcon(clip);
+    btAutoheight->setIconSize(QSize(15, 12));
 }
 
 } // namespace kep::ui

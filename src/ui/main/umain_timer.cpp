@@ -4,6 +4,7 @@
 
 #include "engine/uKepClientEngine.h"
 #include "sound/USounds.h"
+#include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/dialogs/uUserInfo.h"
 #include "ui/lobby/uLobbyView.h"
@@ -47,7 +48,10 @@ void TFormMain::tmIfaceTimer() {
     Guard([&] {
         GuardSound([&] {
             sounds.Tick();
-            if (!sounds.IsMusicPlaying() && !sounds.IsSoundPlaying("intro_voice.mp3"))
+            // Muted music is not started at all: decoding it would cost the mixer its time
+            // for nothing. Unmuting goes through ApplySettings, and the next tick starts it.
+            if (FContext.Profile.MusicVolumeFactor() > 0 && !sounds.IsMusicPlaying() &&
+                !sounds.IsSoundPlaying("intro_voice.mp3"))
                 sounds.StartPlaylist();
         });
         if (FReturnToLogon) {

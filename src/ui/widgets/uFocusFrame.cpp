@@ -54,10 +54,13 @@ TFocusFrame::TOverlay* TFocusFrame::OverlayOf(QWidget* control) {
 }
 
 void TFocusFrame::Place(QWidget* control, TOverlay* overlay) {
+    // The timer asks for this on every tick: only what changed is touched, so a frame at
+    // rest costs no repaint.
     if (overlay->parentWidget() != control->parentWidget()) overlay->setParent(control->parentWidget());
-    overlay->setGeometry(control->geometry());
-    overlay->setVisible(control->isVisible());
-    overlay->raise();
+    if (overlay->geometry() != control->geometry()) overlay->setGeometry(control->geometry());
+    if (overlay->isVisible() != control->isVisible()) overlay->setVisible(control->isVisible());
+    const QObjectList& siblings = overlay->parentWidget()->children();
+    if (!siblings.isEmpty() && siblings.last() != overlay) overlay->raise();
 }
 
 void TFocusFrame::Paint(QWidget* control) {
