@@ -289,6 +289,8 @@ TEST_F(Wizard, EveryHeadingShowsTheWholeLogoAtItsProportions) {
     const QSizeF design = look.Picture("logo.bmp").deviceIndependentSize();
     ASSERT_FALSE(design.isEmpty());
     auto* steps = Find<QStackedWidget>("pcSteps");
+    wizard->ShowNeedUpdate();  // the update page is built on first use
+    ASSERT_EQ(steps->count(), 4);
     for (int page = 0; page < 4; ++page) {
         steps->setCurrentIndex(page);  // only the page on show is laid out
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
