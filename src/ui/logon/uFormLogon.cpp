@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTimer>
@@ -72,6 +73,9 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     // Never larger than at creation; smaller is fine.
     FDesignSize = size();
     setMaximumSize(FDesignSize);
+    // The first window a player sees: in the middle of the screen, whatever manages it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     FExitSound = nullptr;
 }
 
