@@ -96,7 +96,6 @@ int main(int argc, char** argv) {
             QApplication::setApplicationName("zumvo");
             QApplication::setApplicationDisplayName("Zumvo");
             kep::ui::TLook look;
-            QApplication::setWindowIcon(look.AppIcon());
             kep::ui::TUiContext context{engine, profile, sounds, *prompts, look, kep::SystemClock()};
             {
                 kep::ui::TFormLogon wizard(context);
@@ -104,6 +103,10 @@ int main(int argc, char** argv) {
                     code = 1;
                 } else {
                     kep::app::WatchFirstPaint(wizard);
+                    // The icon in all its sizes is decoded once the wizard is on screen.
+                    QObject::connect(&wizard, &kep::ui::TFormLogon::FirstPainted, &app,
+                                     [&look] { QApplication::setWindowIcon(look.AppIcon()); },
+                                     Qt::QueuedConnection);
                     QObject::connect(&wizard, &kep::ui::TFormLogon::Closed, &app, &QCoreApplication::quit,
                                      Qt::QueuedConnection);
                     wizard.show();

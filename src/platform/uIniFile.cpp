@@ -152,6 +152,15 @@ TIniText Load(const std::string& fileName, bool forWrite) {
 
 void Save(const std::string& fileName, const TIniText& ini) { ReplaceFile(fileName, ini.Join()); }
 
+// What a replacement needs: the file and its folder writable (the new text goes to a
+// temporary file beside it).
+void RequireWritable(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+    if (::access(folder.c_str(), W_OK) != 0 || ::access(fileName.c_str(), W_OK) != 0)
+        throw Exception("Cannot write the file \"" + fileName + "\": " + ErrorText(errno));
+}
+
 std::optional<double> ParseFloat(std::string_view s) {
     s = TrimWhiteSpace(s);
     if (!s.empty() && s.front() == '+') {
@@ -214,7 +223,14 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
         const std::string_view was = TrimWhiteSpace(std::string_view(old).substr(p.valueStart));
         const std::size_t leading =
             was.empty() ? old.size() : static_cast<std::size_t>(was.data() - old.data());
-        old = old.substr(0, leading) + text;
+        std::string changed = old.substr(0, leading) + text;
+        if (changed == old) {
+            // The file already says so: no rewrite, but a file that could not be rewritten
+            // still fails, so a caller learns of an unwritable folder all the same.
+            RequireWritable(FFileName);
+            return;
+        }
+        old = std::move(changed);
     } else {
         // After the section's last line that is not blank, so a blank line that parts it
         // from the next section stays where it is.

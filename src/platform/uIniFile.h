@@ -28,8 +28,8 @@ public:
     double ReadFloat(const std::string& section, const std::string& key,
                      double defaultValue) const;
 
-    // Each write reads the file, changes one line and writes it back; throws Exception
-    // when the file cannot be written.
+    // Each write reads the file, changes one line and writes it back (not when the line
+    // already holds that value); throws Exception when the file cannot be written.
     void WriteString(const std::string& section, const std::string& key,
                      const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);

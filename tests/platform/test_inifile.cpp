@@ -175,6 +175,20 @@ TEST_F(IniFile, AWriteChangesOnlyItsOwnLine) {
     EXPECT_EQ(Get(), expected);
 }
 
+TEST_F(IniFile, AWriteOfTheValueTheFileHoldsLeavesTheFileAlone) {
+    Put("[Main]\r\nName = same\r\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(FPath.c_str(), &before), 0);
+    TIniFile ini(FPath);
+    ini.WriteString("main", "NAME", "same");
+    struct stat after {};
+    ASSERT_EQ(::stat(FPath.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced
+    // a write that changes it still replaces it
+    ini.WriteString("main", "name", "other");
+    EXPECT_EQ(Get(), "[Main]\r\nName = other\r\n");
+}
+
 TEST_F(IniFile, NewKeysGoAtTheEndOfTheirSectionAndNewSectionsAtTheEnd) {
     Put("[A]\r\na=1\r\n; end of A\r\n\r\n\r\n[B]\r\nb=2");
     TIniFile ini(FPath);

@@ -37,6 +37,8 @@ TEST_F(About, MembersSeeTheirNameAndGuestsTheInvitation) {
     EXPECT_TRUE(Find<QLabel>(box, "lMemberInfo")->isVisible());
     EXPECT_EQ(Find<QLabel>(box, "lMemberInfo")->text(), "Member: Ann");
     EXPECT_FALSE(Find<QLabel>(box, "lGuestInfo")->isVisible());
+    // the designed logo whole, at its design size
+    EXPECT_EQ(Find<QWidget>(box, "ProgramIcon")->size(), ui::TLook::DesignSize("logo.bmp"));
     Shot(box, "about_member");
 
     box.ShowGuestInfo();

@@ -284,6 +284,27 @@ TEST_F(Wizard, NeverGrowsBeyondItsDesignSize) {
     EXPECT_LT(wizard->width() * wizard->height(), ui::TFormLogon::kDesignWidth * ui::TFormLogon::kDesignHeight);
 }
 
+TEST_F(Wizard, EveryHeadingShowsTheWholeLogoAtItsProportions) {
+    Open();
+    const QSizeF design = look.Picture("logo.bmp").deviceIndependentSize();
+    ASSERT_FALSE(design.isEmpty());
+    auto* steps = Find<QStackedWidget>("pcSteps");
+    wizard->ShowNeedUpdate();  // the update page is built on first use
+    ASSERT_EQ(steps->count(), 4);
+    for (int page = 0; page < 4; ++page) {
+        steps->setCurrentIndex(page);  // only the page on show is laid out
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* box = Find<QWidget>(("pHeading" + std::to_string(page)).c_str());
+        auto* logo = Find<QWidget>(("imLogo" + std::to_string(page)).c_str());
+        const QRect inBox(logo->mapTo(box, QPoint()), logo->size());
+        EXPECT_TRUE(box->rect().contains(inBox)) << page;
+        EXPECT_NEAR(double(logo->width()) / logo->height(), design.width() / design.height(), 0.05) << page;
+        // the heading texts stay clear of it
+        const QWidget* heading = Find<QWidget>(("lHeading" + std::to_string(page)).c_str());
+        EXPECT_LE(heading->geometry().right(), inBox.left()) << page;
+    }
+}
+
 TEST_F(Wizard, StoredLoginFieldsFillStepOne) {
     profile->AddLoginName("ann");
     profile->AddLoginName("bob");
@@ -323,6 +344,90 @@ TEST_F(Wizard, ExitClosesTheWizard) {
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_TRUE(engine->StopRequested.Get());
     EXPECT_FALSE(Button("btExit1")->isEnabled());
+}
+
+// The update page's animation, step by step, with the look's pictures.
+using UpdateAnimation = LogonFixture;
+
+// What shows at a point of the panel: the topmost visible picture there.
+QString TopAt(ui::TUpdateAnimation& panel, QPoint at) {
+    // children() runs from the bottom of the stack to the top
+    const QObjectList& children = panel.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const auto* w = qobject_cast<const QWidget*>(*it);
+        if (w && w->isVisible() && w->geometry().contains(at)) return w->objectName();
+    }
+    return QString();
+}
+
+void ShotAt2x(QWidget& widget, const std::string& name) {
+    QDir().mkpath(ZUMVO_SHOTS_DIR);
+    QPixmap pm(widget.size() * 2);
+    pm.setDevicePixelRatio(2);
+    widget.render(&pm);
+    pm.save(QString::fromStdString(std::string(ZUMVO_SHOTS_DIR) + name + ".png"));
+}
+
+TEST_F(UpdateAnimation, PicturesSitWhereTheLookPlacesThemInsideThePanel) {
+    ui::TUpdateAnimation panel(look);
+    EXPECT_EQ(panel.size(), ui::TLook::UpdatePanelSize());
+    for (int i = 1; i <= 6; ++i) {
+        const QWidget* image = panel.Image(i);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->objectName(), QStringLiteral("Image%1").arg(i));
+        EXPECT_EQ(image->pos(), ui::TLook::UpdatePicturePlace(i)) << i;
+        // drawn at its design size, not at the pixel size of its picture
+        EXPECT_EQ(image->size(), look.UpdatePicture(i).deviceIndependentSize().toSize()) << i;
+        EXPECT_TRUE(panel.rect().contains(image->geometry())) << i;
+    }
+    panel.show();
+    for (int i : {1, 5, 6}) EXPECT_FALSE(panel.Image(i)->isVisible()) << i;
+    EXPECT_TRUE(panel.Image(3)->isVisible());
+}
+
+TEST_F(UpdateAnimation, EachPassFollowsThePathThenFillsOneMoreScreen) {
+    ui::TUpdateAnimation panel(look);
+    panel.show();
+    const auto& path = ui::TUpdateAnimation::PassPositions();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), QPoint(20, 62));
+    EXPECT_EQ(path.back(), QPoint(300, 58));
+    // diagonal up to (44, 38), along the top, (240, 38) twice, diagonal down
+    EXPECT_EQ(path[6], QPoint(44, 38));
+    EXPECT_EQ(std::count(path.begin(), path.end(), QPoint(240, 38)), 2);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const QPoint d = path[i] - path[i - 1];
+        const bool rest = d.isNull() && path[i] == QPoint(240, 38);
+        EXPECT_TRUE(rest || d == QPoint(4, -4) || d == QPoint(4, 0) || d == QPoint(4, 4)) << i;
+    }
+
+    struct TPass {
+        QPoint End;
+        const char* Shown;
+    };
+    const TPass passes[] = {{{304, 62}, "Image1"}, {{302, 60}, "Image6"}, {{300, 224}, "Image5"},
+                            {{300, 224}, "Image5"}};
+    ui::TAnimationPicture* moving = panel.Image(2);
+    for (const TPass& pass : passes) {
+        for (const QPoint& at : path) {
+            panel.Step();
+            ASSERT_EQ(moving->pos(), at);
+            EXPECT_EQ(panel.Interval(), ui::TUpdateAnimation::kStepMs);
+        }
+        panel.Step();
+        EXPECT_EQ(moving->pos(), pass.End);
+        EXPECT_EQ(panel.Interval(), ui::TUpdateAnimation::kPauseMs);
+        // the new screen shows on the computer, the parcel over it while it is in view
+        const QPoint screen = ui::TLook::UpdatePicturePlace(1) + QPoint(3, 3);
+        EXPECT_EQ(TopAt(panel, screen), pass.Shown);
+        if (pass.End.y() < panel.height()) {
+            EXPECT_EQ(TopAt(panel, pass.End + QPoint(10, 10)), "Image2");
+        }
+        if (pass.End == QPoint(304, 62)) ShotAt2x(panel, "logon_update_pass1_2x");
+    }
+    ShotAt2x(panel, "logon_update_done_2x");
+    // pictures once shown stay shown
+    for (int i : {1, 5, 6}) EXPECT_TRUE(panel.Image(i)->isVisible()) << i;
 }
 
 } // namespace

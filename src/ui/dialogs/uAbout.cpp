@@ -58,12 +58,11 @@ void TFormAbout::BuildPanel() {
     p->setContentsMargins(24, 20, 24, 18);
     p->setSpacing(6);
 
-    ProgramIcon = new TLogoView("ProgramIcon", QSize(64, 64), Panel1);
+    // The logo carries the program's name; sized to its picture.
+    ProgramIcon = new TLogoView("ProgramIcon", Panel1);
     ProgramIcon->SetPicture(FContext.Look.Designed("logo.bmp"));
     p->addWidget(ProgramIcon, 0, Qt::AlignHCenter);
-    auto* name = Centred("lProgramName", "Zumvo", Panel1);
-    name->setProperty("role", "brand");
-    p->addWidget(name);
+    p->addSpacing(4);
 
     auto* version = new QHBoxLayout;
     version->setSpacing(4);

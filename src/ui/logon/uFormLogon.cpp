@@ -20,12 +20,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace kep::ui {
+
+namespace {
+constexpr int kActivationFallbackMs = 500;
+}
 
 TFormLogon::TFormLogon(TUiContext& context, QWidget* parent, const QString& instanceName)
     : QWidget(parent, Qt::Window), FContext(context) {
@@ -40,7 +45,6 @@ void TFormLogon::FormCreate(const QString& instanceName) {
                        ? QStringLiteral("Zumvo")
                        : QApplication::applicationDisplayName());
     setAccessibleName(windowTitle());
-    setWindowIcon(FContext.Look.AppIcon());
     setAttribute(Qt::WA_StyledBackground);
 
     // The guard first: a second copy shows nothing but the error box.
@@ -61,8 +65,7 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     pcSteps->setObjectName("pcSteps");
     pcSteps->addWidget(BuildStep0());
     pcSteps->addWidget(BuildStep1());
-    pcSteps->addWidget(BuildStep2());
-    pcSteps->addWidget(BuildNeedUpdate());
+    pcSteps->addWidget(BuildStep2());  // the update page comes with ShowNeedUpdate
     v->addWidget(pcSteps);
 
     ApplyColors(SkinColors(FContext.Profile));
@@ -70,12 +73,17 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     // Never larger than at creation; smaller is fine.
     FDesignSize = size();
     setMaximumSize(FDesignSize);
+    // The first window a player sees: in the middle of the screen, whatever manages it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     FExitSound = nullptr;
 }
 
 void TFormLogon::FormActivate() {
     if (!FFirstActivation || FDestroying) return;
     FFirstActivation = false;
+    // After the first paint: decoding the icon in all its sizes is not needed to show it.
+    setWindowIcon(FContext.Look.AppIcon());
     FContext.Engine.OnWork = [](TKepClient*, int, int64_t) { ProcessMessages(); };
     Guard([this] { ShowWizard(); });
 }
@@ -100,8 +108,10 @@ void TFormLogon::CloseWizard() { close(); }
 
 void TFormLogon::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // After the first paint, so the window is on screen while the servers are looked up.
-    if (FFirstActivation) QTimer::singleShot(0, this, [this] { FormActivate(); });
+    // The first activation follows the first paint (paintEvent), so the window is on
+    // screen while the servers are looked up; this is for a window that is never painted
+    // (covered, on a screen that does not draw).
+    if (FFirstActivation) QTimer::singleShot(kActivationFallbackMs, this, [this] { FormActivate(); });
 }
 
 void TFormLogon::paintEvent(QPaintEvent*) {
@@ -112,6 +122,7 @@ void TFormLogon::paintEvent(QPaintEvent*) {
     if (FFirstPaint) {
         FFirstPaint = false;
         emit FirstPainted();
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
     }
 }
 

@@ -76,7 +76,7 @@ public:
 
     TFormMain* MainForm() const { return FMainForm; }
     TOneInstance* SingleInstance() const { return FSingleInstance; }
-    TUpdateAnimation* Animation() const { return FAnimation; }
+    TUpdateAnimation* Animation() const { return FAnimation; }  // null until ShowNeedUpdate
     QAction* Action(const QString& name) const;
     bool ActionsSuspended() const { return FActionsSuspended; }
     int HostTag() const { return FHostTag; }

@@ -28,6 +28,8 @@ namespace kep::ui {
 
 namespace {
 constexpr int kMargin = 20;
+constexpr int kHeadingHeight = 64;
+constexpr int kLogoHeight = 52;
 
 QLabel* Label(const QString& name, const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -125,9 +127,9 @@ QWidget* TFormLogon::BuildHeading(int page, const QString& heading, const QStrin
     box->setObjectName(QStringLiteral("pHeading%1").arg(page));
     box->setProperty("role", "heading");
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setFixedHeight(64);
+    box->setFixedHeight(kHeadingHeight);
     auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(kMargin, 10, 16, 10);
+    h->setContentsMargins(kMargin, 0, 8, 0);
     h->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -140,12 +142,10 @@ QWidget* TFormLogon::BuildHeading(int page, const QString& heading, const QStrin
     texts->addWidget(FSubHeading[page]);
     texts->addStretch(1);
     h->addLayout(texts, 1);
-    auto* word = Label(QStringLiteral("lBrand%1").arg(page), "Zumvo", box);
-    word->setProperty("role", "brand");
-    h->addWidget(word);
-    auto* logo = new TLogoView(QStringLiteral("imLogo%1").arg(page), QSize(40, 40), box);
-    logo->SetPicture(FContext.Look.Picture("logo.bmp"));
-    h->addWidget(logo);
+    // The logo says the program's name: scaled to the box, never a second word beside it.
+    auto* logo = new TLogoView(QStringLiteral("imLogo%1").arg(page), box);
+    logo->SetPicture(FContext.Look.Picture("logo.bmp"), kLogoHeight);
+    h->addWidget(logo, 0, Qt::AlignVCenter);
     return box;
 }
 
@@ -348,11 +348,17 @@ QWidget* TFormLogon::BuildNeedUpdate() {
     body->addWidget(JvLinkLabel1, 0, Qt::AlignLeft);
     body->addWidget(lUpdTextEnd);
     body->addSpacing(8);
-    FAnimation = new TUpdateAnimation(FContext.Look, page);
-    FAnimation->setFixedSize(433, 104);
-    FAnimation->setProperty("role", "animation");
-    FAnimation->setAttribute(Qt::WA_StyledBackground);
-    body->addWidget(FAnimation);
+    body->addStretch(1);
+    // Panel1 at its design size in a thin frame, centred under the texts.
+    auto* frame = new QWidget(page);
+    frame->setObjectName("pAnimation");
+    frame->setProperty("role", "animation");
+    frame->setAttribute(Qt::WA_StyledBackground);
+    auto* inFrame = new QHBoxLayout(frame);
+    inFrame->setContentsMargins(2, 2, 2, 2);
+    FAnimation = new TUpdateAnimation(FContext.Look, frame);
+    inFrame->addWidget(FAnimation);
+    body->addWidget(frame, 0, Qt::AlignHCenter);
     body->addStretch(1);
     v->addLayout(body, 1);
     return page;

@@ -191,6 +191,9 @@ void TFormLogon::aExitExecute() {
 }
 
 void TFormLogon::ShowNeedUpdate() {
+    // Built when first needed: most starts never show it, and its pictures cost time
+    // before the first paint.
+    if (pcSteps->count() == stNeedUpdate) pcSteps->addWidget(BuildNeedUpdate());
     lUpdTextEnd->setText("to download the latest version " +
                          QString::number(FContext.Engine.ClientVersion(), 'f', 1) + ".");
     pcSteps->setCurrentIndex(stNeedUpdate);

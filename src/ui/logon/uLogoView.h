@@ -1,6 +1,6 @@
 #pragma once
-// The program's logo: the designed picture, the skin's when one replaced it, and our own
-// drawing of the mark while there is no picture at all. Sized to its picture.
+// The program's logo: the designed picture or the skin's, shown whole at its design size
+// or scaled down, keeping its proportions, to a given height (the wizard's heading).
 #include <QPixmap>
 #include <QWidget>
 
@@ -10,22 +10,19 @@ class TLogoView : public QWidget {
     Q_OBJECT
 
 public:
-    // drawnSize: the size of our own drawing, when there is no picture.
-    TLogoView(const QString& objectName, QSize drawnSize, QWidget* parent = nullptr);
+    TLogoView(const QString& objectName, QWidget* parent = nullptr);
 
-    void SetPicture(const QPixmap& picture);
+    // height 0: the picture's design size; else scaled to that height.
+    void SetPicture(const QPixmap& picture, int height = 0);
     QPixmap Picture() const { return FPicture; }
     QSize sizeHint() const override;
-
-    // Our mark: a caption bubble on a blue tile.
-    static void DrawMark(QPainter& painter, const QRectF& area);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QSize FDrawnSize;
     QPixmap FPicture;
+    int FHeight = 0;
 };
 
 } // namespace kep::ui

@@ -20,7 +20,6 @@ QString LogonStyleSheet(const TSkinColors& c) {
 [role="heading"] { background: %CONTENT%; border-bottom: 1px solid %PANELDARK%; }
 [role="headingText"] { font-size: 17px; font-weight: bold; color: %TEXT%; background: transparent; }
 [role="subHeadingText"] { font-size: 12px; color: %TEXT2%; background: transparent; }
-[role="brand"] { font-size: 19px; font-weight: bold; color: %ACCENT%; background: transparent; }
 [role="buttonbar"] { background: %PANEL%; border-top: 1px solid %PANELDARK%; }
 [role="info"] { color: %TEXT%; font-weight: bold; }
 [role="status"] { font-size: 14px; font-weight: bold; }
@@ -29,7 +28,7 @@ QString LogonStyleSheet(const TSkinColors& c) {
 [role="updateText"] { color: %TEXT%; }
 #JvLinkLabel1 { color: %ACCENT%; }
 #JvLinkLabel1:focus { border: 1px dotted %ACCENT%; }
-[role="animation"] { background: %CONTENT%; border: 1px solid %PANELDARK%; border-radius: 6px; }
+[role="animation"] { background: %CONTENT%; border: 1px solid %PANELDARK%; border-radius: 3px; }
 QLabel:disabled { color: %TEXT2%; }
 
 QGroupBox { background: %PANEL%; border: 1px solid %PANELDARK%; border-radius: 6px; margin-top: 9px; padding-top: 6px; }

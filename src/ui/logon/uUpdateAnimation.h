@@ -1,7 +1,7 @@
 #pragma once
 // Panel1 of the update page: a download travelling from the service to the player's
 // computer. Image2 moves one step every 70 ms along a fixed path; at the end of each pass
-// it settles and one more of the stacked pictures (Image1, then Image6, then Image5)
+// it settles and one more of the computer's screens (Image1, then Image6, then Image5)
 // appears for good; 800 ms later the next pass begins. A timer on the GUI thread paces it.
 #include <QPixmap>
 #include <QPoint>
@@ -14,7 +14,7 @@ namespace kep::ui {
 
 class TLook;
 
-// One picture of the panel: the look's picture, or our own drawing when it has none.
+// One picture of the panel, at its place in the look and its design size.
 class TAnimationPicture : public QWidget {
     Q_OBJECT
 
@@ -53,9 +53,6 @@ public:
     void Step();
     int Pass() const { return FPass; }
     TAnimationPicture* Image(int index) const;  // 1..6
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     TAnimationPicture* FImages[6] = {};
