@@ -254,11 +254,17 @@ QWidget* TRoomView::BuildEnterCaptionPage() {
     return FEnterCaptionPage;
 }
 
+namespace {
+constexpr int kCaptionsTitleClearance = 8;
+} // namespace
+
 QWidget* TRoomView::BuildCaptionsPage() {
     FCaptionsPage = new QWidget;
     FCaptionsPage->setObjectName("tsCaptions");
     auto* layout = new QVBoxLayout(FCaptionsPage);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The frame's captions title floats over the top of the work area; the grid starts
+    // below it, so its first row is never covered.
+    layout->setContentsMargins(0, kCaptionsTitleClearance, 0, 0);
     FGrid = new TCaptionsGrid(FCaptionsPage);
     connect(FGrid, &TCaptionsGrid::VoteCast, this, [this](int row) { Guard([this, row] { VoteCast(row); }); });
     layout->addWidget(FGrid);
