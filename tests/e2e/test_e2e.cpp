@@ -41,11 +41,7 @@ protected:
                                      "--prepare-ms", "700", "--picture-ms", "2500", "--voting-ms", "2500",
                                      "--captions-ms", "700", "--ending-ms", "700"},
             env);
-        std::optional<std::string> ports;
-        for (bool fromError : {true, false}) {
-            ports = server->WaitFor("zumvo-server: game", 10s, fromError);
-            if (ports) break;
-        }
+        const auto ports = server->WaitFor("zumvo-server: game", 10s);
         ASSERT_TRUE(ports) << "the service did not say its ports";
         std::smatch m;
         ASSERT_TRUE(std::regex_search(*ports, m, std::regex(R"(web 127\.0\.0\.1:(\d+))"))) << *ports;
