@@ -7,6 +7,7 @@
 #include "ScriptedPrompts.h"
 #include "app/uProgram.h"
 #include "engine/uKepClientEngine.h"
+#include "protocol/uVocabulary.h"
 #include "ui/logon/uFormLogon.h"
 #include "ui/main/umain.h"
 #include "ui/room/uCaptionsGrid.h"
@@ -23,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -170,7 +172,6 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
     std::set<TRound> accepted;
     std::map<TRound, int> votesTried;
     std::set<TRound> votesConfirmed;
-    QString gameWinner;
     const auto step = [&]() -> bool {
         const TKepClientRoom* room = engine.CurrentRoom();
         if (!room) return false;
@@ -193,41 +194,40 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
             accepted.insert(round);
 
         const auto own = sent.find(round);
-        if (grid->isVisible() && room->GameStateValue() == 3) {
-            if (grid->VoteConfirmed()) {
-                votesConfirmed.insert(round);
-            } else if (grid->isEnabled()) {
-                // The first untried row showing a caption not our own; none while the
-                // captions are still on their way.
-                int& tried = votesTried[round];
-                const int rows = grid->model()->rowCount();
-                const auto textAt = [&](int row) {
-                    return grid->model()->index(row, grid->CaptionColumn()).data().toString();
-                };
-                int row = tried;
-                while (row < rows && (textAt(row).isEmpty() || (own != sent.end() && textAt(row) == own->second)))
-                    ++row;
-                if (row < rows && row < 9) {
-                    grid->setFocus(Qt::TabFocusReason);
-                    QTest::keyClick(grid, static_cast<Qt::Key>(Qt::Key_1 + row));
-                    Note("vote", QStringLiteral("key %1 for \"%2\"").arg(row + 1).arg(textAt(row)));
-                    tried = row + 1;
-                }
+        const uint8_t state = room->GameStateValue();
+        if (grid->isVisible() && (state == gsVoting || state == gsCaptions) && grid->VoteConfirmed())
+            votesConfirmed.insert(round);
+        if (grid->isVisible() && state == gsVoting && !grid->VoteConfirmed() && grid->isEnabled()) {
+            // The first untried row showing a caption not our own; none while the captions
+            // are still on their way.
+            int& tried = votesTried[round];
+            const int rows = grid->model()->rowCount();
+            const auto textAt = [&](int row) {
+                return grid->model()->index(row, grid->CaptionColumn()).data().toString();
+            };
+            int row = tried;
+            while (row < rows && (textAt(row).isEmpty() || (own != sent.end() && textAt(row) == own->second)))
+                ++row;
+            if (row < rows && row < 9) {
+                grid->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(grid, static_cast<Qt::Key>(Qt::Key_1 + row));
+                Note("vote", QStringLiteral("key %1 for \"%2\"").arg(row + 1).arg(textAt(row)));
+                tried = row + 1;
             }
         }
 
-        if (wonUser->isVisible() && (wonUser->text().contains(" is the game winner, who receives a Token!") ||
-                                     wonUser->text().contains(" is the game winner, who moves up the ranks!"))) {
-            gameWinner = wonUser->text();
+        // The end of a game we captioned in, having voted at least once.
+        const bool captionedThisGame =
+            std::any_of(sent.begin(), sent.end(), [&](const auto& r) { return r.first.first == round.first; });
+        if (wonUser->isVisible() && captionedThisGame && !votesConfirmed.empty() &&
+            (wonUser->text().contains(" is the game winner, who receives a Token!") ||
+             wonUser->text().contains(" is the game winner, who moves up the ranks!"))) {
             return true;
         }
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor(step, kGameTimeout)) << Log();
-    EXPECT_FALSE(gameWinner.isEmpty());
-    EXPECT_FALSE(sent.empty()) << Log();
     EXPECT_FALSE(accepted.empty()) << Log();
-    EXPECT_FALSE(votesConfirmed.empty()) << Log();
 
     // The service stops: the program goes back to the wizard, which says so.
     server->Signal(SIGTERM);
