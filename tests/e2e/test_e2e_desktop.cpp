@@ -3,7 +3,7 @@
 // joins the bots' room, captions every round, votes, sees the game winner; then the service
 // stops and the program is back at the wizard saying "Disconnected". The engine is read only
 // to check what the windows say, never to act.
-#include "ChildProcess.h"
+#include "FastService.h"
 #include "ScriptedPrompts.h"
 #include "app/uProgram.h"
 #include "engine/uKepClientEngine.h"
@@ -29,7 +29,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 
 namespace kep::test {
@@ -64,17 +63,10 @@ protected:
     }
 
     void StartServer() {
-        server = std::make_unique<TChildProcess>(
-            ZUMVO_SERVER_EXE,
-            std::vector<std::string>{"--bind", "127.0.0.1", "--game-port", "0", "--web-port", "0", "--data",
-                                     (folder / "server").string(), "--bots", "3", "--quiet", "--fast", "--rounds", "2",
-                                     "--prepare-ms", "700", "--picture-ms", "2500", "--voting-ms", "2500",
-                                     "--captions-ms", "700", "--ending-ms", "700"});
-        const auto ports = server->WaitFor("zumvo-server: game", 10s);
-        ASSERT_TRUE(ports) << "the service did not say its ports";
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(*ports, m, std::regex(R"(web 127\.0\.0\.1:(\d+))"))) << *ports;
-        listUrl = "http://127.0.0.1:" + m[1].str() + "/hostsa.txt";
+        auto service = StartFastService(folder / "server");
+        server = std::move(service.Process);
+        listUrl = service.ListUrl;
+        ASSERT_FALSE(listUrl.empty());
     }
 
     void StartProgram() {
