@@ -37,7 +37,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kStartTimeout = 15000;  // ms
-constexpr int kGameTimeout = 60000;   // a game joined at its start takes about 15 s
+constexpr int kGameTimeout = 60000;   // a game takes 15 s at most; one joined late, two
 
 template <class T = QWidget>
 T* Find(const QWidget* window, const char* name) {
