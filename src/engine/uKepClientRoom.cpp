@@ -50,6 +50,9 @@ void TKepClientRoom::SetState(const TRoomStateRecord& state) {
         VotedAuthor.clear();
         RoundWinner.clear();
     }
+    // The last round's captions go with it: the voting state comes before the new list, and
+    // a vote for a stale row would count for the new caption in its place.
+    if (State.GameStateValue() < gsVoting) FCaptions.clear();
     if (State.HasVote != 0) VotedAuthor = State.Vote;
 }
 

@@ -1,6 +1,6 @@
 // The terminal client against the reference service with bots: a whole game typed through
 // standard input, and the loss of the service in the middle of one.
-#include "ChildProcess.h"
+#include "FastService.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <regex>
 
 namespace kep::test {
 namespace {
@@ -34,22 +33,10 @@ protected:
         std::filesystem::remove_all(folder);
     }
     void StartServer() {
-        server = std::make_unique<TChildProcess>(
-            ZUMVO_SERVER_EXE,
-            std::vector<std::string>{"--bind", "127.0.0.1", "--game-port", "0", "--web-port", "0", "--data",
-                                     (folder / "server").string(), "--bots", "3", "--fast", "--rounds", "2",
-                                     "--prepare-ms", "700", "--picture-ms", "2500", "--voting-ms", "2500",
-                                     "--captions-ms", "700", "--ending-ms", "700"},
-            env);
-        std::optional<std::string> ports;
-        for (bool fromError : {true, false}) {
-            ports = server->WaitFor("zumvo-server: game", 10s, fromError);
-            if (ports) break;
-        }
-        ASSERT_TRUE(ports) << "the service did not say its ports";
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(*ports, m, std::regex(R"(web 127\.0\.0\.1:(\d+))"))) << *ports;
-        listUrl = "http://127.0.0.1:" + m[1].str() + "/hostsa.txt";
+        auto service = StartFastService(folder / "server", env);
+        server = std::move(service.Process);
+        listUrl = service.ListUrl;
+        ASSERT_FALSE(listUrl.empty());
     }
     void StartClient(const std::string& name) {
         cli = std::make_unique<TChildProcess>(

@@ -209,6 +209,14 @@ TEST_F(Rooms, TheOwnVoteComesFromTheStateOrTheAnswer) {
     Deliver(scResultCaptions, Captions().Encode(), 7);
     EXPECT_EQ(events.back(), "results 7");
     EXPECT_EQ(room.CaptionVotes(0), 2);
+
+    // The results stay through the round's end; the next round starts without them.
+    for (uint8_t state : {gsCaptions, gsEnding}) {
+        Deliver(scRoomState, State(state).Encode(), 7);
+        EXPECT_EQ(room.CaptionCount(), 2u) << int(state);
+    }
+    Deliver(scRoomState, State(gsPrepare).Encode(), 7);
+    EXPECT_EQ(room.CaptionCount(), 0u);
 }
 
 TEST_F(Rooms, CountDownStopsAtZero) {

@@ -115,6 +115,12 @@ TEST_F(LobbyViewTest, JoinByActionEnterDoubleClickAndNothingWithoutARow) {
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(JoinsSent(), std::vector<int32_t>{1});
+
+    // The keyboard's row without a selection (as focus and Home leave it): Enter joins it.
+    List()->clearSelection();
+    List()->selectionModel()->setCurrentIndex(RoomsModel()->index(0, 1), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(List(), Qt::Key_Return);
+    EXPECT_EQ(JoinsSent(), std::vector<int32_t>{2});
 }
 
 TEST_F(LobbyViewTest, EmptyListJoinsNothing) {

@@ -34,6 +34,9 @@ void TLobbyView::BuildList() {
 
     connect(FList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { RequestJoin(); });
     connect(FList, &TReportList::EnterPressed, this, [this] {
+        // The row the keyboard is on counts as chosen: focus alone does not select it.
+        if (FList->SelectedRow() < 0 && FList->currentIndex().isValid())
+            FList->selectRow(FList->currentIndex().row());
         if (FList->SelectedRow() >= 0) RequestJoin();
     });
 }

@@ -1,0 +1,117 @@
+#include "app/uProgram.h"
+
+#include "app/uConsolePrompts.h"
+#include "app/uStartupProbe.h"
+#include "engine/uKepClientEngine.h"
+#include "platform/uClock.h"
+#include "platform/uFiles.h"
+#include "ui/logon/uFormLogon.h"
+#include "ui/look/uLook.h"
+#include "ui/uGuard.h"
+#include "ui/uPrompts.h"
+#include "ui/uUiContext.h"
+
+#include <QApplication>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+namespace kep::app {
+
+namespace {
+constexpr const char* kSettingsFile = "kep.ini";
+
+std::unique_ptr<ui::TPrompts> PlatformPrompts() {
+    if (TConsolePrompts::Headless()) return std::make_unique<TConsolePrompts>();
+    return std::make_unique<ui::TQtPrompts>();
+}
+
+// An existing kep.ini that cannot be read loads as the defaults; the store then refuses to
+// write over it, so nothing is lost, but the player must hear of it.
+void ReportUnreadableSettings(const TUserProfile& profile, ui::TPrompts& prompts) {
+    const std::string path = profile.StoreFolder + kSettingsFile;
+    int error = 0;
+    if (ReadWholeFile(path, &error) || error == ENOENT) return;
+    prompts.Error(nullptr, QString::fromStdString("Cannot read the settings file \"" + path +
+                                                  "\": " + std::strerror(error) +
+                                                  "\nThe default settings are used."));
+}
+} // namespace
+
+void TProgram::PrepareApplication() {
+    QApplication::setQuitOnLastWindowClosed(false);  // the wizard's closing ends the program
+    std::setlocale(LC_NUMERIC, "C");                  // numbers in the server list use a point
+}
+
+TProgram::TErrorBoxes::TErrorBoxes(ui::TPrompts& prompts) {
+    const auto errorBox = [&prompts](const std::string& text) {
+        prompts.Error(nullptr, QString::fromStdString(text));
+    };
+    ui::SetGuardErrorBox(errorBox);
+    SetSoundErrorBox(errorBox);
+}
+
+TProgram::TErrorBoxes::~TErrorBoxes() {
+    SetSoundErrorBox(nullptr);
+    ui::SetGuardErrorBox(nullptr);
+}
+
+TProgram::TProgram(const TAppOptions& options, std::unique_ptr<ui::TPrompts> prompts,
+                   const QString& instanceName)
+    : FPrompts(prompts ? std::move(prompts) : PlatformPrompts()), FErrorBoxes(*FPrompts) {
+    FProfile.OnConfirm = [this](const std::string& text) {
+        return FPrompts->Confirm(nullptr, QString::fromStdString(text));
+    };
+    FProfile.OnBrowseFolder = [this]() -> std::optional<std::string> {
+        const auto folder = FPrompts->BrowseFolder(nullptr, "Choose the folder for your settings",
+                                                   QString::fromStdString(FProfile.StoreFolder));
+        if (!folder) return std::nullopt;
+        return folder->toStdString();
+    };
+    try {
+        FProfile.Load(kSettingsFile);
+    } catch (const std::exception& e) {
+        // A broken key file: everything else was read; the stored password is kept.
+        FPrompts->Error(nullptr, QString::fromStdString(e.what()));
+    }
+    ReportUnreadableSettings(FProfile, *FPrompts);
+    FProfile.Save(kSettingsFile, true);
+    if (!options.ServerListUrl.empty()) FProfile.ServerListUrl = options.ServerListUrl;
+
+    FEngine = std::make_unique<TKepClient>(&FProfile);
+    ui::Guard([this] { FEngine->LoadSettings(); });
+
+    QApplication::setApplicationName("zumvo");
+    QApplication::setApplicationDisplayName("Zumvo");
+    FLook = std::make_unique<ui::TLook>();
+    FContext = std::make_unique<ui::TUiContext>(
+        ui::TUiContext{*FEngine, FProfile, FSounds, *FPrompts, *FLook, SystemClock()});
+    FWizard = std::make_unique<ui::TFormLogon>(*FContext, nullptr, instanceName);
+}
+
+TProgram::~TProgram() {
+    FWizard.reset();
+    FEngine->OnWork = nullptr;
+    FContext.reset();
+    FLook.reset();
+    FEngine.reset();  // the engine saves the proxy settings and the users lists
+    FProfile.Save(kSettingsFile, false);
+}  // then the sound manager frees its sounds and packs
+
+bool TProgram::Start() {
+    if (FWizard->Terminated()) return false;
+    WatchFirstPaint(*FWizard);
+    // The icon in all its sizes is decoded once the wizard is on screen.
+    QObject::connect(FWizard.get(), &ui::TFormLogon::FirstPainted, qApp,
+                     [look = FLook.get()] { QApplication::setWindowIcon(look->AppIcon()); },
+                     Qt::QueuedConnection);
+    QObject::connect(FWizard.get(), &ui::TFormLogon::Closed, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    FWizard->show();
+    return true;
+}
+
+int TProgram::Run() { return Start() ? QApplication::exec() : 1; }
+
+} // namespace kep::app

@@ -1,0 +1,40 @@
+#pragma once
+// The reference service for the end-to-end tests: three bots, two-round games with short
+// states, free loopback ports, little logging (nobody reads its standard error).
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+namespace kep::test {
+
+struct TFastService {
+    std::unique_ptr<TChildProcess> Process;
+    std::string ListUrl;  // the server list on its web side; empty when it did not start
+};
+
+inline TFastService StartFastService(const std::filesystem::path& data,
+                                     const std::map<std::string, std::string>& env = {}) {
+    using namespace std::chrono_literals;
+    TFastService service;
+    service.Process = std::make_unique<TChildProcess>(
+        ZUMVO_SERVER_EXE,
+        std::vector<std::string>{"--bind", "127.0.0.1", "--game-port", "0", "--web-port", "0", "--data",
+                                 data.string(), "--bots", "3", "--quiet", "--fast", "--rounds", "2",
+                                 "--prepare-ms", "700", "--picture-ms", "2500", "--voting-ms", "2500",
+                                 "--captions-ms", "700", "--ending-ms", "700"},
+        env);
+    const auto ports = service.Process->WaitFor("zumvo-server: game", 10s);
+    std::smatch m;
+    if (!ports || !std::regex_search(*ports, m, std::regex(R"(web 127\.0\.0\.1:(\d+))"))) {
+        ADD_FAILURE() << "the service did not say its ports";
+        return service;
+    }
+    service.ListUrl = "http://127.0.0.1:" + m[1].str() + "/hostsa.txt";
+    return service;
+}
+
+} // namespace kep::test
