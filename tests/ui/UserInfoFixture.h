@@ -2,6 +2,9 @@
 // The profile dialog over the logged-on engine and a local web server for photos and the
 // upload; the password prompt is answered through the dialog's AskPassword.
 #include "UiFixture.h"
+
+#include <QApplication>
+#include <QTimer>
 #include "TestWebServer.h"
 
 #include "ui/dialogs/uUserInfo.h"
@@ -78,6 +81,9 @@ protected:
     // The clock moves on and the dialog's timer gets a turn.
     void Advance(int ms) {
         clock.Set(clock.Now() + MillisecondsSpan(ms));
+        // Each open dialog's polling timer runs once now, however loaded the machine is.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* timer = w->findChild<QTimer*>("tmIface")) QMetaObject::invokeMethod(timer, "timeout");
         QTest::qWait(60);
     }
 

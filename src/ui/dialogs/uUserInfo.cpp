@@ -82,6 +82,8 @@ TFormUserInfo::TFormUserInfo(TUiContext& context, QWidget* parent)
     layout->addWidget(BuildPassword());
     layout->addWidget(BuildBottom());
 
+    tmIface.setObjectName("tmIface");
+    tmIface.setParent(this);  // found by name, like every part of the dialog
     tmIface.setInterval(kIfaceMs);
     connect(&tmIface, &QTimer::timeout, this, [this] { Guard([this] { tmIfaceTimer(); }); });
     tmIface.start();
