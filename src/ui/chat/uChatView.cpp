@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -26,6 +28,50 @@ namespace {
 
 constexpr int kMargin = 6;  // around the lines, as the pane always had
 constexpr int kOffScreen = TChatView::kOffScreen;
+
+// Every line changes the bar's range, yet its handle moves by a pixel only every few dozen
+// lines: the bar repaints only when what it draws changes. Changes made between Hold and
+// Release are looked at once.
+class TChatScrollBar : public QScrollBar {
+public:
+    explicit TChatScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+    void Hold() { FHeld = true; }
+    void Release() {
+        FHeld = false;
+        if (FChanged) RepaintIfMoved(SliderValueChange);
+        FChanged = false;
+    }
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (change == SliderOrientationChange) {
+            FEnds = -1;
+            QScrollBar::sliderChange(change);
+        } else if (FHeld) {
+            FChanged = true;
+        } else {
+            RepaintIfMoved(change);
+        }
+    }
+
+private:
+    void RepaintIfMoved(SliderChange change) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        const int ends = (value() <= minimum() ? 1 : 0) | (value() >= maximum() ? 2 : 0);
+        if (handle == FHandle && ends == FEnds) return;
+        FHandle = handle;
+        FEnds = ends;
+        QScrollBar::sliderChange(change);
+    }
+
+    QRect FHandle;
+    int FEnds = -1;
+    bool FHeld = false;
+    bool FChanged = false;
+};
 
 } // namespace
 
@@ -46,7 +92,7 @@ public:
     QRectF blockBoundingRect(const QTextBlock& block) const override {
         const int top = FView.TopOf(block.blockNumber());
         if (top == kOffScreen) return {};
-        return QRectF(0, top, FView.viewport()->width(), FView.LineHeight(block));
+        return QRectF(0, top, FView.viewport()->width(), FView.LineHeight(block.blockNumber()));
     }
 
 protected:
@@ -60,7 +106,11 @@ TChatView::TChatView(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName("mMessages");
     setAccessibleName("Chat messages");
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new TChatScrollBar(this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar is always shown: a new range needs no new arrangement of the area, which the
+    // area would otherwise redo after every line.
+    disconnect(verticalScrollBar(), SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -98,6 +148,7 @@ void TChatView::AppendLine(const QString& text, const QTextCharFormat& format) {
     const bool follow = AtBottom();
     const int previous = FDocument->blockCount() - 1;
     const int before = wasEmpty || !follow ? kOffScreen : TopOf(previous);
+    const int firstShown = Placement().Block;
 
     FAppending = true;
     cursor.beginEditBlock();
@@ -106,8 +157,9 @@ void TChatView::AppendLine(const QString& text, const QTextCharFormat& format) {
     cursor.endEditBlock();
     FAppending = false;
 
-    QTextBlock added = FDocument->lastBlock();
-    added.setUserState(-1);
+    const int added = FDocument->blockCount() - 1;
+    FBoxes.resize(static_cast<std::size_t>(added) + 1);
+    FBoxes[static_cast<std::size_t>(added)] = {};
     UpdateRange(follow);
     // Not at the bottom: the new line is below what is shown, nothing on screen changes.
     if (!follow) return;
@@ -118,9 +170,10 @@ void TChatView::AppendLine(const QString& text, const QTextCharFormat& format) {
             return;
         }
         // What is on screen moves up by the new line; only the line itself is painted.
-        if (after != before) viewport()->scroll(0, after - before);
+        // Right of the widest line shown before and after there is only background.
+        if (after != before) viewport()->scroll(0, after - before, QRect(0, 0, ContentRight(firstShown), viewport()->height()));
     }
-    const int top = TopOf(added.blockNumber());
+    const int top = TopOf(added);
     if (top != kOffScreen) viewport()->update(QRect(0, top, viewport()->width(), LineHeight(added)));
 }
 
@@ -145,7 +198,8 @@ void TChatView::DocumentChanged() {
 }
 
 void TChatView::Relayout() {
-    ++FGeneration;
+    FBoxes.assign(static_cast<std::size_t>(FDocument->blockCount()), {});
+    FLaidWidth = TextWidth();
     UpdateRange(AtBottom());
     viewport()->update();
 }
@@ -154,26 +208,40 @@ void TChatView::Relayout() {
 
 int TChatView::TextWidth() const { return std::max(viewport()->width() - 2 * kMargin, 8); }
 
-int TChatView::LineHeight(const QTextBlock& block) const {
-    QTextLayout* layout = block.layout();
-    if (block.userState() != FGeneration || layout->lineCount() == 0) {
-        QTextBlock stamped = block;
-        layout->setTextOption(FDocument->defaultTextOption());
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        qreal y = 0;
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(TextWidth());
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout->endLayout();
-        stamped.setUserState(FGeneration);
+const TChatView::TLineBox& TChatView::Box(int blockNumber) const {
+    // Every edit reaches Relayout or AppendLine; this only guards against a change seen
+    // half-way (a geometry question in the middle of a batch).
+    if (FBoxes.size() != static_cast<std::size_t>(FDocument->blockCount()))
+        FBoxes.assign(static_cast<std::size_t>(FDocument->blockCount()), {});
+    TLineBox& box = FBoxes[static_cast<std::size_t>(blockNumber)];
+    if (box.Height > 0) return box;
+    QTextLayout* layout = FDocument->findBlockByNumber(blockNumber).layout();
+    layout->setTextOption(FDocument->defaultTextOption());
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    qreal y = 0;
+    qreal width = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(FLaidWidth);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        width = std::max(width, line.naturalTextWidth());
     }
-    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    layout->endLayout();
     // Whole pixels: a line moved by a blit lands where a full paint would draw it.
-    return std::max(1, static_cast<int>(std::ceil(last.y() + last.height())));
+    box.Height = std::max(1, static_cast<int>(std::ceil(y)));
+    box.Width = static_cast<int>(std::ceil(width));
+    return box;
+}
+
+int TChatView::LineHeight(int blockNumber) const { return Box(blockNumber).Height; }
+
+int TChatView::ContentRight(int fromBlock) const {
+    int widest = 0;
+    for (int block = fromBlock; block < FDocument->blockCount(); ++block) widest = std::max(widest, Box(block).Width);
+    // A little room for what a glyph draws beyond its advance (italics).
+    return std::min(viewport()->width(), kMargin + widest + kMargin);
 }
 
 bool TChatView::AtBottom() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
@@ -182,58 +250,55 @@ TChatView::TPlacement TChatView::Placement() const {
     if (!AtBottom()) return {verticalScrollBar()->value(), kMargin};
     // At the bottom the newest line sits on the bottom edge, unless every line fits.
     int top = viewport()->height() - kMargin;
-    QTextBlock block = FDocument->lastBlock();
-    for (;;) {
+    for (int block = FDocument->blockCount() - 1;; --block) {
         top -= LineHeight(block);
-        if (top <= kMargin) return {block.blockNumber(), top};
-        if (!block.previous().isValid()) return {0, kMargin};
-        block = block.previous();
+        if (top <= kMargin) return {block, top};
+        if (block == 0) return {0, kMargin};
     }
 }
 
 int TChatView::TopOf(int blockNumber) const {
     const TPlacement at = Placement();
-    if (blockNumber < at.Block) return kOffScreen;
+    if (blockNumber < at.Block || blockNumber >= FDocument->blockCount()) return kOffScreen;
     int top = at.Top;
-    for (QTextBlock block = FDocument->findBlockByNumber(at.Block); block.isValid() && top < viewport()->height();
-         block = block.next()) {
-        if (block.blockNumber() == blockNumber) return top;
+    for (int block = at.Block; top < viewport()->height(); ++block) {
+        if (block == blockNumber) return top;
         top += LineHeight(block);
     }
     return kOffScreen;
 }
 
-std::optional<std::pair<QTextBlock, int>> TChatView::LineAtY(int y) const {
+std::pair<QTextBlock, int> TChatView::LineAtY(int y) const {
     const TPlacement at = Placement();
+    const int count = FDocument->blockCount();
     int top = at.Top;
-    std::optional<std::pair<QTextBlock, int>> found;
-    for (QTextBlock block = FDocument->findBlockByNumber(at.Block); block.isValid() && top < viewport()->height();
-         block = block.next()) {
-        found = {block, top};
+    int block = at.Block;
+    for (; block + 1 < count; ++block) {
         const int height = LineHeight(block);
-        if (y < top + height) break;
+        if (y < top + height || top + height >= viewport()->height()) break;
         top += height;
     }
-    return found;
+    LineHeight(block);
+    return {FDocument->findBlockByNumber(block), top};
 }
 
 void TChatView::UpdateRange(bool stayAtBottom) {
     // The lines at the end that fit whole: the last page.
     const int room = viewport()->height() - 2 * kMargin;
+    const int count = FDocument->blockCount();
     int fit = 0;
-    int used = 0;
-    for (QTextBlock block = FDocument->lastBlock(); block.isValid(); block = block.previous()) {
+    for (int block = count - 1, used = 0; block >= 0; --block, ++fit) {
         used += LineHeight(block);
         if (used > room) break;
-        ++fit;
     }
-    const int count = FDocument->blockCount();
     const int maximum = std::max(0, count - std::max(fit, 1));
-    QScrollBar* bar = verticalScrollBar();
+    auto* bar = static_cast<TChatScrollBar*>(verticalScrollBar());
     FSettingRange = true;
-    bar->setRange(0, maximum);
-    bar->setPageStep(std::max(fit, 1));
+    bar->Hold();
+    if (bar->maximum() != maximum) bar->setRange(0, maximum);
+    if (bar->pageStep() != std::max(fit, 1)) bar->setPageStep(std::max(fit, 1));
     if (stayAtBottom) bar->setValue(maximum);
+    bar->Release();
     FSettingRange = false;
 }
 
@@ -244,7 +309,12 @@ void TChatView::scrollContentsBy(int, int) {
 
 void TChatView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    Relayout();
+    if (TextWidth() != FLaidWidth) {
+        Relayout();
+        return;
+    }
+    UpdateRange(AtBottom());
+    viewport()->update();
 }
 
 void TChatView::changeEvent(QEvent* event) {
@@ -256,7 +326,7 @@ QRect TChatView::cursorRect(const QTextCursor& cursor) const {
     const QTextBlock block = cursor.block();
     const int top = TopOf(block.blockNumber());
     if (top == kOffScreen) return {};
-    LineHeight(block);
+    LineHeight(block.blockNumber());
     const QTextLayout* layout = block.layout();
     const int at = cursor.position() - block.position();
     const QTextLine line = layout->lineForTextPosition(at);
@@ -266,9 +336,7 @@ QRect TChatView::cursorRect(const QTextCursor& cursor) const {
 }
 
 int TChatView::PositionAt(const QPoint& viewportPos) const {
-    const auto hit = LineAtY(viewportPos.y());
-    if (!hit) return 0;
-    const auto& [block, top] = *hit;
+    const auto [block, top] = LineAtY(viewportPos.y());
     const QTextLayout* layout = block.layout();
     const qreal y = viewportPos.y() - top;
     QTextLine line = layout->lineAt(0);
@@ -279,9 +347,7 @@ int TChatView::PositionAt(const QPoint& viewportPos) const {
 }
 
 QString TChatView::LinkAt(const QPoint& viewportPos) const {
-    const auto hit = LineAtY(viewportPos.y());
-    if (!hit) return {};
-    const auto& [block, top] = *hit;
+    const auto [block, top] = LineAtY(viewportPos.y());
     const QTextLayout* layout = block.layout();
     const qreal x = viewportPos.x() - kMargin;
     const qreal y = viewportPos.y() - top;
@@ -312,10 +378,10 @@ void TChatView::paintEvent(QPaintEvent* event) {
     const int selEnd = SelectionEnd();
     const TPlacement at = Placement();
     int top = at.Top;
-    for (QTextBlock block = FDocument->findBlockByNumber(at.Block); block.isValid() && top <= clip.bottom();
-         block = block.next()) {
-        const int height = LineHeight(block);
+    for (int number = at.Block; number < FDocument->blockCount() && top <= clip.bottom(); ++number) {
+        const int height = LineHeight(number);
         if (top + height > clip.top()) {
+            const QTextBlock block = FDocument->findBlockByNumber(number);
             QList<QTextLayout::FormatRange> selection;
             const int from = std::max(selStart, block.position());
             const int to = std::min(selEnd, block.position() + block.length());

@@ -13,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QMenu;
 class QTextBlock;
@@ -95,16 +96,25 @@ private:
         int Block = 0;
         int Top = 0;
     };
+    // A line laid out: its height and the width of its widest row, in pixels.
+    struct TLineBox {
+        int Height = 0;
+        int Width = 0;
+    };
 
     // Lays the line out for the current width when it is not yet; its height in pixels.
-    int LineHeight(const QTextBlock& block) const;
+    const TLineBox& Box(int blockNumber) const;
+    int LineHeight(int blockNumber) const;
+    // The right edge of the text of the lines from this one to the newest.
+    int ContentRight(int fromBlock) const;
     int TextWidth() const;
     TPlacement Placement() const;
     bool AtBottom() const;
     // The top of a line in the viewport, or kOffScreen when it is not on screen.
     int TopOf(int blockNumber) const;
-    // The line under a y of the viewport (clamped to the first and last lines on screen).
-    std::optional<std::pair<QTextBlock, int>> LineAtY(int y) const;
+    // The line under a y of the viewport (clamped to the first and last lines on screen),
+    // laid out, and its top.
+    std::pair<QTextBlock, int> LineAtY(int y) const;
     // How many lines at the end fit the viewport whole; the scroll bar's range follows.
     void UpdateRange(bool stayAtBottom);
     // Anything but an append at the bottom: every layout is redone on demand.
@@ -113,7 +123,9 @@ private:
     void SetSelection(int anchor, int position);
 
     QTextDocument* FDocument = nullptr;
-    int FGeneration = 0;     // layouts stamped with another generation are stale
+    // The size of every line for the width laid out, 0 while not laid out.
+    mutable std::vector<TLineBox> FBoxes;
+    int FLaidWidth = 0;
     int FBatch = 0;
     bool FAppending = false;  // the document changes from AppendLine handle themselves
     bool FSettingRange = false;
