@@ -3,6 +3,7 @@
 #include "ui/chat/uChatLine.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -103,6 +104,7 @@ private:
 };
 
 TChatView::TChatView(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallAccessible();
     setObjectName("mMessages");
     setAccessibleName("Chat messages");
     setFrameShape(QFrame::NoFrame);
@@ -157,6 +159,12 @@ void TChatView::AppendLine(const QString& text, const QTextCharFormat& format) {
     cursor.endEditBlock();
     FAppending = false;
 
+    if (QAccessible::isActive()) {
+        const QTextBlock block = FDocument->lastBlock();
+        QAccessibleTextInsertEvent inserted(this, wasEmpty ? 0 : block.position() - 1,
+                                            wasEmpty ? block.text() : "\n" + block.text());
+        QAccessible::updateAccessibility(&inserted);
+    }
     const int added = FDocument->blockCount() - 1;
     FBoxes.resize(static_cast<std::size_t>(added) + 1);
     FBoxes[static_cast<std::size_t>(added)] = {};
@@ -190,11 +198,22 @@ void TChatView::clear() { FDocument->clear(); }
 
 QString TChatView::PlainText() const { return FDocument->toPlainText(); }
 
+void TChatView::EnsureVisible(int position) {
+    const int block = FDocument->findBlock(std::clamp(position, 0, FDocument->characterCount() - 1)).blockNumber();
+    const int top = TopOf(block);
+    if (top != kOffScreen && top >= 0 && top + LineHeight(block) <= viewport()->height()) return;
+    verticalScrollBar()->setValue(block);
+}
+
 void TChatView::DocumentChanged() {
     if (FAppending || FBatch > 0) return;
     // Positions may mean other text now.
     FAnchor = FPosition = 0;
     Relayout();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, PlainText());
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void TChatView::Relayout() {

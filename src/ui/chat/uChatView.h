@@ -67,6 +67,8 @@ public:
     void selectAll();
     // The text of every line, one a row.
     QString PlainText() const;
+    // Scrolls so the line holding a document position is on screen.
+    void EnsureVisible(int position);
 
     // The pane's own menu (Copy, Select all, Clear), owned by the caller.
     QMenu* CreatePopup();
@@ -91,6 +93,8 @@ protected:
 
 private:
     friend class TChatDocumentLayout;
+    // What screen readers are given of the view (uChatView_accessible.cpp).
+    static void InstallAccessible();
     // The first line on screen and the y of its top in the viewport.
     struct TPlacement {
         int Block = 0;
