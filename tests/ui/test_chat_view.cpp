@@ -7,6 +7,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
@@ -136,6 +137,9 @@ TEST_F(ChatViewTest, LongLinesWrapAtWordBoundaries) {
         EXPECT_EQ(text[i - 1], ' ') << "a row broke inside a word at " << i;
     }
     EXPECT_GE(rows, 3);
+    view->AppendLine("* someone waves at http://example.com/a/long/address from far away", Format(Qt::magenta, true));
+    QDir().mkpath(ZUMVO_SHOTS_DIR);
+    view->grab().save(QString(ZUMVO_SHOTS_DIR) + "chat_view_wrap.png");
 }
 
 TEST_F(ChatViewTest, MouseSelectsKeysAndMenuCopy) {
