@@ -128,9 +128,6 @@ TChatView::TChatView(QWidget* parent) : QAbstractScrollArea(parent) {
     auto* layout = new TChatDocumentLayout(FDocument, *this);
     layout->setPaintDevice(viewport());
     FDocument->setDocumentLayout(layout);
-    QTextOption option = FDocument->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    FDocument->setDefaultTextOption(option);
     verticalScrollBar()->setSingleStep(1);
     UpdateRange(true);
 }
@@ -235,7 +232,13 @@ const TChatView::TLineBox& TChatView::Box(int blockNumber) const {
     TLineBox& box = FBoxes[static_cast<std::size_t>(blockNumber)];
     if (box.Height > 0) return box;
     QTextLayout* layout = FDocument->findBlockByNumber(blockNumber).layout();
-    layout->setTextOption(FDocument->defaultTextOption());
+    // Long lines wrap between words, and inside a word only when it is wider than the pane.
+    static const QTextOption option = [] {
+        QTextOption o;
+        o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return o;
+    }();
+    layout->setTextOption(option);
     layout->setCacheEnabled(true);
     layout->beginLayout();
     qreal y = 0;
