@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -136,17 +135,11 @@ void TChatPane::AddLine(uint8_t kind, int32_t roomId, const std::string& from, c
 }
 
 void TChatPane::AppendLine(const TChatLine& line) {
-    QTextCursor cursor(FMessages->document());
-    cursor.movePosition(QTextCursor::End);
-    // Lines are separated, not terminated: no empty row under the newest line.
-    if (FLineCount > 0) cursor.insertBlock();
-    InsertChatText(cursor, line.Text, ChatLineFormat(FContext.Profile, line));
-    ++FLineCount;
+    FMessages->AppendLine(line.Text, ChatLineFormat(FContext.Profile, line));
 }
 
 void TChatPane::ClearLines() {
     FMessages->clear();
-    FLineCount = 0;
 }
 
 void TChatPane::ReloadChat() {
@@ -157,14 +150,12 @@ void TChatPane::ReloadChat() {
         FMessages->document()->setDefaultFont(font);
         const TKepClientRoom* room = FContext.Engine.CurrentRoom();
         if (!room) return;
-        // One edit for the whole rebuild: the layout catches up once, not per line.
-        QTextCursor batch(FMessages->document());
-        batch.beginEditBlock();
+        // One edit for the whole rebuild: the view catches up once, not per line.
+        const TChatView::TBatch batch(*FMessages);
         for (std::size_t i = 0; i < room->MessageCount(); ++i) {
             const TKepMessage* m = room->MessageAt(i);
             if (m) AddLine(m->Kind, room->Id(), m->From, m->Text, m, false);
         }
-        batch.endEditBlock();
     });
     PostScrollToBottom();
 }

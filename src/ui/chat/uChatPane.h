@@ -82,7 +82,6 @@ private:
     TImageButton* FSend = nullptr; // btSend
     int FChatSelStart = 0;
     int FChatSelLength = 0;
-    int FLineCount = 0;
     bool FScrollPosted = false;
     bool FCutting = false;
 };
