@@ -1,6 +1,6 @@
 // The terminal client against the reference service with bots: a whole game typed through
 // standard input, and the loss of the service in the middle of one.
-#include "ChildProcess.h"
+#include "E2eFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,63 +16,6 @@ namespace kep::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("zumvo-e2e-" + std::to_string(::getpid()) + "-" +
-                                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        env = {{"XDG_CONFIG_HOME", (folder / "config").string()},
-               {"XDG_DATA_HOME", (folder / "data").string()},
-               {"HOME", folder.string()}};
-    }
-    void TearDown() override {
-        cli.reset();
-        server.reset();
-        std::filesystem::remove_all(folder);
-    }
-    void StartServer() {
-        server = std::make_unique<TChildProcess>(
-            ZUMVO_SERVER_EXE,
-            std::vector<std::string>{"--bind", "127.0.0.1", "--game-port", "0", "--web-port", "0", "--data",
-                                     (folder / "server").string(), "--bots", "3", "--fast", "--rounds", "2",
-                                     "--prepare-ms", "700", "--picture-ms", "2500", "--voting-ms", "2500",
-                                     "--captions-ms", "700", "--ending-ms", "700"},
-            env);
-        std::optional<std::string> ports;
-        for (bool fromError : {true, false}) {
-            ports = server->WaitFor("zumvo-server: game", 10s, fromError);
-            if (ports) break;
-        }
-        ASSERT_TRUE(ports) << "the service did not say its ports";
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(*ports, m, std::regex(R"(web 127\.0\.0\.1:(\d+))"))) << *ports;
-        listUrl = "http://127.0.0.1:" + m[1].str() + "/hostsa.txt";
-    }
-    void StartClient(const std::string& name) {
-        cli = std::make_unique<TChildProcess>(
-            ZUMVO_CLI_EXE, std::vector<std::string>{"--guest", "--plain", "--user", name, "--server-list", listUrl},
-            env);
-    }
-    std::string Need(const std::string& text, std::chrono::milliseconds timeout = 20s) {
-        auto line = cli->WaitFor(text, timeout);
-        if (!line) {
-            std::string seen;
-            for (const auto& l : cli->Transcript()) seen += "  " + l + "\n";
-            ADD_FAILURE() << "no line with \"" << text << "\"; the client said:\n" << seen;
-            return std::string();
-        }
-        return *line;
-    }
-
-    std::filesystem::path folder;
-    std::map<std::string, std::string> env;
-    std::string listUrl;
-    std::unique_ptr<TChildProcess> server;
-    std::unique_ptr<TChildProcess> cli;
-};
 
 TEST_F(EndToEnd, AWholeGameFromTheTerminalThenTheServiceGoesAway) {
     StartServer();
