@@ -143,9 +143,16 @@ TEST_F(TerminalClient, WarningsWinnersStandingsAndThePictureDrawn) {
     const std::size_t shown = at;
     at = See("Write your caption with :caption TEXT", at);
     See("5 s left to write your caption", at);
-    std::vector<std::string> rows;
-    for (std::size_t i = shown; i < tty->Lines().size(); ++i)
-        if (IsPictureRow(tty->Lines()[i])) rows.push_back(tty->Lines()[i]);
+    const auto pictureRows = [&] {
+        std::vector<std::string> found;
+        for (std::size_t i = shown; i < tty->Lines().size(); ++i)
+            if (IsPictureRow(tty->Lines()[i])) found.push_back(tty->Lines()[i]);
+        return found;
+    };
+    for (const auto end = std::chrono::steady_clock::now() + 15s; pictureRows().empty() && std::chrono::steady_clock::now() < end;)
+        tty->Drain(200ms);
+    tty->Drain(300ms);  // the rest of the drawing
+    const std::vector<std::string> rows = pictureRows();
     ASSERT_GE(rows.size(), 10u) << tty->Screen();
     // 480 x 360 in cells twice as high as wide: the whole width, 30 rows.
     for (const std::string& row : rows) EXPECT_EQ(ScreenWidth(row), 80u) << row;
