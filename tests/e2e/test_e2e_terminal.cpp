@@ -28,7 +28,11 @@ protected:
     std::size_t See(const std::string& text, std::size_t from = 0, std::chrono::milliseconds timeout = 20s) {
         const auto line = tty->WaitFor(text, timeout, from);
         if (!line) {
-            ADD_FAILURE() << "the terminal never showed \"" << text << "\"; it shows:\n" << tty->Screen();
+            std::string raw = tty->Raw().substr(tty->Raw().size() > 3000 ? tty->Raw().size() - 3000 : 0);
+            for (char& c : raw)
+                if (c == '\x1b') c = '~';
+            ADD_FAILURE() << "the terminal never showed \"" << text << "\"; it shows:\n"
+                          << tty->Screen() << "\nlast bytes:\n" << raw;
             return tty->Lines().size();
         }
         return *line;
@@ -152,16 +156,21 @@ TEST_F(TerminalClient, WarningsWinnersStandingsAndThePictureDrawn) {
     for (const auto end = std::chrono::steady_clock::now() + 15s; pictureRows().empty() && std::chrono::steady_clock::now() < end;)
         tty->Drain(200ms);
     tty->Drain(300ms);  // the rest of the drawing
-    const std::vector<std::string> rows = pictureRows();
+    // The first picture drawn (one who joins while others vote sees that round's too).
+    std::vector<std::string> rows;
+    for (std::size_t i = shown; i < tty->Lines().size(); ++i) {
+        if (IsPictureRow(tty->Lines()[i])) rows.push_back(tty->Lines()[i]);
+        else if (!rows.empty() && !tty->Lines()[i].starts_with(" ")) break;
+    }
     ASSERT_GE(rows.size(), 10u) << tty->Screen();
     // 480 x 360 in cells twice as high as wide: the whole width, 30 rows.
     for (const std::string& row : rows) EXPECT_EQ(ScreenWidth(row), 80u) << row;
     EXPECT_LE(rows.size(), 30u);
 
     at = See("Choose your best caption! Type :vote N", at);
-    at = See("5 s left to vote", at);
     tty->Type(":time\r");
     See(" s left to vote.", at);
+    at = See("5 s left to vote", at);
     tty->Type(":vote 1\r");
     at = See("Your vote for caption 1 was accepted", at);
     tty->Type(":vote 2\r");
