@@ -192,5 +192,23 @@ TEST_F(TerminalClient, WarningsWinnersStandingsAndThePictureDrawn) {
     EXPECT_EQ(tty->Wait(10s), std::optional<int>(0));
 }
 
+// A refused logon: one clear line, no echo of it as chat, no "connection lost" after it.
+TEST_F(TerminalClient, ARefusedLogonIsToldOnceAndNothingFollows) {
+    StartServer();
+    cli = std::make_unique<TChildProcess>(
+        ZUMVO_CLI_EXE, std::vector<std::string>{"--plain", "--user", "stranger", "--server-list", listUrl}, env);
+    cli->WriteLine("not-the-password");
+    EXPECT_EQ(cli->Wait(20s), std::optional<int>(3));
+    while (cli->ReadLine(1s)) {
+    }
+    std::vector<std::string> errors;
+    for (const std::string& line : cli->Transcript()) {
+        EXPECT_FALSE(line.starts_with("DISCONNECTED")) << line;
+        if (line.starts_with("ERROR")) errors.push_back(line);
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("ERROR Could not log on: ")) << errors[0];
+}
+
 } // namespace
 } // namespace kep::test
