@@ -1,5 +1,7 @@
 #include "PtyProcess.h"
 
+#include "ChildProcess.h"
+
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -45,14 +47,7 @@ TPtyProcess::TPtyProcess(const std::string& program, const std::vector<std::stri
     size.ws_row = static_cast<unsigned short>(rows);
     FPid = ::forkpty(&FMaster, nullptr, nullptr, &size);
     if (FPid < 0) throw std::runtime_error("pty process: forkpty failed");
-    if (FPid == 0) {
-        for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
+    if (FPid == 0) ExecProgram(program, args, env);
 }
 
 TPtyProcess::~TPtyProcess() {
