@@ -50,23 +50,24 @@ TCliLineEditor::TCliLineEditor() {
     // libedit puts the terminal back before a signal ends the program, and follows resizes.
     el_set(FEditLine, EL_SIGNAL, 1);
     el_set(FEditLine, EL_PROMPT, &Prompt);
-    const auto bind = [this](const char* name, const char* help, unsigned char (*fn)(EditLine*, int),
-                             std::initializer_list<const char*> keys) {
-        el_set(FEditLine, EL_ADDFN, name, help, fn);
-        for (const char* key : keys) el_set(FEditLine, EL_BIND, key, name, nullptr);
+    // Wide names: libedit keeps these pointers (its narrow EL_ADDFN copies them and leaks).
+    const auto bind = [this](const wchar_t* name, const wchar_t* help, unsigned char (*fn)(EditLine*, int),
+                             std::initializer_list<const wchar_t*> keys) {
+        el_wset(FEditLine, EL_ADDFN, name, help, fn);
+        for (const wchar_t* key : keys) el_wset(FEditLine, EL_BIND, key, name, nullptr);
     };
-    bind("zumvo-previous", "the previous typed line", [](EditLine* el, int) -> unsigned char {
+    bind(L"zumvo-previous", L"the previous typed line", [](EditLine* el, int) -> unsigned char {
         TCliLineEditor* self = Owner(el);
         const std::string line = self->HistoryPrevious ? self->HistoryPrevious() : std::string();
         if (line.empty()) return CC_NORM;
         self->ReplaceLine(line);
         return CC_REDISPLAY;
-    }, {"\033[A", "\033OA", "^P"});
-    bind("zumvo-next", "the next typed line", [](EditLine* el, int) -> unsigned char {
+    }, {L"\033[A", L"\033OA", L"^P"});
+    bind(L"zumvo-next", L"the next typed line", [](EditLine* el, int) -> unsigned char {
         TCliLineEditor* self = Owner(el);
         self->ReplaceLine(self->HistoryNext ? self->HistoryNext() : std::string());
         return CC_REDISPLAY;
-    }, {"\033[B", "\033OB", "^N"});
+    }, {L"\033[B", L"\033OB", L"^N"});
     // The player's own ~/.editrc may change keys; it is read after ours.
     el_source(FEditLine, nullptr);
 }
