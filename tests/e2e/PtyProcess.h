@@ -27,6 +27,7 @@ public:
     // Reads whatever comes within the time.
     void Drain(std::chrono::milliseconds time);
     std::optional<int> Wait(std::chrono::milliseconds timeout);
+    int Pid() const { return FPid; }
 
     // Every line the screen has shown, oldest first (nothing scrolls away).
     const std::vector<std::string>& Lines() const { return FLines; }
