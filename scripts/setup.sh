@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev zlib1g-dev libcurl4-openssl-dev libstb-dev libsdl2-dev
   libsndfile1-dev libopenmpt-dev libsodium-dev libcpp-httplib-dev
   libasio-dev libsqlite3-dev
+  # the terminal client: line editing (BSD) and pictures (LGPL, linked dynamically)
+  libedit-dev libchafa-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb tinyproxy
   # fonts and asset generation

@@ -1,5 +1,6 @@
 // zumvo-cli: the whole game from a terminal.
-#include "cli/uCliInput.h"
+#include "cli/uCliConsole.h"
+#include "cli/uCliLineEditor.h"
 #include "cli/uCliOptions.h"
 #include "cli/uCliSession.h"
 #include "cli/uPasswordPrompt.h"
@@ -9,8 +10,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <iostream>
+#include <memory>
 
 int main(int argc, char** argv) {
     std::string message;
@@ -52,17 +56,28 @@ int main(int argc, char** argv) {
             password = *typed;
         }
 
-        kep::cli::TCliSession session(engine, profile, *options, std::cout);
+        // A terminal gets the line editor; --plain, pipes and files the plain stream.
+        std::unique_ptr<kep::cli::TCliConsole> console;
+        if (!options->Plain && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+            auto editor = std::make_unique<kep::cli::TCliLineEditor>();
+            editor->HistoryPrevious = [&engine] { return engine.HistoryPrevious(); };
+            editor->HistoryNext = [&engine] { return engine.HistoryNext(); };
+            console = std::move(editor);
+        } else {
+            console = std::make_unique<kep::cli::TCliStreamConsole>(std::cout);
+        }
+
+        kep::cli::TCliSession session(engine, profile, *options, *console);
         if (!session.Start(password)) return session.ExitCode();
 
-        kep::cli::TCliInput input;
         session.OnFinished = [&](int finished) {
             code = finished;
             // Leave the loop from the top, not from inside an engine event.
             QTimer::singleShot(0, &app, [&app, finished] { app.exit(finished); });
         };
-        input.OnLine = [&](const std::string& line) { session.HandleLine(line); };
-        input.OnEnd = [&] { session.HandleLine(":quit"); };
+        console->OnLine = [&](const std::string& line) { session.HandleLine(line); };
+        console->OnEnd = [&] { session.HandleLine(":quit"); };
+        console->Start();
         app.exec();
         session.Unsubscribe();
         try {

@@ -5,7 +5,8 @@
 namespace kep::cli {
 
 std::string UsageText() {
-    return "Usage: zumvo-cli [--guest] [--user NAME] [--server-list URL] [--plain]\n"
+    return "Usage: zumvo-cli [--guest] [--user NAME] [--server-list URL] [--plain] [--no-pictures]\n"
+           "                 [--sound]\n"
            "\n"
            "Plays Wendle from a terminal. The password comes from the settings store when it is\n"
            "remembered there, otherwise it is asked for without echo.\n"
@@ -14,7 +15,10 @@ std::string UsageText() {
            "  --user NAME        the user name (default: the last one used)\n"
            "  --server-list URL  where to find the game server, for this run only (default:\n"
            "                     [SERVICE] server_list_url in kep.ini of the settings store)\n"
-           "  --plain            one line per event with a fixed prefix, for scripts\n"
+           "  --plain            one line per event with a fixed prefix, for scripts; no line\n"
+           "                     editing and no pictures\n"
+           "  --no-pictures      the round's picture by its title only, not drawn\n"
+           "  --sound            the game's sounds and your music playlist (off by default)\n"
            "  --help             this text\n"
            "\n"
            "Type :help once logged on for the client's own commands, /? for the chat commands.\n";
@@ -39,6 +43,10 @@ std::optional<TCliOptions> ParseOptions(int argc, char** argv, std::string& mess
             options.Guest = true;
         } else if (arg == "--plain") {
             options.Plain = true;
+        } else if (arg == "--no-pictures") {
+            options.NoPictures = true;
+        } else if (arg == "--sound") {
+            options.Sound = true;
         } else if (arg == "--user") {
             auto v = value("--user");
             if (!v) return exitCode = 1, std::nullopt;

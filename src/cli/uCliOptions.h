@@ -9,6 +9,8 @@ namespace kep::cli {
 struct TCliOptions {
     bool Guest = false;
     bool Plain = false;
+    bool NoPictures = false;
+    bool Sound = false;
     std::string UserName;        // empty: the store's
     std::string ServerListUrl;   // empty: the store's [SERVICE] server_list_url
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The reference service for the end-to-end tests: three bots, two-round games with short
-// states, free loopback ports, little logging (nobody reads its standard error).
+// states, free loopback ports, little logging: nobody reads its standard error, and a full
+// pipe there would stall the service.
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,17 @@ struct TFastService {
     std::string ListUrl;  // the server list on its web side; empty when it did not start
 };
 
+// rounds: per game; playMs: the picture and voting states' length.
 inline TFastService StartFastService(const std::filesystem::path& data,
-                                     const std::map<std::string, std::string>& env = {}) {
+                                     const std::map<std::string, std::string>& env = {},
+                                     const std::string& rounds = "2", const std::string& playMs = "2500") {
     using namespace std::chrono_literals;
     TFastService service;
     service.Process = std::make_unique<TChildProcess>(
         ZUMVO_SERVER_EXE,
         std::vector<std::string>{"--bind", "127.0.0.1", "--game-port", "0", "--web-port", "0", "--data",
-                                 data.string(), "--bots", "3", "--quiet", "--fast", "--rounds", "2",
-                                 "--prepare-ms", "700", "--picture-ms", "2500", "--voting-ms", "2500",
+                                 data.string(), "--bots", "3", "--quiet", "--fast", "--rounds", rounds,
+                                 "--prepare-ms", "700", "--picture-ms", playMs, "--voting-ms", playMs,
                                  "--captions-ms", "700", "--ending-ms", "700"},
         env);
     const auto ports = service.Process->WaitFor("zumvo-server: game", 10s);

@@ -1,6 +1,6 @@
 // The terminal client against the reference service with bots: a whole game typed through
 // standard input, and the loss of the service in the middle of one.
-#include "FastService.h"
+#include "E2eFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,56 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 
 namespace kep::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("zumvo-e2e-" + std::to_string(::getpid()) + "-" +
-                                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        env = {{"XDG_CONFIG_HOME", (folder / "config").string()},
-               {"XDG_DATA_HOME", (folder / "data").string()},
-               {"HOME", folder.string()}};
-    }
-    void TearDown() override {
-        cli.reset();
-        server.reset();
-        std::filesystem::remove_all(folder);
-    }
-    void StartServer() {
-        auto service = StartFastService(folder / "server", env);
-        server = std::move(service.Process);
-        listUrl = service.ListUrl;
-        ASSERT_FALSE(listUrl.empty());
-    }
-    void StartClient(const std::string& name) {
-        cli = std::make_unique<TChildProcess>(
-            ZUMVO_CLI_EXE, std::vector<std::string>{"--guest", "--plain", "--user", name, "--server-list", listUrl},
-            env);
-    }
-    std::string Need(const std::string& text, std::chrono::milliseconds timeout = 20s) {
-        auto line = cli->WaitFor(text, timeout);
-        if (!line) {
-            std::string seen;
-            for (const auto& l : cli->Transcript()) seen += "  " + l + "\n";
-            ADD_FAILURE() << "no line with \"" << text << "\"; the client said:\n" << seen;
-            return std::string();
-        }
-        return *line;
-    }
-
-    std::filesystem::path folder;
-    std::map<std::string, std::string> env;
-    std::string listUrl;
-    std::unique_ptr<TChildProcess> server;
-    std::unique_ptr<TChildProcess> cli;
-};
 
 TEST_F(EndToEnd, AWholeGameFromTheTerminalThenTheServiceGoesAway) {
     StartServer();

@@ -1,6 +1,7 @@
 // The room the user is in and the game as the engine follows it.
 #include "EngineFixture.h"
 
+#include "engine/uKepUsersOrder.h"
 #include "protocol/uVocabulary.h"
 
 namespace kep {
@@ -287,6 +288,23 @@ TEST_F(Rooms, MessagesAreShiftedToLocalTime) {
     const int shift = engine->ServerTimeBias() - engine->LocalTimeBias();
     EXPECT_NEAR(m->Time, clock.Now() + shift / 1440.0, 1e-6);
     EXPECT_EQ(m->Owner, engine.get());
+}
+
+// Both front ends list users this way: most points first, equal points in the room's order.
+TEST_F(Rooms, UsersAreOrderedByPointsWithTiesInRoomOrder) {
+    Enter(7);
+    TUsersList list;
+    const std::vector<std::pair<const char*, int32_t>> sent = {{"ann", 1}, {"bob", 3}, {"cat", 1}, {"dan", 0}, {"eve", 3}};
+    int32_t id = 40;
+    for (const auto& [name, points] : sent) {
+        TUserRecord u = User(id++, name);
+        u.Points = points;
+        list.Users.push_back(u);
+    }
+    Deliver(scRoomUsers, list.Encode(), 7);
+    std::vector<std::string> names;
+    for (const TUserRecord& u : UsersOrder(*engine->CurrentRoom())) names.push_back(u.UserName);
+    EXPECT_EQ(names, (std::vector<std::string>{"bob", "eve", "ann", "cat", "dan"}));
 }
 
 } // namespace

@@ -11,6 +11,16 @@
 
 namespace kep::test {
 
+void ExecProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env) {
+    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+}
+
 TChildProcess::TChildProcess(const std::string& program, const std::vector<std::string>& args,
                              const std::map<std::string, std::string>& env) {
     int in[2], out[2], err[2];
@@ -23,12 +33,7 @@ TChildProcess::TChildProcess(const std::string& program, const std::vector<std::
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         ::setsid();  // no controlling terminal: a password prompt reads standard input
-        for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        ExecProgram(program, args, env);
     }
     ::close(in[0]);
     ::close(out[1]);

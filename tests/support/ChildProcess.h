@@ -9,6 +9,10 @@
 
 namespace kep::test {
 
+// In a forked child: sets env on top of the environment and runs program; never returns.
+[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env);
+
 class TChildProcess {
 public:
     // Starts program with args; env entries are set on top of the test's own environment.

@@ -1,11 +1,11 @@
 #include "ui/chat/uUsersModel.h"
 
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepUsersOrder.h"
 #include "protocol/uVocabulary.h"
 #include "storage/uUserProfile.h"
 #include "ui/uColors.h"
 
-#include <algorithm>
 #include <array>
 
 namespace kep::ui {
@@ -46,10 +46,7 @@ void TUsersModel::Fill(const TKepClient& engine, const TUserProfile& profile) {
     beginResetModel();
     FRows.clear();
     if (const TKepClientRoom* room = engine.CurrentRoom()) {
-        std::vector<TUserRecord> users = room->Users();
-        std::stable_sort(users.begin(), users.end(),
-                         [](const TUserRecord& a, const TUserRecord& b) { return a.Points > b.Points; });
-        for (const TUserRecord& u : users) {
+        for (const TUserRecord& u : UsersOrder(*room)) {
             TRow row;
             row.UserId = u.UserId;
             row.Name = QString::fromStdString(u.UserName);
