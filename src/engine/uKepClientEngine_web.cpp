@@ -68,7 +68,11 @@ bool TKepClient::DiscoverServer() {
             const std::string& first = lines[0];
             const std::size_t colon = first.find(':');
             ServerHost = colon == std::string::npos ? std::string() : TrimBlanks(first.substr(0, colon));
-            ServerPort = ReadInteger(TrimBlanks(colon == std::string::npos ? first : first.substr(colon + 1)));
+            const std::string port = TrimBlanks(colon == std::string::npos ? first : first.substr(colon + 1));
+            ServerPort = ReadInteger(port);
+            // Taken as it stands, 65536 + N would reach port N.
+            if (ServerPort < 1 || ServerPort > 65535)
+                throw Exception("'" + port + "' is not a valid port (1 to 65535)");
         }
         for (const std::string& raw : lines) {
             const std::string line = LowerAscii(TrimBlanks(raw));

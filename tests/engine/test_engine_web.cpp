@@ -88,6 +88,21 @@ TEST_F(Discovery, FailuresNameBothAddresses) {
     }
 }
 
+TEST_F(Discovery, PortsOutsideTheRangeAreFailures) {
+    for (const char* port : {"0", "65536", "72616", "-1", "4294967297"}) {
+        engine = std::make_unique<TKepClient>(profile.get());
+        try {
+            Discover(std::string("games.example:") + port + "\n");
+            ADD_FAILURE() << port << " taken as port " << engine->ServerPort;
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("error msg: '") + port + "' is not a valid"),
+                      std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(Discover("games.example:65535\n"));
+    EXPECT_EQ(engine->ServerPort, 65535);
+}
+
 // The engine's own picture and upload operations, as the room view and the profile dialog
 // use them.
 class EngineWeb : public test::EngineFixture {};
