@@ -7,6 +7,7 @@
 #include "engine/uKEPUserInfo.h"
 #include "engine/uKepClientRoom.h"
 #include "engine/uKepHttpDownloads.h"
+#include "engine/uKepIncomingQueue.h"
 #include "engine/uKepMessage.h"
 #include "engine/uKepNameList.h"
 #include "engine/uKepProxySettings.h"
@@ -40,6 +41,12 @@ public:
     static constexpr int kMainTimerInterval = 61;  // ms
     static constexpr int kSenderPauseMs = 100;
     static constexpr int kLogonWaitSeconds = 20;
+    // While more commands than this wait, a tick of the main timer dispatches on, for up
+    // to kDrainBudgetMs, so that a busy room is followed and the window stays responsive.
+    static constexpr std::size_t kShortQueue = 4;
+    static constexpr double kDrainBudgetMs = 20;
+    // The start of the error text when the incoming queue passes its bounds.
+    static constexpr const char* kIncomingOverflowText = "The server sends faster than the client can follow";
 
     // The settings store gives the folder of the per-user files and the chat's time flag;
     // without one nothing is read or written there.
@@ -111,9 +118,15 @@ public:
     void SetStopRequested(bool value) { StopRequested.Set(value); }
     bool IsConnected() const;
 
-    // Queues; each owns its commands.
+    // Queues; each owns its commands. The incoming queue is bounded: past a bound
+    // QueueIncoming drops the command and throws ETcpError (kIncomingOverflowText...), and
+    // the main timer then closes the connection.
     void QueueOutgoing(std::unique_ptr<TKepCommand> command);
     void QueueIncoming(std::unique_ptr<TKepCommand> command);
+    void SetIncomingLimits(std::size_t maxCount, std::size_t maxBytes) {
+        FIncomingQueue.SetLimits(maxCount, maxBytes);
+    }
+    std::size_t IncomingBytes() const { return FIncomingQueue.Bytes(); }
     std::unique_ptr<TKepCommand> PullOutgoing();
     std::unique_ptr<TKepCommand> PullIncoming();
     void ClearOutgoing();
@@ -312,13 +325,14 @@ private:
     uint64_t FTcpGeneration = 0;
 
     std::unique_ptr<TKepTcpThread> FNetworkThread;
-    TLockedList<std::unique_ptr<TKepCommand>> FIncomingQueue;
+    TKepIncomingQueue FIncomingQueue;
     TLockedList<std::unique_ptr<TKepCommand>> FOutgoingQueue;
     TLockedList<std::string> FErrorLog;
 
     // Network thread only.
     TReceiveBuffer FReceiveBuffer;
     TKepCommand FParseCommand;
+    uint64_t FReceiveGeneration = 0;  // the connection the buffer's bytes came from
 
     TDateTime FConnectedAt = 0;
     TDateTime FDisconnectedAt = 0;
