@@ -115,7 +115,11 @@ public:
     void Disconnect();
     void StartNetwork();
     void StopNetwork();
-    void SetStopRequested(bool value) { StopRequested.Set(value); }
+    // Cancel and Exit: also end a server discovery that is waiting.
+    void SetStopRequested(bool value) {
+        StopRequested.Set(value);
+        if (value) FDiscoveryCancelled = true;
+    }
     bool IsConnected() const;
 
     // Queues; each owns its commands. The incoming queue is bounded: past a bound
@@ -153,7 +157,13 @@ public:
 
     // ---- Server discovery (blocking; calls OnWork while it waits).
     // Reads the server list named by the store's server_list_url; true when it had a line.
+    // Fails within the HTTP time-outs, and with "User cancel" at SetStopRequested(true).
     bool DiscoverServer();
+    // The time-outs of every HTTP request of the engine from now on: the downloads (the
+    // server list among them) and the photo upload. kep.ini's [TCP_PARAMS]
+    // http_connect_timeout and http_timeout (ms) and http_low_speed_time (s) set them too.
+    void SetHttpTimeouts(const THttpTimeouts& timeouts);
+    THttpTimeouts HttpTimeouts() const { return FDownloads.Timeouts(); }
     double ClientVersion() const { return FClientVersion; }
     double ServerVersion() const { return FServerVersion; }
 
@@ -344,6 +354,7 @@ private:
     double FServerVersion = 0;
     TKepHttpDownloads FDownloads{ProxySettings};
     THttpClient FHttp;  // the photo upload's own client
+    bool FDiscoveryCancelled = false;
 
     bool FLoggedOn = false;
     bool FNeverLoggedOn = true;
