@@ -16,11 +16,13 @@ void TKepProxySettings::Load(const TIniFile& ini) {
 
 void TKepProxySettings::Save(TIniFile& ini) const {
     const std::string password = PasswordToValue(ProxyPassword);
+    TIniUpdate update(ini);
     ini.WriteBool(kWrittenSection, "use_proxy", UseProxy);
     ini.WriteString(kWrittenSection, "proxy_server", ProxyServer);
     ini.WriteInteger(kWrittenSection, "proxy_port", ProxyPort);
     ini.WriteString(kWrittenSection, "proxy_username", ProxyUsername);
     ini.WriteString(kWrittenSection, "proxy_password", password);
+    update.Commit();
 }
 
 THttpProxy TKepProxySettings::HttpProxy() const {

@@ -315,6 +315,7 @@ void TUserProfile::WriteSettings(const std::string& path) const {
     const std::string password = writePassword ? PasswordToValue(Password) : std::string();
 
     TIniFile ini(path);
+    TIniUpdate update(ini);  // one write of the file for the whole save
     ini.WriteString("LOGIN", "username", UserName);
     if (writePassword) ini.WriteString("LOGIN", "password", password);
     ini.WriteBool("LOGIN", "remember_password", RememberPassword);
@@ -355,6 +356,7 @@ void TUserProfile::WriteSettings(const std::string& path) const {
         ini.WriteString("SOUNDS", "track" + std::to_string(i + 1), Playlist[i]);
     // An empty track after the last ends the list for the next load.
     ini.WriteString("SOUNDS", "track" + std::to_string(Playlist.size() + 1), std::string());
+    update.Commit();
 }
 
 void TUserProfile::Save(const std::string& fileName, bool prompt) {

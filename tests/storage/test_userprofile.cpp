@@ -7,6 +7,7 @@
 #include "platform/uException.h"
 #include "platform/uIniFile.h"
 #include "platform/uRegistry.h"
+#include "WriteCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -445,6 +446,21 @@ TEST_F(ProfileFiles, AShorterPlaylistEndsAtTheEmptyTrackAfterIt) {
     Put(FIni, "[SOUNDS]\r\ntrack1=a\r\ntrack2=  \r\ntrack3=c\r\n");  // blank ends it too
     q.Load("kep.ini");
     EXPECT_EQ(q.Playlist, std::vector<std::string>{"a"});
+}
+
+TEST_F(ProfileFiles, ASaveOfFiveThousandKeysWritesTheFileOnce) {
+    TUserProfile p(FStore);
+    p.Load("kep.ini");
+    for (int i = 0; i < 2500; ++i) p.AddTrack("track number " + std::to_string(i));
+    for (int i = 0; i < 2500; ++i) p.LoginNames.push_back("user" + std::to_string(i));
+    test::TWriteCounter writes(FStore, "kep.ini");
+    p.Save("kep.ini", false);
+    EXPECT_EQ(writes.Count(), 1);
+
+    TUserProfile q(FStore);
+    q.Load("kep.ini");
+    EXPECT_EQ(q.TrackCount(), 2500);
+    EXPECT_EQ(q.Track(2499), "track number 2499");
 }
 
 TEST_F(ProfileFiles, NumberedListsEndAtTheFirstGapAndServersKeepFileOrder) {
