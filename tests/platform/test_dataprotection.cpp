@@ -151,12 +151,13 @@ TEST_F(DataProtection, ThreadsProtectingAtOnceShareOneKey) {
     constexpr int kThreads = 6;
     std::vector<std::string> hex(kThreads);
     std::vector<std::thread> threads;
+    // Built by appending: GCC 12 at -O3 misreads "t" + std::to_string(i) (-Wrestrict).
+    const auto text = [](int i) { return std::string("t").append(std::to_string(i)); };
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back(
-            [&hex, i] { hex[static_cast<std::size_t>(i)] = ProtectText("t" + std::to_string(i)); });
+        threads.emplace_back([&hex, &text, i] { hex[static_cast<std::size_t>(i)] = ProtectText(text(i)); });
     for (std::thread& t : threads) t.join();
     for (int i = 0; i < kThreads; ++i)
-        EXPECT_EQ(UnprotectText(hex[static_cast<std::size_t>(i)]), "t" + std::to_string(i));
+        EXPECT_EQ(UnprotectText(hex[static_cast<std::size_t>(i)]), text(i));
     // No temporary file is left beside the key.
     int files = 0;
     for (const auto& entry : fs::directory_iterator(FRoot / "config" / "Kep")) {

@@ -368,10 +368,12 @@ TEST_F(IniFile, BatchGivesWhatSingleWritesGiveInOneWrite) {
 
 TEST_F(IniFile, AFiveThousandKeySaveIsOneWrite) {
     TIniFile ini(FPath);
-    for (int i = 0; i < 50; ++i) ini.WriteString("LOGIN", "k" + std::to_string(i), "v");
+    // Names built by appending: GCC 12 at -O3 misreads "k" + std::to_string(i) (-Wrestrict).
+    const auto name = [](const char* prefix, int i) { return std::string(prefix).append(std::to_string(i)); };
+    for (int i = 0; i < 50; ++i) ini.WriteString("LOGIN", name("k", i), "v");
     TWriteCounter counter(FDir, "kep.ini");
     ini.BeginUpdate();
-    for (int i = 0; i < 5000; ++i) ini.WriteString(i % 2 ? "LOGINNAMES" : "SERVERIPS", "user" + std::to_string(i), "name");
+    for (int i = 0; i < 5000; ++i) ini.WriteString(i % 2 ? "LOGINNAMES" : "SERVERIPS", name("user", i), "name");
     ini.BeginUpdate();  // nested: only the outermost end writes
     ini.DeleteKey("LOGIN", "missing");
     ini.EndUpdate();
