@@ -223,7 +223,10 @@ void TUserProfile::Load(const std::string& fileName) {
     std::string keyError;
     FKeepStoredPassword = false;
     try {
-        Password = PasswordFromValue(login.String("password", std::string()));
+        const std::string stored = login.String("password", std::string());
+        Password = PasswordFromValue(stored);
+        // Made with another key, or damaged: left in the file for a key that may return.
+        FKeepStoredPassword = Password.empty() && !stored.empty();
     } catch (const std::exception& e) {
         Password.clear();
         FKeepStoredPassword = true;

@@ -173,15 +173,16 @@ private:
     bool Confirm(const std::string& text) const;
     void WriteSettings(const std::string& path) const;
 
-    // The password in the file could not be read (broken key file): a save must not
-    // replace it with an empty value.
+    // The password in the file could not be read (broken key file, another key, damage):
+    // a save must not replace it with an empty value.
     bool FKeepStoredPassword = false;
 };
 
 // Protected ini values, for every password the settings file holds (the engine's proxy
 // password too). An empty value is the empty password; a value that unprotects gives its
-// text; a value that has the protected form but does not unprotect is dropped; any other
-// value is a plain password left by an older file. Throws when the key file is broken.
+// text; a value that has the protected form but does not unprotect gives the empty
+// password (its owner keeps the value in the file); any other value is a plain password
+// left by an older file. Throws when the key file is broken.
 std::string PasswordFromValue(const std::string& value);
 // The value to write: empty for the empty password, else the protected text.
 std::string PasswordToValue(const std::string& password);

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <regex>
 
@@ -139,6 +141,41 @@ TEST_F(EndToEnd, QuitEndsTheClientAndAMissingServiceIsReported) {
     StartClient("nobody");
     ASSERT_FALSE(Need("ERROR Could not find the game server").empty());
     EXPECT_EQ(cli->Wait(10s), std::optional<int>(2));
+}
+
+// A key file that is no key file: the client says so in one line and plays on without the
+// stored secrets, which stay in kep.ini as they were.
+TEST_F(EndToEnd, ABadKeyFileIsReportedAndTheStoredSecretsKept) {
+    StartServer();
+    const auto store = folder / "data" / "Kep";
+    const auto keyFolder = folder / "config" / "Kep";
+    std::filesystem::create_directories(store);
+    std::filesystem::create_directories(keyFolder);
+    const auto key = keyFolder / "user.key";
+    const std::string sealed(96, 'a');  // the protected form, from a key that is not here
+    const std::string settings = "[LOGIN]\r\npassword=" + sealed + "\r\n[PROXY_PARAMS]\r\nproxy_password=" +
+                                 sealed + "\r\n";
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"short", [&] { std::ofstream(key, std::ios::binary) << "0123456789"; }},
+        {"folder", [&] { std::filesystem::create_directory(key); }},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", key); }},
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        std::ofstream(store / "kep.ini", std::ios::binary) << settings;
+        make();
+        StartClient("keyless");
+        EXPECT_TRUE(cli->WaitFor("The password key file \"" + key.string() + "\"", 20s, true));
+        ASSERT_FALSE(Need("LOGON ").empty());
+        cli->WriteLine(":quit");
+        EXPECT_EQ(cli->Wait(10s), std::optional<int>(0));
+        std::stringstream text;
+        text << std::ifstream(store / "kep.ini", std::ios::binary).rdbuf();
+        EXPECT_NE(text.str().find("[LOGIN]\r\npassword=" + sealed + "\r\n"), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find("proxy_password=" + sealed + "\r\n"), std::string::npos) << text.str();
+        std::filesystem::remove_all(key);
+    }
 }
 
 // A new user's way in: no option names the service, kep.ini in the store folder does, and

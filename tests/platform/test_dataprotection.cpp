@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +135,40 @@ TEST_F(DataProtection, KeyFileOfTheWrongSizeIsAnErrorAndIsLeftAlone) {
     fs::remove(FKey);
     fs::create_directory(FKey);
     EXPECT_THROW(ProtectText("x"), Exception);
+}
+
+TEST_F(DataProtection, AKeyFileThatIsNoFileIsRefusedWithoutWaitingOrReading) {
+    const std::string hex = ProtectText("secret");
+    struct TCase {
+        const char* what;
+        std::function<void()> make;
+        const char* says;
+    };
+    const TCase cases[] = {
+        {"too long", [this] { Put(FKey, std::string(33, 'k')); }, "33 bytes instead of 32"},
+        {"empty", [this] { Put(FKey, ""); }, "0 bytes instead of 32"},
+        {"a folder", [this] { fs::create_directory(FKey); }, "is a folder"},
+        {"a link to /dev/zero", [this] { fs::create_symlink("/dev/zero", FKey); }, "is not a regular file"},
+        {"a named pipe", [this] { ASSERT_EQ(::mkfifo(FKey.c_str(), 0600), 0); }, "is not a regular file"},
+    };
+    fs::rename(FKey, FKey + ".good");
+    for (const TCase& c : cases) {
+        c.make();
+        for (int call = 0; call < 2; ++call) {
+            try {
+                if (call == 0) ProtectText("x"); else UnprotectText(hex);
+                ADD_FAILURE() << c.what << ": no error";
+            } catch (const Exception& e) {
+                const std::string text = e.what();
+                EXPECT_NE(text.find(FKey), std::string::npos) << c.what << ": " << text;
+                EXPECT_NE(text.find(c.says), std::string::npos) << c.what << ": " << text;
+            }
+        }
+        EXPECT_TRUE(fs::exists(fs::symlink_status(FKey))) << c.what << " is left in place";
+        fs::remove(FKey);
+    }
+    fs::rename(FKey + ".good", FKey);
+    EXPECT_EQ(UnprotectText(hex), "secret");
 }
 
 TEST_F(DataProtection, KeyFileCanBePointedElsewhere) {

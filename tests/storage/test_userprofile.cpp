@@ -672,17 +672,27 @@ TEST_F(ProfileFiles, APlainPasswordIsTakenAndWrittenBackProtected) {
     EXPECT_EQ(PasswordFromValue(""), "");
 }
 
-TEST_F(ProfileFiles, ADamagedProtectedPasswordIsDropped) {
-    std::string hex = ProtectText("secret");
-    hex[10] = hex[10] == 'a' ? 'b' : 'a';
-    Put(FIni, "[LOGIN]\r\nusername=ann\r\npassword=" + hex + "\r\nremember_password=1\r\n");
-    TUserProfile p(FStore);
-    ASSERT_NO_THROW(p.Load("kep.ini"));
-    EXPECT_EQ(p.Password, "");
-    EXPECT_EQ(p.UserName, "ann");
-    EXPECT_TRUE(p.RememberPassword);
-    p.Save("kep.ini", false);
-    EXPECT_EQ(Value(FIni, "LOGIN", "password"), "");
+TEST_F(ProfileFiles, APasswordThatDoesNotUnprotectIsKeptInTheFile) {
+    const std::string key = (FRoot / "config" / "Kep" / "user.key").string();
+    std::string damaged = ProtectText("secret");
+    damaged[10] = damaged[10] == 'a' ? 'b' : 'a';
+    const std::string ofAnotherKey = ProtectText("other secret");
+    const std::string ownKey = Get(key);
+    for (const std::string& hex : {damaged, ofAnotherKey}) {
+        Put(FIni, "[LOGIN]\r\nusername=ann\r\npassword=" + hex + "\r\nremember_password=1\r\n");
+        if (hex == ofAnotherKey) Put(key, std::string(32, 'o'));
+        TUserProfile p(FStore);
+        ASSERT_NO_THROW(p.Load("kep.ini"));
+        EXPECT_EQ(p.Password, "");
+        EXPECT_EQ(p.UserName, "ann");
+        EXPECT_TRUE(p.RememberPassword);
+        p.Save("kep.ini", false);
+        EXPECT_EQ(Value(FIni, "LOGIN", "password"), hex);
+    }
+    Put(key, ownKey);
+    TUserProfile back(FStore);
+    back.Load("kep.ini");
+    EXPECT_EQ(back.Password, "other secret");
 }
 
 TEST_F(ProfileFiles, ABrokenKeyFileFailsTheLoadClearlyAndKeepsTheStoredPassword) {
