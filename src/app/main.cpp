@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
             if (!folder) return std::nullopt;
             return folder->toStdString();
         };
+        profile.OnError = errorBox;  // a store folder that cannot serve
         try {
             profile.Load(kSettingsFile);
         } catch (const std::exception& e) {

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");  // numbers in the server list use a point
 
     kep::TUserProfile profile;
+    profile.OnError = [](const std::string& text) { std::cerr << "zumvo-cli: " << text << '\n'; };
     try {
         profile.Load(kep::kSettingsFileName);
     } catch (const std::exception& e) {

@@ -109,6 +109,8 @@ public:
     std::function<std::optional<std::string>()> OnBrowseFolder;
     // A Yes/No box with this text: true for Yes.
     std::function<bool(const std::string& text)> OnConfirm;
+    // An error to show (the store folder is missing, a file or unwritable): one line.
+    std::function<void(const std::string& text)> OnError;
 
     // fileName is a file name inside the store folder (kSettingsFileName), never a path:
     // Load and Save throw Exception for a name with a folder part, before touching a file.
@@ -168,6 +170,9 @@ public:
     // "..", no control characters. Skins must have such names.
     static bool IsPlainFileName(const std::string& name);
     static std::string LocateStoreFolder();
+    // What keeps the store folder from serving (missing, not a folder, unwritable), or
+    // empty. Load tells OnError of it.
+    std::string StoreFolderProblem() const;
 
 private:
     bool Confirm(const std::string& text) const;

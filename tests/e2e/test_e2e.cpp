@@ -178,6 +178,25 @@ TEST_F(EndToEnd, ABadKeyFileIsReportedAndTheStoredSecretsKept) {
     }
 }
 
+// The registry names a store folder that is not there (no trailing delimiter either): one
+// line says so, the game goes on, and no settings file appears anywhere else.
+TEST_F(EndToEnd, AMissingStoreFolderIsReportedAndNothingIsWrittenElsewhere) {
+    StartServer();
+    const auto missing = folder / "unplugged" / "store";
+    std::filesystem::create_directories(folder / "config" / "Kep");
+    std::ofstream(folder / "config" / "Kep" / "registry.ini", std::ios::binary)
+        << "[Software\\Kep\\config]\r\nStoreFolder=" << missing.string() << "\r\n";
+    StartClient("homeless");
+    const auto line = cli->WaitFor("zumvo-cli: The folder for your settings", 20s, true);
+    ASSERT_TRUE(line);
+    EXPECT_NE(line->find(missing.string() + "/"), std::string::npos) << *line;
+    ASSERT_FALSE(Need("LOGON ").empty());
+    cli->WriteLine(":quit");
+    EXPECT_EQ(cli->Wait(10s), std::optional<int>(0));
+    EXPECT_FALSE(std::filesystem::exists(folder / "unplugged"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "data" / "Kep" / "kep.ini"));
+}
+
 // A new user's way in: no option names the service, kep.ini in the store folder does, and
 // it remembers the member's password. What the client used is in kep.ini afterwards.
 TEST_F(EndToEnd, TheSettingsFileAloneLeadsAMemberInAndKeepsTheNameUsed) {

@@ -758,18 +758,66 @@ TEST_F(ProfileFiles, StoreFolderFallsBackToTheDataFolderAndCreatesIt) {
     }
 }
 
-TEST_F(ProfileFiles, ARegistryValueIsUsedAsItStands) {
-    const std::string prefix = (FRoot / "pre").string();  // no trailing delimiter
-    {
-        TRegistry registry;
-        ASSERT_TRUE(registry.OpenKey("\\Software\\Kep\\config", true));
-        registry.WriteString("StoreFolder", prefix);
+TEST_F(ProfileFiles, ARegistryValueIsTheFolderWithOrWithoutItsDelimiter) {
+    const std::string folder = (FRoot / "mine").string();
+    fs::create_directories(folder);
+    for (const std::string& value : {folder, folder + "/"}) {
+        {
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey("\\Software\\Kep\\config", true));
+            registry.WriteString("StoreFolder", value);
+        }
+        TUserProfile p;
+        EXPECT_EQ(p.StoreFolder, folder + "/") << value;
+        std::vector<std::string> errors;
+        p.OnError = [&](const std::string& text) { errors.push_back(text); };
+        p.Load("kep.ini");
+        p.Save("kep.ini", false);
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(Get(folder + "/kep.ini").starts_with("[MAIN]")) << value;
+        EXPECT_FALSE(fs::exists(folder + "kep.ini")) << "never beside the folder";
+        EXPECT_FALSE(fs::exists(FRoot / "data" / "Kep"));
     }
-    TUserProfile p;
-    EXPECT_EQ(p.StoreFolder, prefix);
-    p.Load("kep.ini");
-    EXPECT_EQ(Get(prefix + "kep.ini"), kDefaultFile);  // plain concatenation
-    EXPECT_FALSE(fs::exists(FRoot / "data" / "Kep"));
+}
+
+TEST_F(ProfileFiles, AStoreFolderThatCannotServeIsReportedAndNothingGoesElsewhere) {
+    const fs::path missing = FRoot / "unplugged" / "store";
+    const fs::path file = FRoot / "a file";
+    Put(file.string(), "not a folder");
+    struct TCase {
+        fs::path folder;
+        const char* says;
+    };
+    std::vector<TCase> cases = {{missing, "cannot be found"}, {file, "is not a folder"}};
+    const fs::path locked = FRoot / "locked";
+    if (::geteuid() != 0) {  // the superuser writes anywhere
+        fs::create_directory(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({locked, "cannot be written"});
+    }
+    for (const TCase& c : cases) {
+        {
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey("\\Software\\Kep\\config", true));
+            registry.WriteString("StoreFolder", c.folder.string());
+        }
+        TUserProfile p;
+        std::vector<std::string> errors;
+        p.OnError = [&](const std::string& text) { errors.push_back(text); };
+        p.Load("kep.ini");
+        p.UserName = "ann";
+        p.Save("kep.ini", false);
+        ASSERT_EQ(errors.size(), 1u) << c.folder;
+        EXPECT_NE(errors[0].find("\"" + c.folder.string() + "/\""), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos) << "one line";
+        EXPECT_FALSE(fs::exists(missing)) << "not made behind the user's back";
+        EXPECT_EQ(Get(file.string()), "not a folder");
+        EXPECT_FALSE(fs::exists(FRoot / "data" / "Kep")) << "nor written elsewhere";
+        EXPECT_FALSE(fs::exists(FRoot / "unpluggedkep.ini"));
+    }
+    std::error_code ec;
+    fs::permissions(locked, fs::perms::owner_all, fs::perm_options::add, ec);
 }
 
 TEST_F(ProfileFiles, ChangeStoreFolderRemembersTheChoice) {
