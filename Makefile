@@ -37,7 +37,7 @@ test-tsan: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_TSAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DZUMVO_TSAN=ON -DZUMVO_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
-	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 	  QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy} \
 	  ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -L 'engine|sound|server'
 

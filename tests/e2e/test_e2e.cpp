@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <regex>
 
 namespace kep::test {
 namespace {
@@ -49,9 +48,14 @@ protected:
             if (ports) break;
         }
         ASSERT_TRUE(ports) << "the service did not say its ports";
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(*ports, m, std::regex(R"(web 127\.0\.0\.1:(\d+))"))) << *ports;
-        listUrl = "http://127.0.0.1:" + m[1].str() + "/hostsa.txt";
+        // Read without <regex>: GCC 12 with the sanitizers sees a false maybe-uninitialized
+        // inside it at -O2.
+        const std::string mark = "web 127.0.0.1:";
+        const std::size_t at = ports->find(mark);
+        ASSERT_NE(at, std::string::npos) << *ports;
+        const std::string port = ports->substr(at + mark.size(), ports->find_first_not_of("0123456789", at + mark.size()) - at - mark.size());
+        ASSERT_FALSE(port.empty()) << *ports;
+        listUrl = "http://127.0.0.1:" + port + "/hostsa.txt";
     }
     void StartClient(const std::string& name) {
         cli = std::make_unique<TChildProcess>(

@@ -8,11 +8,11 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 namespace kep {
@@ -343,7 +343,14 @@ TEST(Transport, ErrorLineCarriesTimeAndText) {
     engine.AddErrorLine("boom");
     const auto log = engine.ErrorLog();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_TRUE(std::regex_match(log[0], std::regex(R"(\[E\] \S.*\S: boom)"))) << log[0];
+    // "[E] <time>: boom", the time not blank at either end. (No <regex> here: GCC 12 with
+    // the sanitizers sees a false maybe-uninitialized inside it at -O2.)
+    const std::string& line = log[0];
+    ASSERT_TRUE(line.starts_with("[E] ") && line.ends_with(": boom")) << line;
+    const std::string time = line.substr(4, line.size() - 4 - 6);
+    EXPECT_FALSE(time.empty()) << line;
+    EXPECT_TRUE(!std::isspace(static_cast<unsigned char>(time.front())) &&
+                !std::isspace(static_cast<unsigned char>(time.back()))) << line;
 }
 
 // The real network thread and clock.
