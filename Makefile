@@ -3,10 +3,11 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_TSAN ?= build-tsan
 FUZZ_SECONDS ?= 30
 GENERATOR := -G Ninja
 
-.PHONY: setup build run test test-sanitize fuzz bench clean
+.PHONY: setup build run test test-sanitize test-tsan fuzz fuzz-seeds bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -33,6 +34,16 @@ test-sanitize: setup
 	  QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy} \
 	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) --label-exclude fuzz
 
+# ThreadSanitizer (clang): the parts with threads of their own, the engine, sound and service.
+TSAN_TARGETS := test_engine test_sound test_server
+test-tsan: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_TSAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZUMVO_TSAN=ON -DZUMVO_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	  QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy} \
+	  ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -L 'engine|sound|server'
+
 # libFuzzer targets (clang, ASan + UBSan), each run for FUZZ_SECONDS.
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -40,8 +51,12 @@ fuzz: setup
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	@ctest --test-dir $(BUILD_FUZZ) --output-on-failure -j $(JOBS) -L fuzz
 
+# Rewrites the seed corpora in fuzz/corpus from the project's own encoders and writers.
+fuzz-seeds: build
+	@rm -rf fuzz/corpus && $(BUILD)/tools/fuzzseeds/zumvo-fuzz-seeds fuzz/corpus
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_TSAN)

@@ -10,6 +10,9 @@ if(ZUMVO_SANITIZE)
   set(ZUMVO_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
       -fno-omit-frame-pointer)
 endif()
+if(ZUMVO_TSAN)
+  set(ZUMVO_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+endif()
 if(ZUMVO_FUZZ)
   set(ZUMVO_SAN_FLAGS -fsanitize=fuzzer-no-link,address,undefined
       -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

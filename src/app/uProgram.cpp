@@ -69,6 +69,10 @@ TProgram::TProgram(const TAppOptions& options, std::unique_ptr<ui::TPrompts> pro
         if (!folder) return std::nullopt;
         return folder->toStdString();
     };
+    // A store folder that is missing, a file or unwritable.
+    FProfile.OnError = [this](const std::string& text) {
+        FPrompts->Error(nullptr, QString::fromStdString(text));
+    };
     try {
         FProfile.Load(kSettingsFile);
     } catch (const std::exception& e) {

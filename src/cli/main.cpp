@@ -29,11 +29,13 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");  // numbers in the server list use a point
 
     kep::TUserProfile profile;
+    profile.OnError = [](const std::string& text) { std::cerr << "zumvo-cli: " << text << '\n'; };
     try {
         profile.Load(kep::kSettingsFileName);
     } catch (const std::exception& e) {
+        // A broken key file: everything else was read; the run goes on without the
+        // stored secrets, which stay in the file.
         std::cerr << "zumvo-cli: " << e.what() << '\n';
-        return kep::cli::ecUsage;
     }
     profile.Save(kep::kSettingsFileName, false);
     // For this run only: the store never writes the [SERVICE] addresses.
@@ -42,7 +44,11 @@ int main(int argc, char** argv) {
     int code = kep::cli::ecOk;
     {
         kep::TKepClient engine(&profile);
-        engine.LoadSettings();
+        try {
+            engine.LoadSettings();
+        } catch (const std::exception& e) {
+            std::cerr << "zumvo-cli: " << e.what() << '\n';  // the proxy password, as above
+        }
 
         std::string password;
         if (profile.RememberPassword && !profile.Password.empty()) {

@@ -72,6 +72,17 @@ void TKepClient::LoadSettings(const std::string& iniFileName) {
     const TIniFile ini(iniFileName);
     FReadTimeout = ini.ReadInteger("TCP_PARAMS", "read_timeout", -1);
     FConnectTimeout = ini.ReadInteger("TCP_PARAMS", "connect_timeout", 0);
+    const THttpTimeouts defaults;
+    THttpTimeouts http = defaults;
+    http.ConnectMs = ini.ReadInteger("TCP_PARAMS", "http_connect_timeout", defaults.ConnectMs);
+    http.DeadlineMs = ini.ReadInteger("TCP_PARAMS", "http_timeout", defaults.DeadlineMs);
+    http.LowSpeedSeconds = ini.ReadInteger("TCP_PARAMS", "http_low_speed_time", defaults.LowSpeedSeconds);
+    SetHttpTimeouts(http);
+}
+
+void TKepClient::SetHttpTimeouts(const THttpTimeouts& timeouts) {
+    FDownloads.SetTimeouts(timeouts);
+    FHttp.Timeouts = timeouts;
 }
 
 void TKepClient::LoadProxySettings() {

@@ -7,6 +7,7 @@
 #include "engine/uKEPUserInfo.h"
 #include "engine/uKepClientRoom.h"
 #include "engine/uKepHttpDownloads.h"
+#include "engine/uKepIncomingQueue.h"
 #include "engine/uKepMessage.h"
 #include "engine/uKepNameList.h"
 #include "engine/uKepProxySettings.h"
@@ -40,6 +41,12 @@ public:
     static constexpr int kMainTimerInterval = 61;  // ms
     static constexpr int kSenderPauseMs = 100;
     static constexpr int kLogonWaitSeconds = 20;
+    // While more commands than this wait, a tick of the main timer dispatches on, for up
+    // to kDrainBudgetMs, so that a busy room is followed and the window stays responsive.
+    static constexpr std::size_t kShortQueue = 4;
+    static constexpr double kDrainBudgetMs = 20;
+    // The start of the error text when the incoming queue passes its bounds.
+    static constexpr const char* kIncomingOverflowText = "The server sends faster than the client can follow";
 
     // The settings store gives the folder of the per-user files and the chat's time flag;
     // without one nothing is read or written there.
@@ -108,12 +115,22 @@ public:
     void Disconnect();
     void StartNetwork();
     void StopNetwork();
-    void SetStopRequested(bool value) { StopRequested.Set(value); }
+    // Cancel and Exit: also end a server discovery that is waiting.
+    void SetStopRequested(bool value) {
+        StopRequested.Set(value);
+        if (value) FDiscoveryCancelled = true;
+    }
     bool IsConnected() const;
 
-    // Queues; each owns its commands.
+    // Queues; each owns its commands. The incoming queue is bounded: past a bound
+    // QueueIncoming drops the command and throws ETcpError (kIncomingOverflowText...), and
+    // the main timer then closes the connection.
     void QueueOutgoing(std::unique_ptr<TKepCommand> command);
     void QueueIncoming(std::unique_ptr<TKepCommand> command);
+    void SetIncomingLimits(std::size_t maxCount, std::size_t maxBytes) {
+        FIncomingQueue.SetLimits(maxCount, maxBytes);
+    }
+    std::size_t IncomingBytes() const { return FIncomingQueue.Bytes(); }
     std::unique_ptr<TKepCommand> PullOutgoing();
     std::unique_ptr<TKepCommand> PullIncoming();
     void ClearOutgoing();
@@ -140,7 +157,13 @@ public:
 
     // ---- Server discovery (blocking; calls OnWork while it waits).
     // Reads the server list named by the store's server_list_url; true when it had a line.
+    // Fails within the HTTP time-outs, and with "User cancel" at SetStopRequested(true).
     bool DiscoverServer();
+    // The time-outs of every HTTP request of the engine from now on: the downloads (the
+    // server list among them) and the photo upload. kep.ini's [TCP_PARAMS]
+    // http_connect_timeout and http_timeout (ms) and http_low_speed_time (s) set them too.
+    void SetHttpTimeouts(const THttpTimeouts& timeouts);
+    THttpTimeouts HttpTimeouts() const { return FDownloads.Timeouts(); }
     double ClientVersion() const { return FClientVersion; }
     double ServerVersion() const { return FServerVersion; }
 
@@ -312,13 +335,14 @@ private:
     uint64_t FTcpGeneration = 0;
 
     std::unique_ptr<TKepTcpThread> FNetworkThread;
-    TLockedList<std::unique_ptr<TKepCommand>> FIncomingQueue;
+    TKepIncomingQueue FIncomingQueue;
     TLockedList<std::unique_ptr<TKepCommand>> FOutgoingQueue;
     TLockedList<std::string> FErrorLog;
 
     // Network thread only.
     TReceiveBuffer FReceiveBuffer;
     TKepCommand FParseCommand;
+    uint64_t FReceiveGeneration = 0;  // the connection the buffer's bytes came from
 
     TDateTime FConnectedAt = 0;
     TDateTime FDisconnectedAt = 0;
@@ -330,6 +354,7 @@ private:
     double FServerVersion = 0;
     TKepHttpDownloads FDownloads{ProxySettings};
     THttpClient FHttp;  // the photo upload's own client
+    bool FDiscoveryCancelled = false;
 
     bool FLoggedOn = false;
     bool FNeverLoggedOn = true;

@@ -15,7 +15,11 @@ void TKepClient::WaitFor(Done done, int passMs, const char* timeoutText, bool ti
         FClock.Sleep(passMs);
         if (OnWork) OnWork(this, 0, 0);
         if (done()) break;
-        if (StopRequested.Get()) throw Exception("User cancel");
+        if (StopRequested.Get()) {
+            // A lost connection stops the network too: that is its failure, not a cancel.
+            if (const auto tcp = Tcp(); tcp && tcp->PeerLost()) throw Exception(tcp->LostReason());
+            throw Exception("User cancel");
+        }
         // Left in place: the main timer logs it.
         if (const std::string error = ErrorText.Get(); !error.empty()) throw Exception(error);
         const TDateTime waited = FClock.Now() - start;

@@ -93,7 +93,11 @@ void TKepClient::QueueOutgoing(std::unique_ptr<TKepCommand> command) {
 }
 
 void TKepClient::QueueIncoming(std::unique_ptr<TKepCommand> command) {
-    FIncomingQueue.Add(std::move(command));
+    if (FIncomingQueue.Add(std::move(command))) return;
+    throw ETcpError(std::string(kIncomingOverflowText) + " (more than " +
+                    std::to_string(FIncomingQueue.MaxCount()) + " commands or " +
+                    std::to_string(FIncomingQueue.MaxBytes()) +
+                    " bytes waiting); the connection is closed.");
 }
 
 std::unique_ptr<TKepCommand> TKepClient::PullOutgoing() {
@@ -101,10 +105,7 @@ std::unique_ptr<TKepCommand> TKepClient::PullOutgoing() {
     return item ? std::move(*item) : nullptr;
 }
 
-std::unique_ptr<TKepCommand> TKepClient::PullIncoming() {
-    auto item = FIncomingQueue.PullFirst();
-    return item ? std::move(*item) : nullptr;
-}
+std::unique_ptr<TKepCommand> TKepClient::PullIncoming() { return FIncomingQueue.PullFirst(); }
 
 void TKepClient::ClearOutgoing() { FOutgoingQueue.Clear(); }
 void TKepClient::ClearIncoming() { FIncomingQueue.Clear(); }
@@ -114,9 +115,21 @@ bool TKepClient::IsQueued(uint8_t code) const {
 }
 
 std::unique_ptr<TKepCommand> TKepClient::ReadCommand(int timeoutMs) {
+    std::shared_ptr<TTcpClient> tcp;
+    uint64_t generation;
+    {
+        std::lock_guard<std::mutex> g(FTcpLock);
+        tcp = FTcp;
+        generation = FTcpGeneration;
+    }
+    if (generation != FReceiveGeneration) {
+        // A new connection: half a command left from the old one must not start its stream.
+        FReceiveBuffer = TReceiveBuffer();
+        FParseCommand.Reset();
+        FReceiveGeneration = generation;
+    }
     bool parsed = FParseCommand.ReadFromStream(FReceiveBuffer);
     if (!parsed) {
-        auto tcp = Tcp();
         if (!tcp) throw ETcpError("Not connected.");
         if (tcp->Readable(timeoutMs)) {
             // One byte, then whatever else the socket layer already holds.
@@ -155,7 +168,14 @@ void TKepClient::tmMainTimer() {
         const std::string text = ErrorText.Exchange(std::string());
         if (!text.empty()) {
             AddErrorLine(text);
-            if (text.find("Connection reset by peer") != std::string::npos) {
+            if (text.starts_with(kIncomingOverflowText)) {
+                // Said where the user looks, then the connection goes with what it left.
+                ParserLine(mkError, "[E] " + text);
+                ClearIncoming();
+                // A reset, so the kernel drops what the flood still holds at once.
+                if (auto tcp = Tcp()) tcp->Disconnect(false);
+                tcpDisconnected();
+            } else if (text.find("Connection reset by peer") != std::string::npos) {
                 LeaveCurrentRoom(FClock.Now());
                 RaiseDisconnected();
             }
@@ -163,10 +183,14 @@ void TKepClient::tmMainTimer() {
     } catch (...) {
     }
 
-    try {
-        if (auto command = PullIncoming()) Dispatch(*command);
-    } catch (...) {
-    }
+    // One command a tick; more while many wait, within the tick's budget.
+    const TDateTime start = FClock.Now();
+    do {
+        try {
+            if (auto command = PullIncoming()) Dispatch(*command);
+        } catch (...) {
+        }
+    } while (IncomingCount() > kShortQueue && FClock.Now() - start < MillisecondsSpan(kDrainBudgetMs));
 
     FMainTimer.start();
 }

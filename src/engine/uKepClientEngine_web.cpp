@@ -35,6 +35,12 @@ int ReadInteger(const std::string& text) {
     return value;
 }
 
+// Cancel or Exit while the server list loads: not a failure of the list.
+class EDiscoveryCancelled : public Exception {
+public:
+    EDiscoveryCancelled() : Exception("User cancel") {}
+};
+
 double ReadVersion(const std::string& text) {
     double value = 0;
     const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -50,11 +56,16 @@ bool TKepClient::DiscoverServer() {
     const std::string url = FProfile ? FProfile->ServerListUrl : std::string(kDefaultServerListUrl);
     const std::string encoded = EncodeAddress(url);
     ServerHost.clear();
+    FDiscoveryCancelled = false;
     try {
         TKepHttpDownload download = StartHttpDownload(encoded, false, 1);
         while (!HttpDownloadDone(download)) {
             FClock.Sleep(10);
             if (OnWork) OnWork(this, 0, 0);
+            if (FDiscoveryCancelled) {
+                ReleaseHttpDownload(download);  // stops the transfer and waits for it
+                throw EDiscoveryCancelled();
+            }
         }
         const std::string error = HttpDownloadError(download);
         const std::vector<uint8_t>* stream = HttpDownloadStream(download);
@@ -68,7 +79,11 @@ bool TKepClient::DiscoverServer() {
             const std::string& first = lines[0];
             const std::size_t colon = first.find(':');
             ServerHost = colon == std::string::npos ? std::string() : TrimBlanks(first.substr(0, colon));
-            ServerPort = ReadInteger(TrimBlanks(colon == std::string::npos ? first : first.substr(colon + 1)));
+            const std::string port = TrimBlanks(colon == std::string::npos ? first : first.substr(colon + 1));
+            ServerPort = ReadInteger(port);
+            // Taken as it stands, 65536 + N would reach port N.
+            if (ServerPort < 1 || ServerPort > 65535)
+                throw Exception("'" + port + "' is not a valid port (1 to 65535)");
         }
         for (const std::string& raw : lines) {
             const std::string line = LowerAscii(TrimBlanks(raw));
@@ -78,6 +93,8 @@ bool TKepClient::DiscoverServer() {
                 FServerVersion = ReadVersion(TrimBlanks(line.substr(11)));
         }
         return !lines.empty();
+    } catch (const EDiscoveryCancelled&) {
+        throw;
     } catch (const std::exception& e) {
         throw Exception("Error during reception server hostname\rurl: \"" + url + "\"\reurl: \"" +
                         encoded + "\"\rerror msg: " + e.what() + "\rmaybe used incorrect proxy settings?");

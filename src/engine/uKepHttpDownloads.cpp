@@ -18,7 +18,7 @@ std::string TKepHttpDownloads::EncodeAddress(const std::string& text) {
 
 TKepHttpDownload TKepHttpDownloads::StartHttpDownload(const std::string& url, bool asBitmap,
                                                       int tries) {
-    auto download = std::make_unique<TKepGetHttpThread>(url, asBitmap, tries, FProxy);
+    auto download = std::make_unique<TKepGetHttpThread>(url, asBitmap, tries, FProxy, Timeouts());
     TKepGetHttpThread* handle = download.get();
     {
         std::lock_guard<std::mutex> g(FLock);
@@ -87,6 +87,16 @@ void TKepHttpDownloads::FreeHttpDownloads() {
         }
         d.reset();
     }
+}
+
+void TKepHttpDownloads::SetTimeouts(const THttpTimeouts& timeouts) {
+    std::lock_guard<std::mutex> g(FLock);
+    FTimeouts = timeouts;
+}
+
+THttpTimeouts TKepHttpDownloads::Timeouts() const {
+    std::lock_guard<std::mutex> g(FLock);
+    return FTimeouts;
 }
 
 std::size_t TKepHttpDownloads::Count() const {

@@ -21,8 +21,9 @@ class TKepGetHttpThread {
 public:
     static constexpr const char* kName = "kep http loading thread";
 
-    // Created suspended; the proxy settings are applied now, as they stand.
-    TKepGetHttpThread(std::string url, bool asBitmap, int tries, const TKepProxySettings& proxy);
+    // Created suspended; the proxy settings and time-outs are applied now, as they stand.
+    TKepGetHttpThread(std::string url, bool asBitmap, int tries, const TKepProxySettings& proxy,
+                      const THttpTimeouts& timeouts = {});
     // Tells a running download to stop and waits for it.
     ~TKepGetHttpThread();
     TKepGetHttpThread(const TKepGetHttpThread&) = delete;
@@ -98,6 +99,10 @@ public:
 
     std::size_t Count() const;
 
+    // The time-outs of the downloads started from now on.
+    void SetTimeouts(const THttpTimeouts& timeouts);
+    THttpTimeouts Timeouts() const;
+
 private:
     // The download, when the handle is in the list (lock held by the caller).
     TKepGetHttpThread* Find(TKepHttpDownload handle) const;
@@ -105,6 +110,7 @@ private:
     const TKepProxySettings& FProxy;
     mutable std::mutex FLock;
     std::vector<std::unique_ptr<TKepGetHttpThread>> FDownloads;
+    THttpTimeouts FTimeouts;  // under FLock
 };
 
 } // namespace kep

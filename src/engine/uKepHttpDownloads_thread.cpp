@@ -8,9 +8,10 @@
 namespace kep {
 
 TKepGetHttpThread::TKepGetHttpThread(std::string url, bool asBitmap, int tries,
-                                     const TKepProxySettings& proxy)
+                                     const TKepProxySettings& proxy, const THttpTimeouts& timeouts)
     : FUrl(std::move(url)), FTries(tries), FAsBitmap(asBitmap) {
     FHttpClient.UserAgent = kIndyUserAgent;
+    FHttpClient.Timeouts = timeouts;
     proxy.Apply(FHttpClient);
 }
 

@@ -11,16 +11,24 @@ void TKepProxySettings::Load(const TIniFile& ini) {
     ProxyPort = ini.ReadInteger(kSection, "proxy_port", kDefaultProxyPort);
     ProxyUsername = ini.ReadString(kSection, "proxy_username", "");
     // The same rules as every stored password: protected, or plain from an older file.
-    ProxyPassword = PasswordFromValue(ini.ReadString(kSection, "proxy_password", ""));
+    // One that cannot be unprotected (a broken or another key) stays in the file as it is.
+    const std::string stored = ini.ReadString(kSection, "proxy_password", "");
+    ProxyPassword.clear();
+    KeepStoredPassword = !stored.empty();
+    ProxyPassword = PasswordFromValue(stored);
+    KeepStoredPassword = ProxyPassword.empty() && !stored.empty();
 }
 
 void TKepProxySettings::Save(TIniFile& ini) const {
-    const std::string password = PasswordToValue(ProxyPassword);
+    const bool writePassword = !(KeepStoredPassword && ProxyPassword.empty());
+    const std::string password = writePassword ? PasswordToValue(ProxyPassword) : std::string();
+    TIniUpdate update(ini);
     ini.WriteBool(kWrittenSection, "use_proxy", UseProxy);
     ini.WriteString(kWrittenSection, "proxy_server", ProxyServer);
     ini.WriteInteger(kWrittenSection, "proxy_port", ProxyPort);
     ini.WriteString(kWrittenSection, "proxy_username", ProxyUsername);
-    ini.WriteString(kWrittenSection, "proxy_password", password);
+    if (writePassword) ini.WriteString(kWrittenSection, "proxy_password", password);
+    update.Commit();
 }
 
 THttpProxy TKepProxySettings::HttpProxy() const {

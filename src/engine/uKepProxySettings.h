@@ -19,13 +19,17 @@ struct TKepProxySettings {
     int ProxyPort = kDefaultProxyPort;
     std::string ProxyUsername;
     std::string ProxyPassword;
+    // The stored password could not be unprotected: Save leaves it in the file untouched
+    // until a new one is set.
+    bool KeepStoredPassword = false;
 
     // Reads the five keys; a missing key, or a port that is not a number, takes its
     // default. The password follows the rules of every stored password (PasswordFromValue
     // of the settings store): a protected value is unprotected, a plain one left by an
     // older file is taken as it is (and protected by the next Save), and one that has the
-    // protected form but does not unprotect is dropped. Throws Exception when the per-user
-    // key file is broken.
+    // protected form but does not unprotect reads as empty and is kept in the file (see
+    // KeepStoredPassword). Throws Exception when the per-user key file is broken, after
+    // reading the other four.
     void Load(const TIniFile& ini);
     // Writes the five keys, the password protected (an empty one as an empty value).
     // Throws Exception when the file cannot be written or the password not protected;

@@ -55,23 +55,38 @@ std::string KeyError(const std::string& fileName, const std::string& what) {
 }
 
 // false when there is no key file; throws when there is one that cannot serve.
+// What is wrong with the file for a key, or empty when it is a regular file of key size.
+std::string KeyFileProblem(const struct stat& st) {
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? "is a folder, not a regular file" : "is not a regular file";
+    if (st.st_size != static_cast<off_t>(kKeyBytes))
+        return "has " + std::to_string(st.st_size) + " bytes instead of " + std::to_string(kKeyBytes) +
+               "; it is left as it is, since replacing it would lose every stored password";
+    return std::string();
+}
+
 bool ReadKey(const std::string& fileName, TKey& key) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Looked at before it is opened: opening a named pipe would wait for a writer, and a
+    // link to a device would read without end.
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT) return false;
+        throw Exception(KeyError(fileName, "cannot be read: " + ErrorText(err)));
+    }
+    if (const std::string problem = KeyFileProblem(st); !problem.empty())
+        throw Exception(KeyError(fileName, problem));
+    // Never blocking, should the file be swapped for a pipe meanwhile; checked again once open.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT) return false;
         throw Exception(KeyError(fileName, "cannot be read: " + ErrorText(err)));
     }
-    struct stat st {};
     std::string problem;
     if (::fstat(fd, &st) != 0) {
         problem = "cannot be read: " + ErrorText(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = "is not a regular file";
-    } else if (st.st_size != static_cast<off_t>(kKeyBytes)) {
-        problem = "has " + std::to_string(st.st_size) + " bytes instead of " +
-                  std::to_string(kKeyBytes) +
-                  "; it is left as it is, since replacing it would lose every stored password";
+    } else if (problem = KeyFileProblem(st); !problem.empty()) {
     } else {
         // A key others can read protects nothing: close it up again.
         if ((st.st_mode & 077) != 0) (void)::fchmod(fd, 0600);

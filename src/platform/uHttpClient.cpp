@@ -121,8 +121,14 @@ void THttpClient::TImpl::SetUp(const THttpClient& settings, const std::string& u
         curl_easy_setopt(Easy, CURLOPT_COOKIEFILE, "");  // in memory only
         CookiesOn = true;
     }
-    curl_easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(settings.ConnectTimeoutMs > 0 ? settings.ConnectTimeoutMs : 0));
+    // Zero or less would mean "no limit" to the library: those take the defaults instead.
+    const THttpTimeouts& limits = settings.Timeouts;
+    const THttpTimeouts defaults;
+    const auto positive = [](int value, int fallback) { return static_cast<long>(value > 0 ? value : fallback); };
+    curl_easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS, positive(limits.ConnectMs, defaults.ConnectMs));
+    curl_easy_setopt(Easy, CURLOPT_TIMEOUT_MS, positive(limits.DeadlineMs, defaults.DeadlineMs));
+    curl_easy_setopt(Easy, CURLOPT_LOW_SPEED_LIMIT, positive(limits.LowSpeedBytes, defaults.LowSpeedBytes));
+    curl_easy_setopt(Easy, CURLOPT_LOW_SPEED_TIME, positive(limits.LowSpeedSeconds, defaults.LowSpeedSeconds));
 
     curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, &TImpl::OnWrite);
     curl_easy_setopt(Easy, CURLOPT_WRITEDATA, this);

@@ -34,6 +34,15 @@ private:
     int FStatus;
 };
 
+// Every request ends within these: a server that never answers, or drips its answer a
+// byte at a time, fails the request instead of holding its caller for ever.
+struct THttpTimeouts {
+    int ConnectMs = 10000;      // making the connection (through the proxy, if any)
+    int DeadlineMs = 30000;     // the whole request, redirects included
+    int LowSpeedBytes = 100;    // slower than this many bytes a second...
+    int LowSpeedSeconds = 10;   // ...for this long (whole seconds) ends it
+};
+
 struct THttpProxy {
     std::string Host;  // empty: no proxy
     int Port = 0;
@@ -80,11 +89,11 @@ public:
     bool AllowCookies = false;  // in memory; once on, on for the life of the client
     THttpProxy Proxy;
     std::size_t MaxBodyBytes = kMaxHttpBodyBytes;
-    int ConnectTimeoutMs = 0;  // 0: the library's default
+    THttpTimeouts Timeouts;
 
     // The body of the answer. Throws EHttpError for a failed connection, an answer that is
     // not 2xx (message: its status line, e.g. "HTTP/1.1 404 Not Found"), a body above
-    // MaxBodyBytes, or a stop by Abort.
+    // MaxBodyBytes, a request past one of its Timeouts, or a stop by Abort.
     std::string Get(const std::string& url);
 
     // Posts a multipart/form-data body: the fields in the order given, then the file.

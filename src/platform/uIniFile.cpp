@@ -11,9 +11,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <system_error>
+
+#include <unistd.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,6 +40,10 @@ std::string OneLine(std::string_view s) {
 }
 
 std::string ErrorText(int err) { return std::system_category().message(err); }
+
+} // namespace
+
+namespace ini_detail {
 
 // One line of the file: its text and the line end it had, kept byte for byte.
 struct TLine {
@@ -116,6 +125,17 @@ struct TIniText {
     }
 };
 
+} // namespace ini_detail
+
+using ini_detail::TIniText;
+using ini_detail::TKind;
+using ini_detail::TLine;
+using ini_detail::TParsed;
+using ini_detail::Parse;
+
+namespace {
+
+
 TIniText Split(std::string content) {
     TIniText ini;
     std::string_view rest(content);
@@ -152,8 +172,8 @@ TIniText Load(const std::string& fileName, bool forWrite) {
 
 void Save(const std::string& fileName, const TIniText& ini) { ReplaceFile(fileName, ini.Join()); }
 
-// What a replacement needs: the file and its folder writable (the new text goes to a
-// temporary file beside it).
+// A save that would change nothing still fails when the file could not be written, so a
+// caller learns of an unwritable folder all the same.
 void RequireWritable(const std::string& fileName) {
     const std::size_t slash = fileName.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
@@ -175,11 +195,92 @@ std::optional<double> ParseFloat(std::string_view s) {
     return value;
 }
 
+
+std::string Folded(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = LowerAsciiChar(c);
+    return out;
+}
+
+// Applies a batch of writes in one pass, with the result of writing them one by one: a
+// key the first section of its name holds keeps its spelling and the spacing before its
+// value; a new key goes after the last line of its section that is not blank; a new
+// section goes at the end, its keys in the order first written.
+template <typename TWrites>
+void ApplyWrites(TIniText& ini, const TWrites& writes) {
+    std::unordered_map<std::string, std::size_t> headerOf;  // folded section: first header
+    std::unordered_map<std::string, std::size_t> lineOf;    // folded section, key: its line
+    std::vector<std::size_t> headers;                       // every header, in order
+    std::string current;
+    bool inFirst = false;
+    for (std::size_t i = 0; i < ini.lines.size(); ++i) {
+        const TParsed p = Parse(ini.lines[i].text);
+        if (p.kind == TKind::Section) {
+            headers.push_back(i);
+            current = Folded(p.name);
+            inFirst = headerOf.emplace(current, i).second;
+        } else if (p.kind == TKind::Key && inFirst) {
+            lineOf.emplace(current + '\n' + Folded(p.name), i);
+        }
+    }
+    const auto sectionEnd = [&](std::size_t header) {
+        const auto next = std::upper_bound(headers.begin(), headers.end(), header);
+        return next == headers.end() ? ini.lines.size() : *next;
+    };
+
+    std::map<std::size_t, std::vector<std::string>> inserts;  // before line: new lines
+    std::vector<std::pair<std::string, std::vector<std::string>>> added;  // new sections
+    std::unordered_map<std::string, std::size_t> addedIndex;
+    for (const auto& w : writes) {
+        const std::string section = Folded(w.Section);
+        const auto header = headerOf.find(section);
+        if (header == headerOf.end()) {
+            auto [it, fresh] = addedIndex.emplace(section, added.size());
+            if (fresh) added.push_back({"[" + w.Section + "]", {}});
+            added[it->second].second.push_back(w.Key + "=" + w.Value);
+            continue;
+        }
+        if (const auto line = lineOf.find(section + '\n' + Folded(w.Key)); line != lineOf.end()) {
+            std::string& old = ini.lines[line->second].text;
+            const TParsed p = Parse(old);
+            const std::string_view was = TrimWhiteSpace(std::string_view(old).substr(p.valueStart));
+            const std::size_t leading =
+                was.empty() ? old.size() : static_cast<std::size_t>(was.data() - old.data());
+            old = old.substr(0, leading) + w.Value;
+            continue;
+        }
+        std::size_t at = sectionEnd(header->second);
+        while (at > header->second + 1 && TrimWhiteSpace(ini.lines[at - 1].text).empty()) --at;
+        inserts[at].push_back(w.Key + "=" + w.Value);
+    }
+    if (inserts.empty() && added.empty()) return;
+
+    std::vector<TLine> out;
+    out.reserve(ini.lines.size() + writes.size() + added.size());
+    // A line written by us; a last line without its line end gets one first.
+    const auto emit = [&out](std::string text) {
+        if (!out.empty() && out.back().eol.empty()) out.back().eol = kEol;
+        out.push_back(TLine{std::move(text), kEol});
+    };
+    auto next = inserts.begin();
+    for (std::size_t i = 0; i <= ini.lines.size(); ++i) {
+        if (next != inserts.end() && next->first == i) {
+            for (std::string& text : next->second) emit(std::move(text));
+            ++next;
+        }
+        if (i < ini.lines.size()) out.push_back(std::move(ini.lines[i]));
+    }
+    for (auto& [header, keys] : added) {
+        emit(std::move(header));
+        for (std::string& text : keys) emit(std::move(text));
+    }
+    ini.lines = std::move(out);
+}
 } // namespace
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
-    const TIniText ini = Load(FFileName, false);
+    const TIniText ini = Text(false);
     const std::size_t header = ini.FindSection(TrimWhiteSpace(section));
     if (header == std::string::npos) return defaultValue;
     const std::size_t line = ini.FindKey(header, TrimWhiteSpace(key));
@@ -206,39 +307,62 @@ double TIniFile::ReadFloat(const std::string& section, const std::string& key,
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    const std::string sectionName(TrimWhiteSpace(OneLine(section)));
-    const std::string keyName(TrimWhiteSpace(OneLine(key)));
+    std::string sectionName(TrimWhiteSpace(OneLine(section)));
+    std::string keyName(TrimWhiteSpace(OneLine(key)));
     if (keyName.empty()) return;  // could never be read back
-    const std::string text = OneLine(value);
+    BeginUpdate();
+    try {
+        const std::string folded = Folded(sectionName) + '\n' + Folded(keyName);
+        if (const auto it = FPendingIndex.find(folded); it != FPendingIndex.end()) {
+            FPending[it->second].Value = OneLine(value);
+        } else {
+            FPendingIndex.emplace(folded, FPending.size());
+            FPending.push_back({std::move(sectionName), std::move(keyName), OneLine(value)});
+        }
+    } catch (...) {
+        FUpdateDepth--;
+        throw;
+    }
+    EndUpdate();
+}
 
-    TIniText ini = Load(FFileName, true);
-    const std::size_t header = ini.FindSection(sectionName);
-    if (header == std::string::npos) {
-        ini.Insert(ini.lines.size(), "[" + sectionName + "]");
-        ini.Insert(ini.lines.size(), keyName + "=" + text);
-    } else if (const std::size_t line = ini.FindKey(header, keyName); line != std::string::npos) {
-        // Keeps the key as the file spells it, and the spacing before the value.
-        std::string& old = ini.lines[line].text;
-        const TParsed p = Parse(old);
-        const std::string_view was = TrimWhiteSpace(std::string_view(old).substr(p.valueStart));
-        const std::size_t leading =
-            was.empty() ? old.size() : static_cast<std::size_t>(was.data() - old.data());
-        std::string changed = old.substr(0, leading) + text;
-        if (changed == old) {
-            // The file already says so: no rewrite, but a file that could not be rewritten
-            // still fails, so a caller learns of an unwritable folder all the same.
+void TIniFile::BeginUpdate() { ++FUpdateDepth; }
+
+void TIniFile::EndUpdate() {
+    if (FUpdateDepth <= 0 || --FUpdateDepth > 0) return;
+    if (FPending.empty()) return;
+    try {
+        const TIniText before = Load(FFileName, true);
+        TIniText after = before;
+        ApplyWrites(after, FPending);
+        if (!before.lines.empty() && after.Join() == before.Join()) {
+            // The file already says so: no rewrite (each one costs a rename and a flush).
+            FPending.clear();
+            FPendingIndex.clear();
             RequireWritable(FFileName);
             return;
         }
-        old = std::move(changed);
-    } else {
-        // After the section's last line that is not blank, so a blank line that parts it
-        // from the next section stays where it is.
-        std::size_t at = ini.SectionEnd(header);
-        while (at > header + 1 && TrimWhiteSpace(ini.lines[at - 1].text).empty()) --at;
-        ini.Insert(at, keyName + "=" + text);
+        Store(after, false);
+    } catch (...) {
+        // A batch that failed is not tried again by the next write.
+        FPending.clear();
+        FPendingIndex.clear();
+        throw;
     }
-    Save(FFileName, ini);
+}
+
+TIniText TIniFile::Text(bool forWrite) const {
+    TIniText ini = Load(FFileName, forWrite);
+    if (!FPending.empty()) ApplyWrites(ini, FPending);
+    return ini;
+}
+
+void TIniFile::Store(const TIniText& text, bool changed) {
+    if (!changed && FPending.empty()) return;
+    // Forgotten first: a write that failed is not tried again by the next one.
+    FPending.clear();
+    FPendingIndex.clear();
+    Save(FFileName, text);
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
@@ -260,13 +384,13 @@ bool TIniFile::SectionExists(const std::string& section) const {
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
-    const TIniText ini = Load(FFileName, false);
+    const TIniText ini = Text(false);
     const std::size_t header = ini.FindSection(TrimWhiteSpace(section));
     return header != std::string::npos && ini.FindKey(header, TrimWhiteSpace(key)) != std::string::npos;
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
-    const TIniText ini = Load(FFileName, false);
+    const TIniText ini = Text(false);
     std::vector<std::string> names;
     for (const TLine& line : ini.lines) {
         const TParsed p = Parse(line.text);
@@ -299,14 +423,14 @@ std::vector<TParsed> SectionKeys(const TIniText& ini, std::string_view section) 
 } // namespace
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
-    const TIniText ini = Load(FFileName, false);
+    const TIniText ini = Text(false);
     std::vector<std::string> names;
     for (const TParsed& k : SectionKeys(ini, TrimWhiteSpace(section))) names.emplace_back(k.name);
     return names;
 }
 
 std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section) const {
-    const TIniText ini = Load(FFileName, false);
+    const TIniText ini = Text(false);
     std::vector<std::string> lines;
     for (const TParsed& k : SectionKeys(ini, TrimWhiteSpace(section)))
         lines.push_back(std::string(k.name) + "=" + std::string(k.value));
@@ -314,7 +438,7 @@ std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section)
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-    TIniText ini = Load(FFileName, true);
+    TIniText ini = Text(true);
     const std::string_view name = TrimWhiteSpace(section);
     bool changed = false;
     for (std::size_t header = ini.FindSection(name); header != std::string::npos;
@@ -324,17 +448,31 @@ void TIniFile::EraseSection(const std::string& section) {
                         ini.lines.begin() + static_cast<std::ptrdiff_t>(end));
         changed = true;
     }
-    if (changed) Save(FFileName, ini);
+    Store(ini, changed);
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-    TIniText ini = Load(FFileName, true);
+    TIniText ini = Text(true);
     const std::size_t header = ini.FindSection(TrimWhiteSpace(section));
-    if (header == std::string::npos) return;
-    const std::size_t line = ini.FindKey(header, TrimWhiteSpace(key));
-    if (line == std::string::npos) return;
-    ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(line));
-    Save(FFileName, ini);
+    const std::size_t line =
+        header == std::string::npos ? header : ini.FindKey(header, TrimWhiteSpace(key));
+    if (line != std::string::npos)
+        ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(line));
+    Store(ini, line != std::string::npos);
+}
+
+TIniUpdate::~TIniUpdate() {
+    if (FDone) return;
+    try {
+        FIni.EndUpdate();
+    } catch (...) {
+        // Leaving by an exception already: the first failure is the one reported.
+    }
+}
+
+void TIniUpdate::Commit() {
+    FDone = true;
+    FIni.EndUpdate();
 }
 
 } // namespace kep

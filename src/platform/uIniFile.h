@@ -1,16 +1,22 @@
 #pragma once
 // Ini files with Windows semantics: section and key names compare without regard to case,
 // lines end in CR LF, values are trimmed on read, a write changes only its own line and
-// reaches the disk at once. Reading a missing file, section or key gives the default.
+// reaches the disk at once, or, between BeginUpdate and EndUpdate, with the others of the
+// batch in one write. Reading a missing file, section or key gives the default.
 #include "uText.h"  // IniStrToInt and IniStrToUInt64: the integer rules of ReadInteger
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kep {
+
+namespace ini_detail {
+struct TIniText;
+}
 
 class TIniFile {
 public:
@@ -28,8 +34,8 @@ public:
     double ReadFloat(const std::string& section, const std::string& key,
                      double defaultValue) const;
 
-    // Each write reads the file, changes one line and writes it back (not when the line
-    // already holds that value); throws Exception when the file cannot be written.
+    // Each write reads the file, changes one line and writes it back; throws Exception
+    // when the file cannot be written. Inside an update the write is only noted.
     void WriteString(const std::string& section, const std::string& key,
                      const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
@@ -46,8 +52,44 @@ public:
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& key);
 
+    // Writes between BeginUpdate and the matching EndUpdate are kept in memory, and the
+    // outermost EndUpdate reads the file once, applies them all and writes it once
+    // (throwing Exception as a single write would). Reads and deletions inside an update
+    // see the writes noted so far; a deletion writes them with it.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return FUpdateDepth > 0; }
+
 private:
+    struct TPendingWrite {
+        std::string Section;
+        std::string Key;
+        std::string Value;
+    };
+    // The file as it stands, with the writes noted so far applied.
+    ini_detail::TIniText Text(bool forWrite) const;
+    // Writes the text when writes were noted or changed is set, and forgets the notes.
+    void Store(const ini_detail::TIniText& text, bool changed);
+
     std::string FFileName;
+    int FUpdateDepth = 0;
+    std::vector<TPendingWrite> FPending;  // in the order first written
+    std::unordered_map<std::string, std::size_t> FPendingIndex;  // folded section, key
+};
+
+// One batch of writes for a scope: Commit writes them (and throws when it cannot); leaving
+// the scope by an exception writes what was noted if it can, as single writes would have.
+class TIniUpdate {
+public:
+    explicit TIniUpdate(TIniFile& ini) : FIni(ini) { FIni.BeginUpdate(); }
+    ~TIniUpdate();
+    TIniUpdate(const TIniUpdate&) = delete;
+    TIniUpdate& operator=(const TIniUpdate&) = delete;
+    void Commit();
+
+private:
+    TIniFile& FIni;
+    bool FDone = false;
 };
 
 } // namespace kep

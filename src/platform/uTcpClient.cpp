@@ -262,7 +262,7 @@ std::size_t TTcpClient::ReadAvailable(std::vector<uint8_t>& into, std::size_t ma
 
     if (!FOpen.load()) throw ETcpError("Not connected.");  // closed here meanwhile
     if (n == 0) {
-        MarkPeerLost();
+        MarkPeerLost("Connection closed gracefully.");
         throw ETcpError("Connection closed gracefully.");
     }
     if (err == EAGAIN || err == EWOULDBLOCK) throw ETcpError("Read timed out.");
@@ -278,18 +278,27 @@ uint16_t TTcpClient::LocalPort() const {
     return ntohs(address.sin_port);
 }
 
-void TTcpClient::MarkPeerLost() {
+std::string TTcpClient::LostReason() const {
+    std::lock_guard<std::mutex> g(FLock);
+    return FLostReason;
+}
+
+void TTcpClient::MarkPeerLost(const std::string& reason) {
     // Once per connection, and never for a close made here.
     if (!FOpen.exchange(false)) return;
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        FLostReason = reason;
+    }
     FPeerLost = true;
     if (OnPeerLost) OnPeerLost();
 }
 
 void TTcpClient::Fail(const std::string& what, int err) {
     if (!FOpen.load()) throw ETcpError("Not connected.");  // closed here meanwhile
-    if (IsLossError(err)) MarkPeerLost();
     // A write into a connection the peer has reset fails with EPIPE; say what happened.
     const std::string text = ErrorText(err == EPIPE ? ECONNRESET : err);
+    if (IsLossError(err)) MarkPeerLost(text);
     throw ETcpError(what.empty() ? text : what + ": " + text);
 }
 

@@ -53,6 +53,8 @@ public:
     // Open and the peer not known to be gone.
     bool Connected() const;
     bool PeerLost() const { return FPeerLost.load(); }
+    // What the peer did ("Connection closed gracefully.", "...reset by peer"), once lost.
+    std::string LostReason() const;
 
     // Writes every byte or throws ETcpError (a reset peer gives a text containing
     // "Connection reset by peer").
@@ -71,11 +73,12 @@ public:
 private:
     // The descriptor of an open connection; throws ETcpError("Not connected.") otherwise.
     int OpenFd() const;
-    void MarkPeerLost();
+    void MarkPeerLost(const std::string& reason);
     [[noreturn]] void Fail(const std::string& what, int err);
 
     mutable std::mutex FLock;  // guards FFd against close while another thread uses it
     int FFd = -1;
+    std::string FLostReason;  // under FLock
     std::atomic<bool> FOpen{false};
     std::atomic<bool> FPeerLost{false};
 };

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
@@ -152,10 +153,13 @@ std::string TUserProfile::LocateStoreFolder() {
     try {
         TRegistry registry;
         if (registry.OpenKeyReadOnly(kConfigKey) && registry.ValueExists(kStoreFolderValue)) {
-            // Used as it stands; only a relative or empty value, which would depend on the
-            // working folder, is passed over.
-            const std::string folder = registry.ReadString(kStoreFolderValue);
-            if (!folder.empty() && folder.front() == '/') return folder;
+            // A folder, with or without its trailing delimiter; only a relative or empty
+            // value, which would depend on the working folder, is passed over.
+            std::string folder = registry.ReadString(kStoreFolderValue);
+            if (!folder.empty() && folder.front() == '/') {
+                if (folder.back() != '/') folder += '/';
+                return folder;
+            }
         }
     } catch (const std::exception&) {
         // an unreadable registry means the default folder, silently
@@ -213,8 +217,24 @@ bool TUserProfile::CreateDefaultFile(const std::string& path) {
     }
 }
 
+std::string TUserProfile::StoreFolderProblem() const {
+    const std::string quoted = "The folder for your settings \"" + StoreFolder + "\" ";
+    std::string folder = StoreFolder;  // "file/" would only say "not a directory"
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return quoted + "cannot be found (" + std::strerror(errno) + "): nothing is read or saved there.";
+    if (!S_ISDIR(st.st_mode)) return quoted + "is not a folder: nothing is read or saved there.";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return quoted + "cannot be written (" + std::strerror(errno) + "): your settings are not saved.";
+    return std::string();
+}
+
 void TUserProfile::Load(const std::string& fileName) {
     RequireFileName(fileName);
+    // Said once, before any prompt to choose another folder: the files stay where they
+    // belong, never beside the folder or anywhere else.
+    if (const std::string problem = StoreFolderProblem(); !problem.empty() && OnError) OnError(problem);
     if (!PathExists(StoreFolder + fileName)) CreateDefaultFile(StoreFolder + fileName);
     const TIniFile ini(StoreFolder + fileName);  // the folder may have changed
 
@@ -223,7 +243,10 @@ void TUserProfile::Load(const std::string& fileName) {
     std::string keyError;
     FKeepStoredPassword = false;
     try {
-        Password = PasswordFromValue(login.String("password", std::string()));
+        const std::string stored = login.String("password", std::string());
+        Password = PasswordFromValue(stored);
+        // Made with another key, or damaged: left in the file for a key that may return.
+        FKeepStoredPassword = Password.empty() && !stored.empty();
     } catch (const std::exception& e) {
         Password.clear();
         FKeepStoredPassword = true;
@@ -315,6 +338,7 @@ void TUserProfile::WriteSettings(const std::string& path) const {
     const std::string password = writePassword ? PasswordToValue(Password) : std::string();
 
     TIniFile ini(path);
+    TIniUpdate update(ini);  // one write of the file for the whole save
     ini.WriteString("LOGIN", "username", UserName);
     if (writePassword) ini.WriteString("LOGIN", "password", password);
     ini.WriteBool("LOGIN", "remember_password", RememberPassword);
@@ -355,6 +379,7 @@ void TUserProfile::WriteSettings(const std::string& path) const {
         ini.WriteString("SOUNDS", "track" + std::to_string(i + 1), Playlist[i]);
     // An empty track after the last ends the list for the next load.
     ini.WriteString("SOUNDS", "track" + std::to_string(Playlist.size() + 1), std::string());
+    update.Commit();
 }
 
 void TUserProfile::Save(const std::string& fileName, bool prompt) {

@@ -109,6 +109,8 @@ public:
     std::function<std::optional<std::string>()> OnBrowseFolder;
     // A Yes/No box with this text: true for Yes.
     std::function<bool(const std::string& text)> OnConfirm;
+    // An error to show (the store folder is missing, a file or unwritable): one line.
+    std::function<void(const std::string& text)> OnError;
 
     // fileName is a file name inside the store folder (kSettingsFileName), never a path:
     // Load and Save throw Exception for a name with a folder part, before touching a file.
@@ -168,20 +170,24 @@ public:
     // "..", no control characters. Skins must have such names.
     static bool IsPlainFileName(const std::string& name);
     static std::string LocateStoreFolder();
+    // What keeps the store folder from serving (missing, not a folder, unwritable), or
+    // empty. Load tells OnError of it.
+    std::string StoreFolderProblem() const;
 
 private:
     bool Confirm(const std::string& text) const;
     void WriteSettings(const std::string& path) const;
 
-    // The password in the file could not be read (broken key file): a save must not
-    // replace it with an empty value.
+    // The password in the file could not be read (broken key file, another key, damage):
+    // a save must not replace it with an empty value.
     bool FKeepStoredPassword = false;
 };
 
 // Protected ini values, for every password the settings file holds (the engine's proxy
 // password too). An empty value is the empty password; a value that unprotects gives its
-// text; a value that has the protected form but does not unprotect is dropped; any other
-// value is a plain password left by an older file. Throws when the key file is broken.
+// text; a value that has the protected form but does not unprotect gives the empty
+// password (its owner keeps the value in the file); any other value is a plain password
+// left by an older file. Throws when the key file is broken.
 std::string PasswordFromValue(const std::string& value);
 // The value to write: empty for the empty password, else the protected text.
 std::string PasswordToValue(const std::string& password);

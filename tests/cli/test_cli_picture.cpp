@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 namespace kep::cli {
 namespace {
@@ -23,7 +23,22 @@ TBitmap32 Gradient(int width, int height) {
 
 // The drawing's rows with escapes taken out, as cells.
 std::vector<std::u32string> Rows(const std::string& drawing) {
-    const std::string text = std::regex_replace(drawing, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
+    // Control sequences (ESC [ parameters, then a letter) taken out; without <regex>, which
+    // GCC 12 with the sanitizers flags falsely at -O2.
+    std::string text;
+    for (std::size_t i = 0; i < drawing.size(); ++i) {
+        if (drawing[i] == '\x1b' && i + 1 < drawing.size() && drawing[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < drawing.size() && (std::isdigit(static_cast<unsigned char>(drawing[j])) || drawing[j] == ';' ||
+                                          drawing[j] == '?'))
+                ++j;
+            if (j < drawing.size() && std::isalpha(static_cast<unsigned char>(drawing[j]))) {
+                i = j;
+                continue;
+            }
+        }
+        text += drawing[i];
+    }
     std::vector<std::u32string> rows;
     std::u32string row;
     for (std::size_t i = 0; i < text.size();) {

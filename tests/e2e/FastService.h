@@ -8,7 +8,7 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
+#include <string>
 
 namespace kep::test {
 
@@ -31,12 +31,19 @@ inline TFastService StartFastService(const std::filesystem::path& data,
                                  "--captions-ms", "700", "--ending-ms", "700"},
         env);
     const auto ports = service.Process->WaitFor("zumvo-server: game", 10s);
-    std::smatch m;
-    if (!ports || !std::regex_search(*ports, m, std::regex(R"(web 127\.0\.0\.1:(\d+))"))) {
+    // Read without <regex>: GCC 12 with the sanitizers sees a false maybe-uninitialized
+    // inside it at -O2.
+    const std::string mark = "web 127.0.0.1:";
+    const std::size_t at = ports ? ports->find(mark) : std::string::npos;
+    const std::size_t digits = at == std::string::npos ? 0 : at + mark.size();
+    const std::string port =
+        at == std::string::npos ? std::string()
+                                : ports->substr(digits, ports->find_first_not_of("0123456789", digits) - digits);
+    if (port.empty()) {
         ADD_FAILURE() << "the service did not say its ports";
         return service;
     }
-    service.ListUrl = "http://127.0.0.1:" + m[1].str() + "/hostsa.txt";
+    service.ListUrl = "http://127.0.0.1:" + port + "/hostsa.txt";
     return service;
 }
 

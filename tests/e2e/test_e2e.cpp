@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <regex>
 
 namespace kep::test {
 namespace {

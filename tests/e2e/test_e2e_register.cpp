@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 
 namespace kep::test {
 namespace {
@@ -36,12 +35,19 @@ TEST(WebSiteRegistration, ANameRegisteredOnTheSiteLogsOnAsAMember) {
     httplib::Client web("127.0.0.1", service.WebPort());
     const auto form = web.Get("/register");
     ASSERT_TRUE(form);
-    std::smatch token;
-    ASSERT_TRUE(std::regex_search(form->body, token, std::regex("name=\"token\" value=\"([0-9a-f]+)\"")));
+    // Found without <regex>: GCC 12 with the sanitizers sees a false maybe-uninitialized
+    // inside it at -O2.
+    const std::string mark = "name=\"token\" value=\"";
+    const std::size_t at = form->body.find(mark);
+    ASSERT_NE(at, std::string::npos) << form->body;
+    const std::size_t start = at + mark.size();
+    const std::string token = form->body.substr(start, form->body.find('"', start) - start);
+    ASSERT_FALSE(token.empty());
+    ASSERT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
     const std::string cookie = form->get_header_value("Set-Cookie");
     const auto done = web.Post("/register", {{"Cookie", cookie.substr(0, cookie.find(';'))}},
                                httplib::Params{{"name", "Newcomer"}, {"password", "fresh42"},
-                                               {"password2", "fresh42"}, {"token", token[1].str()}});
+                                               {"password2", "fresh42"}, {"token", token}});
     ASSERT_TRUE(done);
     ASSERT_EQ(done->status, 200) << done->body;
 

@@ -2,6 +2,7 @@
 #include "EngineFixture.h"
 #include "PictureSamples.h"
 #include "TestWebServer.h"
+#include "platform/uIniFile.h"
 
 #include <QCoreApplication>
 
@@ -86,6 +87,74 @@ TEST_F(Discovery, FailuresNameBothAddresses) {
         EXPECT_NE(std::string(e.what()).find("error msg: 'abc' is not a valid integer value"), std::string::npos)
             << e.what();
     }
+}
+
+TEST_F(Discovery, PortsOutsideTheRangeAreFailures) {
+    for (const char* port : {"0", "65536", "72616", "-1", "4294967297"}) {
+        engine = std::make_unique<TKepClient>(profile.get());
+        try {
+            Discover(std::string("games.example:") + port + "\n");
+            ADD_FAILURE() << port << " taken as port " << engine->ServerPort;
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("error msg: '") + port + "' is not a valid"),
+                      std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(Discover("games.example:65535\n"));
+    EXPECT_EQ(engine->ServerPort, 65535);
+}
+
+TEST_F(Discovery, SilentOrDrippingServerListFailsWithinTheDeadline) {
+    web.Stall("/silent.txt");
+    web.Trickle("/drip.txt", 1000, 200);
+    THttpTimeouts quick;
+    quick.DeadlineMs = 800;
+    engine->SetHttpTimeouts(quick);
+    for (const char* path : {"/silent.txt", "/drip.txt"}) {
+        profile->ServerListUrl = web.Url(path);
+        int works = 0;
+        engine->OnWork = [&](TKepClient*, int, int64_t) { ++works; };
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            engine->DiscoverServer();
+            ADD_FAILURE() << path << " gave a server";
+        } catch (const Exception& e) {
+            const std::string text = e.what();
+            EXPECT_TRUE(text.starts_with("Error during reception server hostname")) << text;
+            EXPECT_NE(text.find("error msg: Operation timed out"), std::string::npos) << text;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << path;
+        EXPECT_GT(works, 10) << "the window kept working meanwhile";
+    }
+}
+
+TEST_F(Discovery, CancelEndsAWaitingDiscoveryAtOnce) {
+    web.Stall("/silent.txt");
+    profile->ServerListUrl = web.Url("/silent.txt");
+    engine->SetStopRequested(true);  // left over from an earlier logon: not this discovery's
+    int works = 0;
+    engine->OnWork = [&](TKepClient* e, int, int64_t) {
+        if (++works == 5) e->SetStopRequested(true);
+    };
+    try {
+        engine->DiscoverServer();
+        FAIL() << "no failure";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "User cancel");
+    }
+    EXPECT_EQ(works, 5);
+}
+
+TEST_F(Discovery, SettingsFileSetsTheHttpTimeouts) {
+    const std::string ini = (folder / "timeouts.ini").string();
+    TIniFile(ini).WriteInteger("TCP_PARAMS", "http_connect_timeout", 1500);
+    TIniFile(ini).WriteInteger("TCP_PARAMS", "http_timeout", 4000);
+    TIniFile(ini).WriteInteger("TCP_PARAMS", "http_low_speed_time", 3);
+    engine->LoadSettings(ini);
+    EXPECT_EQ(engine->HttpTimeouts().ConnectMs, 1500);
+    EXPECT_EQ(engine->HttpTimeouts().DeadlineMs, 4000);
+    EXPECT_EQ(engine->HttpTimeouts().LowSpeedSeconds, 3);
+    EXPECT_EQ(engine->HttpTimeouts().LowSpeedBytes, THttpTimeouts().LowSpeedBytes);
 }
 
 // The engine's own picture and upload operations, as the room view and the profile dialog

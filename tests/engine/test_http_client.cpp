@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <optional>
@@ -93,6 +94,32 @@ TEST(HttpClient, AbortStopsASilentTransfer) {
     EXPECT_EQ(ErrorOf(http, server.Url("/ok")), "Transfer stopped");
     http.ClearAbort();
     EXPECT_EQ(http.Get(server.Url("/ok")), "fine");
+}
+
+TEST(HttpClient, SilentAndDrippingServersFailWithinTheTimeouts) {
+    TTestWebServer server;
+    server.Stall("/silent");
+    server.Trickle("/drip", 1000, 300);  // headers at once, then a byte every 0.3 s
+    struct TCase {
+        const char* path;
+        THttpTimeouts timeouts;
+        const char* says;
+    };
+    const TCase cases[] = {
+        {"/silent", {10000, 600, 100, 30}, "timed out"},
+        {"/drip", {10000, 600, 1, 30}, "timed out"},
+        {"/drip", {10000, 30000, 100, 1}, "too slow"},
+        {"/silent", {10000, 30000, 100, 1}, "too slow"},
+    };
+    for (const TCase& c : cases) {
+        THttpClient http;
+        http.Timeouts = c.timeouts;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string error = ErrorOf(http, server.Url(c.path));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.path << ": " << error;
+        EXPECT_LT(took, std::chrono::seconds(5)) << c.path << ": " << error;
+    }
 }
 
 TEST(HttpClient, NoProxyMeansDirectWhateverTheEnvironmentSays) {

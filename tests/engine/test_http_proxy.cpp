@@ -116,6 +116,44 @@ TEST_F(ProxySettingsFile, APlainPasswordIsReadAsItIsAndProtectedAtTheNextSave) {
     EXPECT_EQ(back.ProxyPassword, "plain old");
 }
 
+TEST_F(ProxySettingsFile, APasswordOfAnotherOrBrokenKeyStaysInTheFileUntouched) {
+    TKepProxySettings s;
+    s.UseProxy = true;
+    s.ProxyServer = "proxy.example";
+    s.ProxyPassword = "proxy secret";
+    s.Save(Ini);
+    const std::string stored = Ini.ReadString("PROXY_PARAMS", "proxy_password", "");
+    const std::filesystem::path key = Folder.Path() / "user.key";
+    const std::string goodKey = ReadAll(key);
+
+    for (const std::string& other : {std::string(32, 'o'), std::string("short")}) {
+        WriteAll(key, other);  // another key, then a broken one
+        TKepProxySettings later;
+        if (other.size() == 32)
+            later.Load(Ini);
+        else
+            EXPECT_THROW(later.Load(Ini), Exception);
+        EXPECT_EQ(later.ProxyPassword, "");
+        EXPECT_EQ(later.ProxyServer, "proxy.example");
+        later.ProxyPort = 8080;
+        later.Save(Ini);  // as the engine does at exit
+        EXPECT_EQ(Ini.ReadString("PROXY_PARAMS", "proxy_password", ""), stored);
+        EXPECT_EQ(Ini.ReadInteger("PROXY_PARAMS", "proxy_port", 0), 8080);
+    }
+    WriteAll(key, goodKey);
+    TKepProxySettings back;
+    back.Load(Ini);
+    EXPECT_EQ(back.ProxyPassword, "proxy secret");
+
+    WriteAll(key, std::string(32, 'o'));
+    back.Load(Ini);
+    back.ProxyPassword = "a new one";  // the user sets a new one: it replaces the old
+    back.Save(Ini);
+    TKepProxySettings fresh;
+    fresh.Load(Ini);
+    EXPECT_EQ(fresh.ProxyPassword, "a new one");
+}
+
 TEST_F(ProxySettingsFile, AnEmptyPasswordIsAnEmptyValue) {
     TKepProxySettings s;
     s.Save(Ini);

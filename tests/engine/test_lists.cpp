@@ -16,7 +16,8 @@ protected:
     std::string Say(const std::string& line) {
         chat.clear();
         engine->ParseChatLine(line, -1);
-        return chat.size() == 1 ? chat[0].Text : "<" + std::to_string(chat.size()) + " lines>";
+        // Built by appending: GCC 12 at -O3 misreads "<" + std::to_string(n) (-Wrestrict).
+        return chat.size() == 1 ? chat[0].Text : std::string("<").append(std::to_string(chat.size())) + " lines>";
     }
 };
 

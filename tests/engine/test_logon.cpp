@@ -38,6 +38,18 @@ protected:
             reply.AccountType = request.AccountKind;
             reply.UserName = request.UserName;
             reply.StaffMessage = "Hello " + request.UserName;
+            if (cut) {
+                // The reply's header and half its payload, then the server closes.
+                TKepCommand whole;
+                const std::vector<uint8_t> payload = reply.Encode();
+                h.PayloadLength = static_cast<uint16_t>(payload.size());
+                whole.SetHeader(h, false);
+                whole.SetPayload(payload);
+                const auto bytes = whole.ToBytes();
+                p.Send(std::span(bytes).first(kHeaderSize + payload.size() / 2));
+                p.CloseGracefully();
+                return;
+            }
             p.SendCommand(h, reply.Encode());
         };
     }
@@ -68,6 +80,7 @@ protected:
     TTestPeer peer;
     std::string refusal;
     bool silent = false;
+    bool cut = false;
     std::unique_ptr<TKepClient> engine;
 };
 
@@ -124,6 +137,13 @@ TEST_F(Logon, SilenceTimesOutAndCancelStopsTheWait) {
     };
     EXPECT_EQ(LogonFailure("bob"), "User cancel");
     EXPECT_EQ(passes, 3);
+}
+
+TEST_F(Logon, ReplyCutShortIsTheConnectionsFailureNotACancel) {
+    cut = true;
+    Start(SystemClock());
+    EXPECT_EQ(LogonFailure("bob"), "Connection closed gracefully.");
+    EXPECT_FALSE(engine->LoggedOn());
 }
 
 // The sequence both front ends run: from an old connection to the discovered server, with

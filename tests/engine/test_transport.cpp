@@ -8,11 +8,11 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 namespace kep {
@@ -25,10 +25,12 @@ public:
     using TKepClient::TKepClient;
     std::vector<uint8_t> Dispatched;
     uint8_t ThrowOn = 0;
+    TManualClock* Slow = nullptr;  // each dispatch costs this clock 5 ms
 
 protected:
     void Dispatch(TKepCommand& command) override {
         Dispatched.push_back(command.Code());
+        if (Slow) Slow->Advance(5);
         if (ThrowOn && command.Code() == ThrowOn) throw Exception("handler failed");
     }
 };
@@ -220,6 +222,21 @@ TEST_F(ManualTransport, BurstIsTakenOnePerPassAndDispatchedOnePerTick) {
     engine.tmMain().stop();
 }
 
+TEST_F(ManualTransport, LongQueueIsDrainedWithinTheTicksBudget) {
+    for (int i = 0; i < 40; ++i) engine.QueueIncoming(Make(scServerText, clock));
+    engine.Slow = &clock;  // 5 ms each: the 20 ms budget holds four
+    engine.tmMainTimer();
+    EXPECT_EQ(engine.Dispatched.size(), 4u);
+    engine.Slow = nullptr;  // quick ones: on until the queue is short
+    engine.tmMainTimer();
+    EXPECT_EQ(engine.IncomingCount(), TKepClient::kShortQueue);
+    for (std::size_t left = TKepClient::kShortQueue; left-- > 0;) {
+        engine.tmMainTimer();
+        EXPECT_EQ(engine.IncomingCount(), left) << "one a tick once the queue is short";
+    }
+    engine.tmMain().stop();
+}
+
 TEST_F(ManualTransport, PartialCommandWaitsForItsLastByte) {
     TKepCommand c;
     TKepCommandHeader h;
@@ -243,6 +260,36 @@ TEST_F(ManualTransport, PartialCommandWaitsForItsLastByte) {
     auto got = engine.PullIncoming();
     ASSERT_EQ(got->PayloadLength(), 100u);
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), got->Payload()));
+}
+
+TEST_F(ManualTransport, ReconnectStartsAFreshStreamAfterAHalfReceivedCommand) {
+    const auto bytes = [](uint8_t fill) {
+        TKepCommand c;
+        TKepCommandHeader h;
+        h.Code = scServerText;
+        h.PayloadLength = 40;
+        c.SetHeader(h, false);
+        const std::vector<uint8_t> payload(40, fill);
+        c.SetPayload(payload);
+        const auto b = c.ToBytes();
+        return std::vector<uint8_t>(b.begin(), b.end());
+    };
+    const std::vector<uint8_t> first = bytes(0xAA);
+    peer.Send(std::span(first).first(kHeaderSize + 10));
+    PassAt(1);
+    EXPECT_EQ(engine.IncomingCount(), 0u);
+
+    engine.Connect("127.0.0.1");
+    engine.SetStopRequested(false);  // as StartNetwork does after a connect
+    ASSERT_TRUE(peer.WaitForConnection(2));
+    peer.Send(bytes(0x55));
+    for (int pass = 0; pass < 20 && engine.IncomingCount() == 0; ++pass) PassAt(2 + pass);
+    ASSERT_EQ(engine.IncomingCount(), 1u);
+    auto got = engine.PullIncoming();
+    EXPECT_EQ(got->Code(), 0u + scServerText);
+    ASSERT_EQ(got->PayloadLength(), 40u);
+    EXPECT_EQ(got->Payload()[0], 0x55);
+    EXPECT_EQ(got->Payload()[39], 0x55);
 }
 
 TEST(Transport, IsQueuedComparesTheWholeCodeByte) {
@@ -296,7 +343,14 @@ TEST(Transport, ErrorLineCarriesTimeAndText) {
     engine.AddErrorLine("boom");
     const auto log = engine.ErrorLog();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_TRUE(std::regex_match(log[0], std::regex(R"(\[E\] \S.*\S: boom)"))) << log[0];
+    // "[E] <time>: boom", the time not blank at either end. (No <regex> here: GCC 12 with
+    // the sanitizers sees a false maybe-uninitialized inside it at -O2.)
+    const std::string& line = log[0];
+    ASSERT_TRUE(line.starts_with("[E] ") && line.ends_with(": boom")) << line;
+    const std::string time = line.substr(4, line.size() - 4 - 6);
+    EXPECT_FALSE(time.empty()) << line;
+    EXPECT_TRUE(!std::isspace(static_cast<unsigned char>(time.front())) &&
+                !std::isspace(static_cast<unsigned char>(time.back()))) << line;
 }
 
 // The real network thread and clock.
@@ -323,6 +377,82 @@ protected:
     int disconnects = 0;
     std::thread::id disconnectThread;
 };
+
+// A hostile or busy server: chat-sized commands from a thread of their own, as fast as the
+// socket takes them or at a given rate, until the connection goes or the count is sent.
+class TSender {
+public:
+    TSender(TTestPeer& peer, int count, int intervalMs)
+        : FThread([this, &peer, count, intervalMs] {
+              TKepCommandHeader h;
+              h.Code = scChatMessage;
+              const std::vector<uint8_t> payload(200, 'x');
+              try {
+                  for (int i = 0; i < count && !FStop.load(); ++i) {
+                      peer.SendCommand(h, payload);
+                      Sent.fetch_add(1);
+                      if (intervalMs > 0)
+                          std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+                  }
+              } catch (const std::exception&) {
+                  // The client closed the connection.
+              }
+              Done.store(true);
+          }) {}
+    ~TSender() {
+        FStop.store(true);
+        FThread.join();
+    }
+    std::atomic<int> Sent{0};
+    std::atomic<bool> Done{false};
+
+private:
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+TEST_F(LiveTransport, FloodIsBoundedReportedAndClosed) {
+    constexpr std::size_t kMaxCount = 1000;
+    constexpr std::size_t kMaxBytes = 150 * 1024;  // about 630 chat commands
+    engine.SetIncomingLimits(kMaxCount, kMaxBytes);
+    engine.tmMain().stop();  // no tick: the window is busy elsewhere
+    TSender flood(peer, 1 << 30, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (engine.ErrorText.Get().empty() && std::chrono::steady_clock::now() < end) {
+        EXPECT_LE(engine.IncomingBytes(), kMaxBytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(engine.ErrorText.Get().find(TKepClient::kIncomingOverflowText), std::string::npos);
+    EXPECT_LE(engine.IncomingBytes(), kMaxBytes);
+    EXPECT_LE(engine.IncomingCount(), kMaxCount);
+    EXPECT_GT(engine.IncomingCount(), 500u) << "nothing dropped before the bound";
+
+    std::vector<std::string> shown;
+    engine.OnChatMessage = [&](TKepClient*, uint8_t, int32_t, const std::string&,
+                               const std::string& text, TKepMessage*) { shown.push_back(text); };
+    engine.tmMainTimer();
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_FALSE(engine.IsConnected());
+    EXPECT_EQ(engine.IncomingCount(), 0u);
+    EXPECT_TRUE(LogHas(TKepClient::kIncomingOverflowText));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].starts_with(std::string("[E] ") + TKepClient::kIncomingOverflowText)) << shown[0];
+    EXPECT_TRUE(PumpUntil([&] { return flood.Done.load(); }, 5000)) << "the peer sees the close";
+}
+
+TEST_F(LiveTransport, BusyRoomOfAHundredCommandsASecondIsFollowed) {
+    constexpr int kCount = 200;
+    TSender room(peer, kCount, 10);
+    std::size_t longest = 0;
+    const bool all = PumpUntil([&] {
+        longest = std::max(longest, engine.IncomingCount());
+        return engine.Dispatched.size() == kCount;
+    }, 10000);
+    ASSERT_TRUE(all) << engine.Dispatched.size() << " of " << kCount;
+    // One a tick would leave well over a hundred waiting by the end.
+    EXPECT_LT(longest, 40u);
+    EXPECT_TRUE(engine.ErrorLog().empty());
+}
 
 TEST_F(LiveTransport, ThreadIsNamedAndReleasedByTheNextTick) {
     peer.SetAutoConfirm(true);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +137,40 @@ TEST_F(DataProtection, KeyFileOfTheWrongSizeIsAnErrorAndIsLeftAlone) {
     EXPECT_THROW(ProtectText("x"), Exception);
 }
 
+TEST_F(DataProtection, AKeyFileThatIsNoFileIsRefusedWithoutWaitingOrReading) {
+    const std::string hex = ProtectText("secret");
+    struct TCase {
+        const char* what;
+        std::function<void()> make;
+        const char* says;
+    };
+    const TCase cases[] = {
+        {"too long", [this] { Put(FKey, std::string(33, 'k')); }, "33 bytes instead of 32"},
+        {"empty", [this] { Put(FKey, ""); }, "0 bytes instead of 32"},
+        {"a folder", [this] { fs::create_directory(FKey); }, "is a folder"},
+        {"a link to /dev/zero", [this] { fs::create_symlink("/dev/zero", FKey); }, "is not a regular file"},
+        {"a named pipe", [this] { ASSERT_EQ(::mkfifo(FKey.c_str(), 0600), 0); }, "is not a regular file"},
+    };
+    fs::rename(FKey, FKey + ".good");
+    for (const TCase& c : cases) {
+        c.make();
+        for (int call = 0; call < 2; ++call) {
+            try {
+                if (call == 0) ProtectText("x"); else UnprotectText(hex);
+                ADD_FAILURE() << c.what << ": no error";
+            } catch (const Exception& e) {
+                const std::string text = e.what();
+                EXPECT_NE(text.find(FKey), std::string::npos) << c.what << ": " << text;
+                EXPECT_NE(text.find(c.says), std::string::npos) << c.what << ": " << text;
+            }
+        }
+        EXPECT_TRUE(fs::exists(fs::symlink_status(FKey))) << c.what << " is left in place";
+        fs::remove(FKey);
+    }
+    fs::rename(FKey + ".good", FKey);
+    EXPECT_EQ(UnprotectText(hex), "secret");
+}
+
 TEST_F(DataProtection, KeyFileCanBePointedElsewhere) {
     const std::string other = (FRoot / "elsewhere" / "k").string();
     SetKeyFileName(other);
@@ -151,12 +187,13 @@ TEST_F(DataProtection, ThreadsProtectingAtOnceShareOneKey) {
     constexpr int kThreads = 6;
     std::vector<std::string> hex(kThreads);
     std::vector<std::thread> threads;
+    // Built by appending: GCC 12 at -O3 misreads "t" + std::to_string(i) (-Wrestrict).
+    const auto text = [](int i) { return std::string("t").append(std::to_string(i)); };
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back(
-            [&hex, i] { hex[static_cast<std::size_t>(i)] = ProtectText("t" + std::to_string(i)); });
+        threads.emplace_back([&hex, &text, i] { hex[static_cast<std::size_t>(i)] = ProtectText(text(i)); });
     for (std::thread& t : threads) t.join();
     for (int i = 0; i < kThreads; ++i)
-        EXPECT_EQ(UnprotectText(hex[static_cast<std::size_t>(i)]), "t" + std::to_string(i));
+        EXPECT_EQ(UnprotectText(hex[static_cast<std::size_t>(i)]), text(i));
     // No temporary file is left beside the key.
     int files = 0;
     for (const auto& entry : fs::directory_iterator(FRoot / "config" / "Kep")) {

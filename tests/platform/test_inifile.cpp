@@ -1,8 +1,10 @@
 #include "platform/uIniFile.h"
 #include "platform/uException.h"
+#include "WriteCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kep {
 namespace {
@@ -336,6 +339,77 @@ TEST_F(IniFile, AnUnwritableFolderThrowsNamingTheFile) {
                      Exception);
         fs::permissions(locked, fs::perms::owner_all);
     }
+}
+
+} // namespace
+} // namespace kep
+
+namespace kep {
+namespace {
+
+using test::TWriteCounter;
+
+TEST_F(IniFile, BatchGivesWhatSingleWritesGiveInOneWrite) {
+    const std::string start =
+        "; top\r\nloose=0\r\n[A]\r\na=1\r\n  B = old\r\n\r\n[b]\r\nx=1\r\n[A]\r\nhidden=9\r\n\r\n[C]\nc=3";
+    std::mt19937 random(17);
+    const char* sections[] = {"A", "a", "B", "C", "New", "NEW", "other one"};
+    const char* keys[] = {"a", "A", "b", "x", "hidden", "fresh", "Fresh", "z"};
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::array<std::string, 3>> writes;
+        for (int i = 0, n = 1 + static_cast<int>(random() % 12); i < n; ++i)
+            writes.push_back({sections[random() % 7], keys[random() % 8], std::to_string(random() % 100)});
+        Put(start);
+        for (const auto& w : writes) TIniFile(FPath).WriteString(w[0], w[1], w[2]);
+        const std::string one = Get();
+
+        Put(start);
+        TWriteCounter counter(FDir, "kep.ini");
+        TIniFile ini(FPath);
+        {
+            TIniUpdate update(ini);
+            for (const auto& w : writes) {
+                ini.WriteString(w[0], w[1], w[2]);
+                EXPECT_EQ(ini.ReadString(w[0], w[1], "?"), w[2]) << "reads see the batch";
+            }
+            EXPECT_EQ(Get(), start) << "nothing written before the end";
+            update.Commit();
+        }
+        EXPECT_EQ(Get(), one) << "round " << round;
+        EXPECT_EQ(counter.Count(), 1) << "round " << round;
+    }
+}
+
+TEST_F(IniFile, AFiveThousandKeySaveIsOneWrite) {
+    TIniFile ini(FPath);
+    // Names built by appending: GCC 12 at -O3 misreads "k" + std::to_string(i) (-Wrestrict).
+    const auto name = [](const char* prefix, int i) { return std::string(prefix).append(std::to_string(i)); };
+    for (int i = 0; i < 50; ++i) ini.WriteString("LOGIN", name("k", i), "v");
+    TWriteCounter counter(FDir, "kep.ini");
+    ini.BeginUpdate();
+    for (int i = 0; i < 5000; ++i) ini.WriteString(i % 2 ? "LOGINNAMES" : "SERVERIPS", name("user", i), "name");
+    ini.BeginUpdate();  // nested: only the outermost end writes
+    ini.DeleteKey("LOGIN", "missing");
+    ini.EndUpdate();
+    EXPECT_EQ(counter.Count(), 1) << "a deletion takes the writes noted so far with it";
+    ini.WriteString("LOGIN", "k1", "changed");
+    ini.EndUpdate();
+    EXPECT_EQ(counter.Count(), 2);
+    EXPECT_EQ(ini.ReadSection("LOGINNAMES").size(), 2500u);
+    EXPECT_EQ(ini.ReadString("SERVERIPS", "user4998", ""), "name");
+    EXPECT_EQ(ini.ReadString("LOGIN", "k1", ""), "changed");
+}
+
+TEST_F(IniFile, ABatchThatCannotBeWrittenThrowsAtItsEnd) {
+    fs::create_directory(FPath);  // a folder where the file should be
+    TIniFile ini(FPath);
+    ini.BeginUpdate();
+    ini.WriteString("A", "a", "1");
+    EXPECT_THROW(ini.EndUpdate(), Exception);
+    EXPECT_FALSE(ini.Updating());
+    fs::remove(FPath);
+    ini.WriteString("A", "b", "2");
+    EXPECT_EQ(Get(), "[A]\r\nb=2\r\n") << "the failed batch is not written again";
 }
 
 } // namespace

@@ -35,6 +35,9 @@ TEST(LockedList, FirstInFirstOut) {
 
 // An element whose destructor looks at the list it was in, as a command's owner might.
 struct TWatcher {
+    // A constructor of its own: clang 14 cannot make an aggregate from parentheses
+    // (as std::make_unique does).
+    TWatcher(TLockedList<std::unique_ptr<TWatcher>>* watched, int* count) : list(watched), released(count) {}
     TLockedList<std::unique_ptr<TWatcher>>* list;
     int* released;
     ~TWatcher() {

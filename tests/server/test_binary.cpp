@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 namespace kep::test {
 namespace {
@@ -77,10 +76,11 @@ TEST(Program, RunsWithFreePortsAndStopsOnSigterm) {
     FILE* stream = fdopen(out[0], "r");
     char line[256] = {0};
     ASSERT_TRUE(fgets(line, sizeof line, stream)) << "no ports line";
-    std::cmatch match;
-    ASSERT_TRUE(std::regex_search(line, match, std::regex(R"(zumvo-server: game 127\.0\.0\.1:(\d+) web 127\.0\.0\.1:(\d+))")))
-        << line;
-    const auto gamePort = static_cast<uint16_t>(std::stoi(match[1].str()));
+    // Read without <regex>: GCC 12 with the sanitizers sees a false maybe-uninitialized
+    // inside it at -O2.
+    unsigned game = 0, web = 0;
+    ASSERT_EQ(std::sscanf(line, "zumvo-server: game 127.0.0.1:%u web 127.0.0.1:%u", &game, &web), 2) << line;
+    const auto gamePort = static_cast<uint16_t>(game);
 
     {
         TTestClient client(gamePort);

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <thread>
 
 namespace kep::test {
@@ -40,9 +39,17 @@ protected:
         const std::string set = res->get_header_value("Set-Cookie");
         EXPECT_NE(set.find("SameSite=Strict"), std::string::npos) << set;
         form.Cookie = set.substr(0, set.find(';'));
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(res->body, m, std::regex("name=\"token\" value=\"([0-9a-f]+)\"")));
-        if (m.size() > 1) form.Token = m[1].str();
+        // Found without <regex>: GCC 12 with the sanitizers sees a false maybe-uninitialized
+        // inside it at -O2.
+        const std::string mark = "name=\"token\" value=\"";
+        const std::size_t at = res->body.find(mark);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) {
+            const std::size_t start = at + mark.size();
+            form.Token = res->body.substr(start, res->body.find('"', start) - start);
+            EXPECT_EQ(form.Token.find_first_not_of("0123456789abcdef"), std::string::npos) << form.Token;
+            EXPECT_FALSE(form.Token.empty());
+        }
         return form;
     }
     httplib::Result Register(const TForm& form, const std::string& name, const std::string& password,

@@ -274,7 +274,8 @@ TEST_F(BotsTest, SpreadOverTheOpenRoomsWithDifferentCaptionsAndPoliteAnswers) {
     StartServer();
     auto human = Guest("Human");
     // Three in the first open room, so a game runs there; the rest in pairs elsewhere.
-    for (const auto& [room, count] : {std::pair{1, 3u}, std::pair{2, 2u}}) {
+    for (const auto& [roomId, count] : {std::pair{1, 3u}, std::pair{2, 2u}}) {
+        const int room = roomId;  // clang 14 lets no lambda capture a structured binding
         human->Send(csRequestRoomUsers, 0, room);
         const auto users =
             human->WaitFor([&](const TGot& g) { return g.Code() == scRoomUsers && g.Header.RoomId == room; });

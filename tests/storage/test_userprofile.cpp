@@ -7,6 +7,7 @@
 #include "platform/uException.h"
 #include "platform/uIniFile.h"
 #include "platform/uRegistry.h"
+#include "WriteCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -447,6 +448,21 @@ TEST_F(ProfileFiles, AShorterPlaylistEndsAtTheEmptyTrackAfterIt) {
     EXPECT_EQ(q.Playlist, std::vector<std::string>{"a"});
 }
 
+TEST_F(ProfileFiles, ASaveOfFiveThousandKeysWritesTheFileOnce) {
+    TUserProfile p(FStore);
+    p.Load("kep.ini");
+    for (int i = 0; i < 2500; ++i) p.AddTrack("track number " + std::to_string(i));
+    for (int i = 0; i < 2500; ++i) p.LoginNames.push_back("user" + std::to_string(i));
+    test::TWriteCounter writes(FStore, "kep.ini");
+    p.Save("kep.ini", false);
+    EXPECT_EQ(writes.Count(), 1);
+
+    TUserProfile q(FStore);
+    q.Load("kep.ini");
+    EXPECT_EQ(q.TrackCount(), 2500);
+    EXPECT_EQ(q.Track(2499), "track number 2499");
+}
+
 TEST_F(ProfileFiles, NumberedListsEndAtTheFirstGapAndServersKeepFileOrder) {
     Put(FIni, "[LOGINNAMES]\r\nuser1=ann\r\nUSER2=\r\nuser4=dan\r\n"
               "[SERVERIPS]\r\n  Zeta  = 127.0.0.1:7002 \r\nalpha=127.0.0.1:7000\r\n"
@@ -656,17 +672,27 @@ TEST_F(ProfileFiles, APlainPasswordIsTakenAndWrittenBackProtected) {
     EXPECT_EQ(PasswordFromValue(""), "");
 }
 
-TEST_F(ProfileFiles, ADamagedProtectedPasswordIsDropped) {
-    std::string hex = ProtectText("secret");
-    hex[10] = hex[10] == 'a' ? 'b' : 'a';
-    Put(FIni, "[LOGIN]\r\nusername=ann\r\npassword=" + hex + "\r\nremember_password=1\r\n");
-    TUserProfile p(FStore);
-    ASSERT_NO_THROW(p.Load("kep.ini"));
-    EXPECT_EQ(p.Password, "");
-    EXPECT_EQ(p.UserName, "ann");
-    EXPECT_TRUE(p.RememberPassword);
-    p.Save("kep.ini", false);
-    EXPECT_EQ(Value(FIni, "LOGIN", "password"), "");
+TEST_F(ProfileFiles, APasswordThatDoesNotUnprotectIsKeptInTheFile) {
+    const std::string key = (FRoot / "config" / "Kep" / "user.key").string();
+    std::string damaged = ProtectText("secret");
+    damaged[10] = damaged[10] == 'a' ? 'b' : 'a';
+    const std::string ofAnotherKey = ProtectText("other secret");
+    const std::string ownKey = Get(key);
+    for (const std::string& hex : {damaged, ofAnotherKey}) {
+        Put(FIni, "[LOGIN]\r\nusername=ann\r\npassword=" + hex + "\r\nremember_password=1\r\n");
+        if (hex == ofAnotherKey) Put(key, std::string(32, 'o'));
+        TUserProfile p(FStore);
+        ASSERT_NO_THROW(p.Load("kep.ini"));
+        EXPECT_EQ(p.Password, "");
+        EXPECT_EQ(p.UserName, "ann");
+        EXPECT_TRUE(p.RememberPassword);
+        p.Save("kep.ini", false);
+        EXPECT_EQ(Value(FIni, "LOGIN", "password"), hex);
+    }
+    Put(key, ownKey);
+    TUserProfile back(FStore);
+    back.Load("kep.ini");
+    EXPECT_EQ(back.Password, "other secret");
 }
 
 TEST_F(ProfileFiles, ABrokenKeyFileFailsTheLoadClearlyAndKeepsTheStoredPassword) {
@@ -732,18 +758,66 @@ TEST_F(ProfileFiles, StoreFolderFallsBackToTheDataFolderAndCreatesIt) {
     }
 }
 
-TEST_F(ProfileFiles, ARegistryValueIsUsedAsItStands) {
-    const std::string prefix = (FRoot / "pre").string();  // no trailing delimiter
-    {
-        TRegistry registry;
-        ASSERT_TRUE(registry.OpenKey("\\Software\\Kep\\config", true));
-        registry.WriteString("StoreFolder", prefix);
+TEST_F(ProfileFiles, ARegistryValueIsTheFolderWithOrWithoutItsDelimiter) {
+    const std::string folder = (FRoot / "mine").string();
+    fs::create_directories(folder);
+    for (const std::string& value : {folder, folder + "/"}) {
+        {
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey("\\Software\\Kep\\config", true));
+            registry.WriteString("StoreFolder", value);
+        }
+        TUserProfile p;
+        EXPECT_EQ(p.StoreFolder, folder + "/") << value;
+        std::vector<std::string> errors;
+        p.OnError = [&](const std::string& text) { errors.push_back(text); };
+        p.Load("kep.ini");
+        p.Save("kep.ini", false);
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(Get(folder + "/kep.ini").starts_with("[MAIN]")) << value;
+        EXPECT_FALSE(fs::exists(folder + "kep.ini")) << "never beside the folder";
+        EXPECT_FALSE(fs::exists(FRoot / "data" / "Kep"));
     }
-    TUserProfile p;
-    EXPECT_EQ(p.StoreFolder, prefix);
-    p.Load("kep.ini");
-    EXPECT_EQ(Get(prefix + "kep.ini"), kDefaultFile);  // plain concatenation
-    EXPECT_FALSE(fs::exists(FRoot / "data" / "Kep"));
+}
+
+TEST_F(ProfileFiles, AStoreFolderThatCannotServeIsReportedAndNothingGoesElsewhere) {
+    const fs::path missing = FRoot / "unplugged" / "store";
+    const fs::path file = FRoot / "a file";
+    Put(file.string(), "not a folder");
+    struct TCase {
+        fs::path folder;
+        const char* says;
+    };
+    std::vector<TCase> cases = {{missing, "cannot be found"}, {file, "is not a folder"}};
+    const fs::path locked = FRoot / "locked";
+    if (::geteuid() != 0) {  // the superuser writes anywhere
+        fs::create_directory(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({locked, "cannot be written"});
+    }
+    for (const TCase& c : cases) {
+        {
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey("\\Software\\Kep\\config", true));
+            registry.WriteString("StoreFolder", c.folder.string());
+        }
+        TUserProfile p;
+        std::vector<std::string> errors;
+        p.OnError = [&](const std::string& text) { errors.push_back(text); };
+        p.Load("kep.ini");
+        p.UserName = "ann";
+        p.Save("kep.ini", false);
+        ASSERT_EQ(errors.size(), 1u) << c.folder;
+        EXPECT_NE(errors[0].find("\"" + c.folder.string() + "/\""), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos) << "one line";
+        EXPECT_FALSE(fs::exists(missing)) << "not made behind the user's back";
+        EXPECT_EQ(Get(file.string()), "not a folder");
+        EXPECT_FALSE(fs::exists(FRoot / "data" / "Kep")) << "nor written elsewhere";
+        EXPECT_FALSE(fs::exists(FRoot / "unpluggedkep.ini"));
+    }
+    std::error_code ec;
+    fs::permissions(locked, fs::perms::owner_all, fs::perm_options::add, ec);
 }
 
 TEST_F(ProfileFiles, ChangeStoreFolderRemembersTheChoice) {

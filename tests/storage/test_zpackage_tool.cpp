@@ -98,6 +98,33 @@ TEST_F(PackTool, CreateListAndExtractRoundTrip) {
     EXPECT_EQ(pack.EntryCount(), 3u);
 }
 
+TEST_F(PackTool, ExtractReplacesTheOutputWholeAndNeverThePack) {
+    ASSERT_EQ(Run(CreateArgs({})).Code, 0);
+    const TBytes pack = Get(PathOf("pack.dat"));
+
+    // The old output is renamed over, not cut and rewritten: a second name of it keeps
+    // the old bytes.
+    Put("out.bin", Bytes("old contents"));
+    std::filesystem::create_hard_link(PathOf("out.bin"), PathOf("old.bin"));
+    ASSERT_EQ(Run({"extract", PathOf("pack.dat"), "bling1.mp3", PathOf("out.bin")}).Code, 0);
+    EXPECT_EQ(Get(PathOf("out.bin")), Bytes("ding dong"));
+    EXPECT_EQ(Get(PathOf("old.bin")), Bytes("old contents"));
+
+    std::filesystem::create_symlink(PathOf("pack.dat"), PathOf("link.dat"));
+    std::filesystem::create_hard_link(PathOf("pack.dat"), PathOf("same.dat"));
+    for (const std::string& onto : {PathOf("pack.dat"), std::string("pack.dat"), std::string("./in/../pack.dat"),
+                                    PathOf("link.dat"), PathOf("same.dat")}) {
+        const TRun run = Run({"extract", PathOf("pack.dat"), "bling1.mp3", onto});
+        EXPECT_EQ(run.Code, 1) << onto;
+        EXPECT_NE(run.Err.find("is the pack itself"), std::string::npos) << onto << ": " << run.Err;
+        EXPECT_EQ(Get(PathOf("pack.dat")), pack) << onto;
+    }
+    // Through another name of the pack, given as the pack, too.
+    const TRun viaLink = Run({"extract", PathOf("link.dat"), "bling1.mp3", PathOf("pack.dat")});
+    EXPECT_EQ(viaLink.Code, 1);
+    EXPECT_EQ(Get(PathOf("pack.dat")), pack);
+}
+
 TEST_F(PackTool, AnEncipheredPackNeedsItsProgramKey) {
     ASSERT_EQ(Run(CreateArgs({"--encipher", "--program-key", "0x1234ABCD", "--file-key=-77"}))
                   .Code, 0);

@@ -61,7 +61,9 @@ public:
         r.UserName = name;
         r.FullName = name + " Fullname";
         r.Tokens = 12;
-        r.RankAbbreviation = "N";
+        // A string moved in: GCC 12 at -O3 misreads the assignment of a one-letter
+        // literal as an overlapping copy (-Wrestrict).
+        r.RankAbbreviation = std::string("N");
         r.RankName = "Newbie";
         r.ServerTimeBias = -60;
         r.StaffMessage = "Welcome";

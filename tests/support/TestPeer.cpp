@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,8 +62,12 @@ void TTestPeer::Run() {
         if (client < 0) {
             int c = ::accept(FListen, nullptr, nullptr);
             if (c >= 0) {
+                // A client that stops reading fails a send after a while, never hangs it.
+                const timeval patience{5, 0};
+                ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
                 std::lock_guard<std::mutex> g(FLock);
                 FClient.store(c);
+                ++FAccepted;
                 FChanged.notify_all();
             }
             continue;
@@ -97,6 +102,11 @@ void TTestPeer::Run() {
 bool TTestPeer::WaitForClient(int timeoutMs) {
     std::unique_lock<std::mutex> g(FLock);
     return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs), [this] { return FClient.load() >= 0; });
+}
+
+bool TTestPeer::WaitForConnection(int n, int timeoutMs) {
+    std::unique_lock<std::mutex> g(FLock);
+    return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return FAccepted >= n; });
 }
 
 bool TTestPeer::WaitForCommands(std::size_t n, int timeoutMs) {

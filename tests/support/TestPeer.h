@@ -27,6 +27,8 @@ public:
 
     uint16_t Port() const { return FPort; }
     bool WaitForClient(int timeoutMs = 5000);
+    // Waits until the n-th connection (counting from 1) has been accepted.
+    bool WaitForConnection(int n, int timeoutMs = 5000);
     // Waits until at least n commands have arrived.
     bool WaitForCommands(std::size_t n, int timeoutMs = 5000);
     std::vector<TReceived> Commands() const;
@@ -48,6 +50,7 @@ private:
     int FListen = -1;
     uint16_t FPort = 0;
     std::atomic<int> FClient{-1};
+    int FAccepted = 0;  // under FLock
     std::atomic<bool> FStop{false};
     std::atomic<bool> FAutoConfirm{false};
     std::atomic<bool> FResetRequested{false};

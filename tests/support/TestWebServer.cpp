@@ -22,6 +22,7 @@ struct TRoute {
     int FailStatus = 500;
     bool Upload = false;
     bool Trickle = false;
+    bool Stall = false;
     int TrickleBytes = 0;
     int IntervalMs = 0;
     int FirstDelayMs = 0;
@@ -81,6 +82,13 @@ struct TTestWebServer::TImpl {
     void HandleGet(const httplib::Request& req, httplib::Response& res) {
         auto route = Begin(req, res);
         if (!route) return;
+        if (route->Stall) {
+            // Not even a status line, until the server stops.
+            while (Pause(1000)) {
+            }
+            res.status = 503;
+            return;
+        }
         if (!route->Trickle) {
             res.set_content(route->Body, route->ContentType.c_str());
             return;
@@ -194,6 +202,11 @@ void TTestWebServer::Trickle(const std::string& path, int bytes, int intervalMs,
     route.IntervalMs = intervalMs;
     route.FirstDelayMs = firstDelayMs;
     F->TrickleEnds[path] = TTrickleEnd::Running;
+}
+
+void TTestWebServer::Stall(const std::string& path) {
+    std::lock_guard<std::mutex> g(F->Lock);
+    F->Routes[path].Stall = true;
 }
 
 TTrickleEnd TTestWebServer::TrickleEnd(const std::string& path) const {

@@ -51,6 +51,8 @@ public:
     // notes whether the client went away first.
     void Trickle(const std::string& path, int bytes, int intervalMs, int firstDelayMs = 0);
     TTrickleEnd TrickleEnd(const std::string& path) const;
+    // Requests of the path are read and never answered, not even with a status line.
+    void Stall(const std::string& path);
     // Waits until the trickle of the path has ended.
     bool WaitForTrickleEnd(const std::string& path, int timeoutMs = 10000) const;
     // Multipart posts to the path are recorded, their parts in arrival order, and answered

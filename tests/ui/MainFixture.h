@@ -1,11 +1,7 @@
 #pragma once
 // The main window's world: the UI fixture, a logon wizard stand-in that counts what it
 // was asked, and the window built over them.
-// GCC sees the scripted prompts' optional answers as maybe uninitialised once inlined here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "UiFixture.h"
-#pragma GCC diagnostic pop
 
 #include "ui/main/uWizardHost.h"
 #include "ui/main/umain.h"

@@ -63,6 +63,12 @@ public:
     }
 
 private:
+    // GCC's optimiser takes the copy of an optional answer (std::optional<QString>) for
+    // maybe uninitialised once inlined; it is always constructed before it is read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     template <class T>
     static T Next(std::deque<T>& q, T fallback) {
         if (q.empty()) return fallback;
@@ -70,6 +76,9 @@ private:
         q.pop_front();
         return v;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 };
 
 } // namespace kep::test

@@ -1,9 +1,5 @@
 // A picture of the lobby with a filled rooms list, a chat of every kind of line and the
 // users list, composed the way the frame places them, for people to look at.
-// GCC's optimiser reports a false "maybe uninitialized" inside std::optional<QString> of the
-// scripted prompts in this file only; the value is always constructed before it is read.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include "test_chat_fixture.h"
 
 #include "ui/chat/uRankDelegate.h"

@@ -1,5 +1,6 @@
 // zumvo-pack: builds, lists and extracts resource packs. The format work is done by
 // TZPackageWriter and TZPackage; this file only reads the command line and reports.
+#include "platform/uFiles.h"
 #include "storage/ucryptedfilestream.h"
 #include "storage/zpackage.h"
 #include "storage/zpackagewriter.h"
@@ -11,7 +12,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -202,8 +206,14 @@ void Extract(const TOptions& options) {
         WriteOut();
         return;
     }
-    kep::TCryptedFileStream file(out, kep::TFileMode::Create);
-    file.Write(content.Memory(), content.Size());
+    // The pack itself, under any name or through a link, is never written over.
+    struct stat packStat {}, outStat {};
+    if (::stat(options.Arguments[0].c_str(), &packStat) == 0 && ::stat(out.c_str(), &outStat) == 0 &&
+        packStat.st_dev == outStat.st_dev && packStat.st_ino == outStat.st_ino)
+        throw kep::Exception("\"" + out + "\" is the pack itself: give another OUT");
+    // Written beside it and renamed over it at the end: a failure midway leaves the old
+    // file whole.
+    kep::ReplaceFile(out, std::string_view(reinterpret_cast<const char*>(content.Memory()), content.Size()));
 }
 
 } // namespace
