@@ -29,7 +29,6 @@ TKepClient::TKepClient(TUserProfile* profile, TClock& clock, QObject* parent)
       FLocalTimeBias(kep::LocalTimeBias()),
       FLobbyRoom(std::make_unique<TKepClientRoom>(this, LobbyInfo(), true)),
       FUserInfo(clock) {
-    SetUpUploadClient(FHttp);
     FMainTimer.setInterval(kMainTimerInterval);
     FMainTimer.setSingleShot(false);
     connect(&FMainTimer, &QTimer::timeout, this, [this] { tmMainTimer(); });
@@ -82,7 +81,16 @@ void TKepClient::LoadSettings(const std::string& iniFileName) {
 
 void TKepClient::SetHttpTimeouts(const THttpTimeouts& timeouts) {
     FDownloads.SetTimeouts(timeouts);
-    FHttp.Timeouts = timeouts;
+    if (FHttp) FHttp->Timeouts = timeouts;
+}
+
+THttpClient& TKepClient::UploadClient() {
+    if (!FHttp) {
+        FHttp = std::make_unique<THttpClient>();
+        SetUpUploadClient(*FHttp);
+        FHttp->Timeouts = FDownloads.Timeouts();
+    }
+    return *FHttp;
 }
 
 void TKepClient::LoadProxySettings() {

@@ -353,7 +353,10 @@ private:
     double FClientVersion = 0;
     double FServerVersion = 0;
     TKepHttpDownloads FDownloads{ProxySettings};
-    THttpClient FHttp;  // the photo upload's own client
+    // The photo upload's own client, made at the first upload: the HTTP library's start
+    // (TLS and all) need not delay the program's.
+    std::unique_ptr<THttpClient> FHttp;
+    THttpClient& UploadClient();
     bool FDiscoveryCancelled = false;
 
     bool FLoggedOn = false;

@@ -119,7 +119,7 @@ std::string TKepClient::UploadPhoto(const TBitmap32& graphic, const std::string&
     };
     const std::string folder = FProfile ? FProfile->StoreFolder : std::string();
     const std::string host = FProfile ? FProfile->WebHost : std::string(kDefaultWebHost);
-    return kep::UploadPhoto(FHttp, graphic, OwnUserName(), password, folder, host, events);
+    return kep::UploadPhoto(UploadClient(), graphic, OwnUserName(), password, folder, host, events);
 }
 
 } // namespace kep
