@@ -36,8 +36,8 @@ void TopLeft(const TPalette& pal, TPictures& out) {
         p.setFont(Font(16, true));
         p.setPen(pal.Dark ? pal.Text : pal.Accent);
         p.drawText(QRectF(42, 9, 70, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zumvo"));
-        // behind lConnected (73 x 28 at 19,40) and the own photo (51 x 50 at 118,28)
-        Well(p, pal, QRectF(16, 37, 79, 34), pal.Panel);
+        // behind the own photo (51 x 50 at 118,28); lConnected draws its own frame, so
+        // nothing is left empty when the connection time is not shown
         Well(p, pal, QRectF(115, 25, 57, 56), pal.DkPanel);
         // a silhouette for while the photo is not there
         p.setPen(Qt::NoPen);
