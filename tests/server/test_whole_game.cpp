@@ -98,10 +98,11 @@ TEST_F(WholeGameTest, ThreePlayersPlayAWholeGame) {
             const auto accepted = c->WaitForCode(scCaptionAccepted);
             ASSERT_TRUE(accepted);
             EXPECT_EQ(accepted->Header.Value, game);
-        }
-        if (round == 0) {
-            SendCaption(*ann, game, "another");
-            EXPECT_NE(ann->WaitForError().find("retract it to send another"), std::string::npos);
+            // A second caption, while others still write (once all have, the state ends).
+            if (round == 0 && c == ann.get()) {
+                SendCaption(*ann, game, "another");
+                EXPECT_NE(ann->WaitForError().find("retract it to send another"), std::string::npos);
+            }
         }
 
         std::map<TTestClient*, TCaptionsList> lists;
