@@ -1,5 +1,6 @@
 // Logon and logout against a peer that answers, refuses or stays silent.
 #include "EngineFixture.h"
+#include "LogonAnswers.h"
 
 #include "engine/uKepTcpThread.h"
 #include "platform/uIniFile.h"
@@ -11,6 +12,9 @@ namespace {
 
 using test::TReceived;
 using test::TTestPeer;
+using test::LogonReplyFor;
+using test::LogonRequestOf;
+using test::RefuseOrIgnore;
 
 // A real network thread and clock; OnWork lets the main timer dispatch while a logon waits.
 class Logon : public ::testing::Test {
@@ -23,21 +27,11 @@ protected:
         peer.SetAutoConfirm(true);
         peer.OnCommand = [this](TTestPeer& p, const TReceived& r) {
             if (r.Header.Code != csLogon) return;
-            const TLogonRequest request = TLogonRequest::Decode(
-                std::span(r.Bytes).subspan(kHeaderSize));
+            const TLogonRequest request = LogonRequestOf(r);
+            if (RefuseOrIgnore(p, refusal, silent)) return;
             TKepCommandHeader h;
-            if (!refusal.empty()) {
-                h.Code = scError;
-                p.SendCommand(h, TServerTextRecord{refusal}.Encode());
-                return;
-            }
-            if (silent) return;
             h.Code = scLogonReply;
-            TLogonReplyRecord reply;
-            reply.UserId = 7;
-            reply.AccountType = request.AccountKind;
-            reply.UserName = request.UserName;
-            reply.StaffMessage = "Hello " + request.UserName;
+            const TLogonReplyRecord reply = LogonReplyFor(request, "Hello " + request.UserName);
             if (cut) {
                 // The reply's header and half its payload, then the server closes.
                 TKepCommand whole;
@@ -93,7 +87,7 @@ TEST_F(Logon, ReplyEndsTheWaitAndLoadsTheUsersLists) {
     EXPECT_EQ(engine->StaffMessage(), "Hello bob");
     EXPECT_EQ(engine->IgnoreList(), std::vector<std::string>{"joe"});
     const TLogonRequest sent =
-        TLogonRequest::Decode(std::span(peer.Commands().at(0).Bytes).subspan(kHeaderSize));
+        LogonRequestOf(peer.Commands().at(0));
     EXPECT_EQ(sent.UserName, "bob");
     EXPECT_EQ(sent.Password, "secret");
     EXPECT_EQ(sent.AccountKind, kLogonMember);
@@ -184,7 +178,7 @@ TEST_F(ConnectAndLogon, LeavesTheOldConnectionAndLogsOnTrimmedWithTheCallersWork
     EXPECT_EQ(engine->OwnUserName(), "bob");
     ASSERT_EQ(peer.CommandCount(), 1u);
     const TLogonRequest sent =
-        TLogonRequest::Decode(std::span(peer.Commands().at(0).Bytes).subspan(kHeaderSize));
+        LogonRequestOf(peer.Commands().at(0));
     EXPECT_EQ(sent.UserName, "bob");
     EXPECT_EQ(sent.Password, "secret");
     EXPECT_EQ(sent.AccountKind, kLogonGuest);

@@ -3,6 +3,7 @@
 // replies), a local web server with the server list, the test game peer answering logons
 // as told, a settings store and a runtime folder of its own in a temporary folder.
 #include "EngineFixture.h"
+#include "LogonAnswers.h"
 #include "ScriptedPrompts.h"
 #include "TestWebServer.h"
 
@@ -45,22 +46,13 @@ protected:
         peer.SetAutoConfirm(true);
         peer.OnCommand = [this](TTestPeer& p, const TReceived& r) {
             if (r.Header.Code != csLogon) return;
-            const TLogonRequest request = TLogonRequest::Decode(std::span(r.Bytes).subspan(kHeaderSize));
+            const TLogonRequest request = LogonRequestOf(r);
             std::lock_guard lock(peerLock);
             lastRequest = request;
+            if (RefuseOrIgnore(p, refusal, silent)) return;
             TKepCommandHeader h;
-            if (!refusal.empty()) {
-                h.Code = scError;
-                p.SendCommand(h, TServerTextRecord{refusal}.Encode());
-                return;
-            }
-            if (silent) return;
             h.Code = scLogonReply;
-            TLogonReplyRecord reply;
-            reply.UserId = 7;
-            reply.AccountType = request.AccountKind;
-            reply.UserName = request.UserName;
-            reply.StaffMessage = staffMessage;
+            const TLogonReplyRecord reply = LogonReplyFor(request, staffMessage);
             p.SendCommand(h, reply.Encode());
         };
 

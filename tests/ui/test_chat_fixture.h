@@ -2,6 +2,7 @@
 // The lobby, the chat pane and the users list over the real engine, hooked up the way the
 // frame hooks them (the engine's chat lines to the pane, the frame's services forwarded to
 // the pane), in one small window.
+#include "RoomSpec.h"
 #include "UiFixture.h"
 
 #include "protocol/uKepChatRecords.h"
@@ -44,21 +45,6 @@ public:
     ui::TFormUserInfo* OpenProfileDialog() const override { return nullptr; }
 };
 
-struct TRoomSpec {
-    TRoomSpec(int32_t id, std::string name, int32_t users, int32_t max = 10, uint8_t publicity = 0,
-              uint8_t cleanness = 0, uint8_t game = 0, std::string description = std::string())
-        : Id(id), Name(std::move(name)), Users(users), Max(max), Publicity(publicity),
-          Cleanness(cleanness), Game(game), Description(std::move(description)) {}
-    int32_t Id;
-    std::string Name;
-    int32_t Users;
-    int32_t Max;
-    uint8_t Publicity;
-    uint8_t Cleanness;
-    uint8_t Game;
-    std::string Description;
-};
-
 class LobbyChatFixture : public UiFixture {
 protected:
     void SetUp() override {
@@ -92,22 +78,7 @@ protected:
         UiFixture::TearDown();
     }
 
-    void Rooms(const std::vector<TRoomSpec>& rooms) {
-        TRoomsList list;
-        for (const TRoomSpec& r : rooms) {
-            TRoomsList::TEntry e;
-            e.Info.RoomId = r.Id;
-            e.Info.Name = r.Name;
-            e.Info.MaxUsers = r.Max;
-            e.Info.Publicity = r.Publicity;
-            e.Info.Cleanness = r.Cleanness;
-            e.Info.Description = r.Description;
-            e.State.UserCount = r.Users;
-            e.State.GameState = r.Game;
-            list.Rooms.push_back(e);
-        }
-        Deliver(scRoomsList, list.Encode());
-    }
+    void Rooms(const std::vector<TRoomSpec>& rooms) { Deliver(scRoomsList, RoomsListPayload(rooms)); }
 
     static TUserRecord User(int32_t id, const std::string& name, int32_t points, int32_t rank = 0,
                             uint8_t status = 0) {

@@ -2,6 +2,7 @@
 // skins we ship: the lobby with a filled rooms list, chat lines of every kind and the users
 // list; a game room showing its picture, the voting, the captions and the round's end.
 #include "MainFixture.h"
+#include "RoomSpec.h"
 
 #include "RoomTestFixture.h"  // ScenePng
 #include "TestWebServer.h"
@@ -41,32 +42,11 @@ protected:
     }
 
     void Rooms() {
-        struct TSpec {
-            int32_t Id;
-            const char* Name;
-            int32_t Users, Max;
-            uint8_t Publicity, Cleanness, Game;
-            const char* Description;
-        };
-        const TSpec specs[] = {{7, "Big Room", 9, 10, 0, 0, 3, "The busiest room of the evening"},
-                               {12, "Quiet", 2, 10, 1, 1, 2, "Members only, clean captions"},
-                               {14, "Night Owls", 10, 10, 0, 0, 4, "Full until the small hours"},
-                               {15, "Picture Pros", 5, 12, 1, 0, 1, "For the keen caption writers"},
-                               {16, "Sandbox", 0, 8, 0, 1, 0, "Try the game out"}};
-        TRoomsList list;
-        for (const TSpec& s : specs) {
-            TRoomsList::TEntry e;
-            e.Info.RoomId = s.Id;
-            e.Info.Name = s.Name;
-            e.Info.MaxUsers = s.Max;
-            e.Info.Publicity = s.Publicity;
-            e.Info.Cleanness = s.Cleanness;
-            e.Info.Description = s.Description;
-            e.State.UserCount = s.Users;
-            e.State.GameState = s.Game;
-            list.Rooms.push_back(e);
-        }
-        Deliver(scRoomsList, list.Encode());
+        Deliver(scRoomsList, RoomsListPayload({{7, "Big Room", 9, 10, 0, 0, 3, "The busiest room of the evening"},
+                                               {12, "Quiet", 2, 10, 1, 1, 2, "Members only, clean captions"},
+                                               {14, "Night Owls", 10, 10, 0, 0, 4, "Full until the small hours"},
+                                               {15, "Picture Pros", 5, 12, 1, 0, 1, "For the keen caption writers"},
+                                               {16, "Sandbox", 0, 8, 0, 1, 0, "Try the game out"}}));
     }
     void Users(int32_t roomId) {
         TUsersList payload;
