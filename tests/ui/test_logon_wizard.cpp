@@ -254,11 +254,9 @@ TEST_F(Wizard, ALostConnectionBringsTheWizardBackHeadedDisconnected) {
     ASSERT_NE(wizard->MainForm(), nullptr);
     ASSERT_TRUE(engine->IsConnected());
     peer.CloseGracefully();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !engine->IsConnected(); }, 5000));
-
-    // The main window hands back as it does after a lost connection.
-    wizard->MainForm()->hide();
-    wizard->ShowWizard();
+    // The main window sees the lost connection on its own and hands back to the wizard.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return wizard->LogonShowing() && !wizard->MainForm()->isVisible(); }, 5000));
+    EXPECT_FALSE(engine->IsConnected());
     EXPECT_TRUE(wizard->isVisible());
     EXPECT_TRUE(wizard->LogonShowing());
     EXPECT_EQ(Page(), ui::TFormLogon::stStep1);
