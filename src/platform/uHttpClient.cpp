@@ -1,6 +1,6 @@
 #include "uHttpClient.h"
 
-#include <curl/curl.h>
+#include "uCurlApi.h"
 
 #include <atomic>
 #include <exception>
@@ -10,14 +10,6 @@ namespace kep {
 
 namespace {
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw Exception("The HTTP library could not start");
-    });
-}
-
 std::string TrimLine(const char* data, std::size_t size) {
     std::size_t begin = 0, end = size;
     while (begin < end && static_cast<unsigned char>(data[begin]) <= ' ') ++begin;
@@ -26,10 +18,10 @@ std::string TrimLine(const char* data, std::size_t size) {
 }
 
 struct TSlistFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 struct TMimeFree {
-    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+    void operator()(curl_mime* mime) const { Curl().mime_free(mime); }
 };
 
 } // namespace
@@ -108,57 +100,57 @@ void THttpClient::TImpl::SetUp(const THttpClient& settings, const std::string& u
     // Every option that varies is set on every request. The handle is not reset: a reset
     // would lose the cookie engine's file list without freeing it.
     ErrorBuffer[0] = 0;
-    curl_easy_setopt(Easy, CURLOPT_ERRORBUFFER, ErrorBuffer);
-    curl_easy_setopt(Easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(Easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(Easy, CURLOPT_USERAGENT, settings.UserAgent.c_str());
-    curl_easy_setopt(Easy, CURLOPT_HTTPHEADER, headers);
+    Curl().easy_setopt(Easy, CURLOPT_ERRORBUFFER, ErrorBuffer);
+    Curl().easy_setopt(Easy, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(Easy, CURLOPT_MAXREDIRS, 5L);
+    Curl().easy_setopt(Easy, CURLOPT_USERAGENT, settings.UserAgent.c_str());
+    Curl().easy_setopt(Easy, CURLOPT_HTTPHEADER, headers);
     if (settings.AllowCookies && !CookiesOn) {
-        curl_easy_setopt(Easy, CURLOPT_COOKIEFILE, "");  // in memory only
+        Curl().easy_setopt(Easy, CURLOPT_COOKIEFILE, "");  // in memory only
         CookiesOn = true;
     }
     // Zero or less would mean "no limit" to the library: those take the defaults instead.
     const THttpTimeouts& limits = settings.Timeouts;
     const THttpTimeouts defaults;
     const auto positive = [](int value, int fallback) { return static_cast<long>(value > 0 ? value : fallback); };
-    curl_easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS, positive(limits.ConnectMs, defaults.ConnectMs));
-    curl_easy_setopt(Easy, CURLOPT_TIMEOUT_MS, positive(limits.DeadlineMs, defaults.DeadlineMs));
-    curl_easy_setopt(Easy, CURLOPT_LOW_SPEED_LIMIT, positive(limits.LowSpeedBytes, defaults.LowSpeedBytes));
-    curl_easy_setopt(Easy, CURLOPT_LOW_SPEED_TIME, positive(limits.LowSpeedSeconds, defaults.LowSpeedSeconds));
+    Curl().easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS, positive(limits.ConnectMs, defaults.ConnectMs));
+    Curl().easy_setopt(Easy, CURLOPT_TIMEOUT_MS, positive(limits.DeadlineMs, defaults.DeadlineMs));
+    Curl().easy_setopt(Easy, CURLOPT_LOW_SPEED_LIMIT, positive(limits.LowSpeedBytes, defaults.LowSpeedBytes));
+    Curl().easy_setopt(Easy, CURLOPT_LOW_SPEED_TIME, positive(limits.LowSpeedSeconds, defaults.LowSpeedSeconds));
 
-    curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, &TImpl::OnWrite);
-    curl_easy_setopt(Easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(Easy, CURLOPT_HEADERFUNCTION, &TImpl::OnHeader);
-    curl_easy_setopt(Easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(Easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(Easy, CURLOPT_XFERINFOFUNCTION, &TImpl::OnProgress);
-    curl_easy_setopt(Easy, CURLOPT_XFERINFODATA, this);
+    Curl().easy_setopt(Easy, CURLOPT_WRITEFUNCTION, &TImpl::OnWrite);
+    Curl().easy_setopt(Easy, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(Easy, CURLOPT_HEADERFUNCTION, &TImpl::OnHeader);
+    Curl().easy_setopt(Easy, CURLOPT_HEADERDATA, this);
+    Curl().easy_setopt(Easy, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(Easy, CURLOPT_XFERINFOFUNCTION, &TImpl::OnProgress);
+    Curl().easy_setopt(Easy, CURLOPT_XFERINFODATA, this);
 
     // An empty proxy turns off the one the environment may name (http_proxy and friends).
     const THttpProxy& proxy = settings.Proxy;
     const bool basic = !proxy.Host.empty() && proxy.BasicAuthentication;
-    curl_easy_setopt(Easy, CURLOPT_PROXY, proxy.Host.c_str());
-    curl_easy_setopt(Easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-    curl_easy_setopt(Easy, CURLOPT_PROXYPORT, static_cast<long>(proxy.Host.empty() ? 0 : proxy.Port));
-    curl_easy_setopt(Easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
-    curl_easy_setopt(Easy, CURLOPT_PROXYUSERNAME, basic ? proxy.Username.c_str() : nullptr);
-    curl_easy_setopt(Easy, CURLOPT_PROXYPASSWORD, basic ? proxy.Password.c_str() : nullptr);
+    Curl().easy_setopt(Easy, CURLOPT_PROXY, proxy.Host.c_str());
+    Curl().easy_setopt(Easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    Curl().easy_setopt(Easy, CURLOPT_PROXYPORT, static_cast<long>(proxy.Host.empty() ? 0 : proxy.Port));
+    Curl().easy_setopt(Easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+    Curl().easy_setopt(Easy, CURLOPT_PROXYUSERNAME, basic ? proxy.Username.c_str() : nullptr);
+    Curl().easy_setopt(Easy, CURLOPT_PROXYPASSWORD, basic ? proxy.Password.c_str() : nullptr);
 }
 
 bool THttpClient::TImpl::Run(CURLcode& result) {
     result = CURLE_OK;
-    if (curl_multi_add_handle(Multi, Easy) != CURLM_OK) {
+    if (Curl().multi_add_handle(Multi, Easy) != CURLM_OK) {
         result = CURLE_FAILED_INIT;
         return false;
     }
     bool stopped = false;
     int running = 1;
     while (true) {
-        if (curl_multi_perform(Multi, &running) != CURLM_OK) {
+        if (Curl().multi_perform(Multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
@@ -168,17 +160,17 @@ bool THttpClient::TImpl::Run(CURLcode& result) {
             break;
         }
         // Abort wakes the wait at once; the time-out is only a safety net.
-        if (curl_multi_poll(Multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+        if (Curl().multi_poll(Multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
     }
     if (running == 0 && result == CURLE_OK) {
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(Multi, &left))
+        while (CURLMsg* msg = Curl().multi_info_read(Multi, &left))
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == Easy) result = msg->data.result;
     }
-    curl_multi_remove_handle(Multi, Easy);
+    Curl().multi_remove_handle(Multi, Easy);
     return stopped;
 }
 
@@ -187,7 +179,7 @@ std::string THttpClient::TImpl::Perform(const THttpClient& settings, const std::
     std::unique_ptr<curl_slist, TSlistFree> headers;
     for (const std::string& line :
          {std::string("Accept: ") + settings.Accept, std::string("Expect:")}) {
-        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        curl_slist* next = Curl().slist_append(headers.get(), line.c_str());
         if (!next) throw EHttpError("Out of memory");
         (void)headers.release();
         headers.reset(next);
@@ -204,19 +196,19 @@ std::string THttpClient::TImpl::Perform(const THttpClient& settings, const std::
 
     SetUp(settings, url, headers.get());
     if (mime)
-        curl_easy_setopt(Easy, CURLOPT_MIMEPOST, mime);
+        Curl().easy_setopt(Easy, CURLOPT_MIMEPOST, mime);
     else
-        curl_easy_setopt(Easy, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(Easy, CURLOPT_HTTPGET, 1L);
 
     CURLcode code = CURLE_OK;
     bool stopped = AbortFlag.load() || Run(code);
     // A stop seen by a callback ends the transfer as a library error: still a stop.
     if (AbortFlag.load()) stopped = true;
     // The handle must not keep pointers to the form and headers the caller frees.
-    curl_easy_setopt(Easy, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
-    curl_easy_setopt(Easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    Curl().easy_setopt(Easy, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
+    Curl().easy_setopt(Easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     long status = 0;
-    curl_easy_getinfo(Easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(Easy, CURLINFO_RESPONSE_CODE, &status);
     Events = nullptr;
 
     if (WorkBegun && events->OnWorkEnd) events->OnWorkEnd(TWorkMode::Write);
@@ -225,7 +217,7 @@ std::string THttpClient::TImpl::Perform(const THttpClient& settings, const std::
     if (TooLarge)
         throw EHttpError("Answer larger than " + std::to_string(MaxBody) + " bytes refused");
     if (code != CURLE_OK)
-        throw EHttpError(ErrorBuffer[0] ? std::string(ErrorBuffer) : curl_easy_strerror(code));
+        throw EHttpError(ErrorBuffer[0] ? std::string(ErrorBuffer) : Curl().easy_strerror(code));
     if (status < 200 || status > 299) {
         const std::string line =
             StatusLine.empty() ? "HTTP error " + std::to_string(status) : StatusLine;
@@ -236,27 +228,25 @@ std::string THttpClient::TImpl::Perform(const THttpClient& settings, const std::
     return body;
 }
 
-
 THttpClient::THttpClient() : F(std::make_unique<TImpl>()) {
-    GlobalInit();
-    F->Easy = curl_easy_init();
-    F->Multi = curl_multi_init();
+    F->Easy = Curl().easy_init();
+    F->Multi = Curl().multi_init();
     if (!F->Easy || !F->Multi) {
-        if (F->Easy) curl_easy_cleanup(F->Easy);
-        if (F->Multi) curl_multi_cleanup(F->Multi);
+        if (F->Easy) Curl().easy_cleanup(F->Easy);
+        if (F->Multi) Curl().multi_cleanup(F->Multi);
         throw Exception("The HTTP library could not make a client");
     }
 }
 
 THttpClient::~THttpClient() {
-    curl_multi_cleanup(F->Multi);
-    curl_easy_cleanup(F->Easy);
+    Curl().multi_cleanup(F->Multi);
+    Curl().easy_cleanup(F->Easy);
 }
 
 void THttpClient::Abort() {
     F->AbortFlag.store(true);
     std::lock_guard<std::mutex> g(F->MultiLock);
-    if (F->Multi) curl_multi_wakeup(F->Multi);
+    if (F->Multi) Curl().multi_wakeup(F->Multi);
 }
 
 void THttpClient::ClearAbort() { F->AbortFlag.store(false); }
@@ -265,7 +255,7 @@ bool THttpClient::Aborted() const { return F->AbortFlag.load(); }
 
 void THttpClient::Disconnect() {
     // The connection cache lives in the multi handle; a fresh one starts with none.
-    CURLM* fresh = curl_multi_init();
+    CURLM* fresh = Curl().multi_init();
     if (!fresh) throw Exception("The HTTP library could not make a client");
     CURLM* old = nullptr;
     {
@@ -273,7 +263,7 @@ void THttpClient::Disconnect() {
         old = F->Multi;
         F->Multi = fresh;
     }
-    curl_multi_cleanup(old);
+    Curl().multi_cleanup(old);
 }
 
 std::string THttpClient::Get(const std::string& url) {
@@ -284,21 +274,21 @@ std::string THttpClient::PostMultipart(const std::string& url,
                                        const std::vector<THttpFormField>& fields,
                                        const THttpFormFile& file,
                                        const THttpWorkEvents& events) {
-    std::unique_ptr<curl_mime, TMimeFree> mime(curl_mime_init(F->Easy));
+    std::unique_ptr<curl_mime, TMimeFree> mime(Curl().mime_init(F->Easy));
     if (!mime) throw EHttpError("Cannot build the form");
     for (const THttpFormField& field : fields) {
-        curl_mimepart* part = curl_mime_addpart(mime.get());
-        if (!part || curl_mime_name(part, field.Name.c_str()) != CURLE_OK ||
-            curl_mime_data(part, field.Value.data(), field.Value.size()) != CURLE_OK)
+        curl_mimepart* part = Curl().mime_addpart(mime.get());
+        if (!part || Curl().mime_name(part, field.Name.c_str()) != CURLE_OK ||
+            Curl().mime_data(part, field.Value.data(), field.Value.size()) != CURLE_OK)
             throw EHttpError("Cannot build the form");
     }
-    curl_mimepart* part = curl_mime_addpart(mime.get());
-    if (!part || curl_mime_name(part, file.Name.c_str()) != CURLE_OK)
+    curl_mimepart* part = Curl().mime_addpart(mime.get());
+    if (!part || Curl().mime_name(part, file.Name.c_str()) != CURLE_OK)
         throw EHttpError("Cannot build the form");
-    if (curl_mime_filedata(part, file.Path.c_str()) != CURLE_OK)
+    if (Curl().mime_filedata(part, file.Path.c_str()) != CURLE_OK)
         throw EHttpError("Cannot read file \"" + file.Path + "\"");
-    if (curl_mime_filename(part, file.FileName.c_str()) != CURLE_OK ||
-        curl_mime_type(part, file.ContentType.c_str()) != CURLE_OK)
+    if (Curl().mime_filename(part, file.FileName.c_str()) != CURLE_OK ||
+        Curl().mime_type(part, file.ContentType.c_str()) != CURLE_OK)
         throw EHttpError("Cannot build the form");
     return F->Perform(*this, url, mime.get(), &events);
 }

@@ -1,7 +1,7 @@
 // The SDL side: the audio device, its callback, and the fall-back to the dummy driver.
 #include "uSoundLib_system.h"
 
-#include <SDL.h>
+#include "uSoundLib_apis.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,15 +39,17 @@ void SDLCALL AudioCallback(void* user, Uint8* stream, int length) {
 } // namespace
 
 bool TSoundSystem::OpenDevice(int mixRate, std::string& driverName) {
+    const TSdlApi* sdl = Sdl();
+    if (!sdl) return false;
     const auto tryDriver = [&](const char* forced) {
-        if (forced) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forced, SDL_HINT_OVERRIDE);
-        const bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (forced) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (forced) sdl->SetHintWithPriority(SDL_HINT_AUDIODRIVER, forced, SDL_HINT_OVERRIDE);
+        const bool up = sdl->InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (forced) sdl->ResetHint(SDL_HINT_AUDIODRIVER);
         if (!up) return false;
 
         const char* device = nullptr;
-        if (Driver > 0 && Driver <= SDL_GetNumAudioDevices(0))
-            device = SDL_GetAudioDeviceName(Driver - 1, 0);
+        if (Driver > 0 && Driver <= sdl->GetNumAudioDevices(0))
+            device = sdl->GetAudioDeviceName(Driver - 1, 0);
         SDL_AudioSpec wanted{};
         wanted.freq = mixRate;
         wanted.format = AUDIO_S16SYS;
@@ -57,14 +59,14 @@ bool TSoundSystem::OpenDevice(int mixRate, std::string& driverName) {
         wanted.userdata = this;
         SDL_AudioSpec obtained{};
         // No changes allowed: SDL converts to whatever the hardware wants.
-        FDevice = SDL_OpenAudioDevice(device, 0, &wanted, &obtained, 0);
+        FDevice = sdl->OpenAudioDevice(device, 0, &wanted, &obtained, 0);
         if (FDevice == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl->QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        const char* name = SDL_GetCurrentAudioDriver();
+        const char* name = sdl->GetCurrentAudioDriver();
         driverName = name ? name : "";
-        SDL_PauseAudioDevice(FDevice, 0);
+        sdl->PauseAudioDevice(FDevice, 0);
         return true;
     };
     // No sound card: run silent rather than fail at every start.
@@ -74,9 +76,10 @@ bool TSoundSystem::OpenDevice(int mixRate, std::string& driverName) {
 
 void TSoundSystem::CloseDevice() {
     if (FDevice == 0) return;
-    SDL_CloseAudioDevice(FDevice);  // waits for the callback to return
+    const TSdlApi* sdl = Sdl();  // loaded: the device is open
+    sdl->CloseAudioDevice(FDevice);  // waits for the callback to return
     FDevice = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 } // namespace kep::soundlib

@@ -8,11 +8,14 @@ struct openmpt_module;
 
 namespace kep::soundlib {
 
+struct TOpenmptApi;
+
 class TModuleRenderer {
 public:
     // Null unless the bytes are a MOD, S3M, XM or IT module (libopenmpt reads many more
     // formats, some of them plain sample files, which must stay streams); error is then
-    // the library's error code. The bytes are not kept.
+    // the library's error code (seFileFormat when libopenmpt is missing). The bytes are
+    // not kept.
     static std::unique_ptr<TModuleRenderer> Open(const uint8_t* data, std::size_t size,
                                                  int& error);
     ~TModuleRenderer();
@@ -27,8 +30,10 @@ public:
     std::size_t Render(float* out, std::size_t frames, int mixRate);
 
 private:
-    explicit TModuleRenderer(openmpt_module* module, int type) : FModule(module), FType(type) {}
+    TModuleRenderer(const TOpenmptApi& mpt, openmpt_module* module, int type)
+        : FMpt(mpt), FModule(module), FType(type) {}
 
+    const TOpenmptApi& FMpt;
     openmpt_module* FModule;
     int FType;
 };

@@ -2,6 +2,7 @@
 #include "uSoundLib_stream.h"
 
 #include "uSoundLib.h"
+#include "uSoundLib_apis.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,24 +79,29 @@ std::unique_ptr<TStreamDecoder> TStreamDecoder::Open(std::vector<uint8_t> owned,
 }
 
 TStreamDecoder::~TStreamDecoder() {
-    if (FFile) sf_close(FFile);
+    if (FFile) FSf->close(FFile);
 }
 
 bool TStreamDecoder::OpenFile(int& error) {
     if (FFile) {
-        sf_close(FFile);
+        FSf->close(FFile);
         FFile = nullptr;
     }
     FSource.Position = 0;
     FInfo = SF_INFO{};
-    FFile = sf_open_virtual(&kVirtualIo, SFM_READ, &FInfo, &FSource);
+    FSf = Sndfile();
+    if (!FSf) {
+        error = seFileFormat;  // no decoder knows any format
+        return false;
+    }
+    FFile = FSf->open_virtual(&kVirtualIo, SFM_READ, &FInfo, &FSource);
     if (!FFile) {
-        error = ErrorOf(sf_error(nullptr));
+        error = ErrorOf(FSf->error(nullptr));
         return false;
     }
     if (FInfo.samplerate <= 0 || FInfo.samplerate > kMaxSourceRate || FInfo.channels <= 0 ||
         FInfo.channels > kMaxSourceChannels) {
-        sf_close(FFile);
+        FSf->close(FFile);
         FFile = nullptr;
         error = seFileBad;
         return false;
@@ -112,7 +118,7 @@ void TStreamDecoder::Rewind() {
     FAvailable = 0;
     FPosition = 0;
     FEnded = false;
-    if (FFile && sf_seek(FFile, 0, SEEK_SET) == 0) return;
+    if (FFile && FSf->seek(FFile, 0, SEEK_SET) == 0) return;
     // Some decoders cannot seek: reading the header again starts over just the same.
     int error = 0;
     if (!OpenFile(error)) FEnded = true;
@@ -120,7 +126,7 @@ void TStreamDecoder::Rewind() {
 
 std::size_t TStreamDecoder::ReadStereo(float* out, std::size_t frames) {
     if (!FFile) return 0;
-    const sf_count_t got = sf_readf_float(FFile, FRaw.data(), static_cast<sf_count_t>(frames));
+    const sf_count_t got = FSf->readf_float(FFile, FRaw.data(), static_cast<sf_count_t>(frames));
     if (got <= 0) return 0;
     const std::size_t n = static_cast<std::size_t>(got);
     const std::size_t channels = static_cast<std::size_t>(FInfo.channels);
@@ -148,7 +154,7 @@ bool TStreamDecoder::Refill(bool loop) {
     }
     std::size_t got = ReadStereo(&FFrames[2 * keep], kBlockFrames);
     if (got == 0 && loop) {
-        if (sf_seek(FFile, 0, SEEK_SET) != 0) {
+        if (!FFile || FSf->seek(FFile, 0, SEEK_SET) != 0) {
             int error = 0;
             const float last[2] = {FFrames[0], FFrames[1]};
             const double position = FPosition;

@@ -11,6 +11,8 @@
 
 namespace kep::soundlib {
 
+struct TSndfileApi;
+
 // The bytes libsndfile reads through its virtual I/O.
 struct TMemorySource {
     const uint8_t* Data = nullptr;
@@ -20,8 +22,8 @@ struct TMemorySource {
 
 class TStreamDecoder {
 public:
-    // Over bytes the caller keeps alive; null when libsndfile cannot read them, with the
-    // library's error code in error.
+    // Over bytes the caller keeps alive; null when libsndfile cannot read them (or is
+    // missing), with the library's error code in error.
     static std::unique_ptr<TStreamDecoder> Open(const uint8_t* data, std::size_t size,
                                                 int& error);
     // Over its own copy of the bytes.
@@ -50,6 +52,7 @@ private:
     std::vector<uint8_t> FOwned;
     TMemorySource FSource;
     SF_INFO FInfo{};
+    const TSndfileApi* FSf = nullptr;  // set while FFile is open
     SNDFILE* FFile = nullptr;
     std::vector<float> FRaw;     // one block as libsndfile delivers it
     std::vector<float> FFrames;  // stereo: the frame before the block, then the block
