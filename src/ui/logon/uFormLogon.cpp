@@ -58,6 +58,10 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     FSingleInstance->OnRaiseRequest = [this] { RaisePriorInstance(); };
     FTerminated = FSingleInstance->Check() && FSingleInstance->Terminate;
 
+    // The style sheet before the controls: set on a built tree it would polish every
+    // control a second time.
+    const TSkinColors colors = SkinColors(FContext.Profile);
+    ApplyColors(colors);
     BuildActions();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -68,7 +72,7 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     pcSteps->addWidget(BuildStep2());  // the update page comes with ShowNeedUpdate
     v->addWidget(pcSteps);
 
-    ApplyColors(SkinColors(FContext.Profile));
+    PaintHostArrow(colors.Skinned ? colors.Text : QColor(Qt::black));
     resize(kDesignWidth, kDesignHeight);
     // Never larger than at creation; smaller is fine.
     FDesignSize = size();
@@ -164,7 +168,6 @@ void TFormLogon::RaisePriorInstance() {
 
 void TFormLogon::ApplyColors(const TSkinColors& colors) {
     setStyleSheet(LogonStyleSheet(colors));
-    PaintHostArrow(colors.Skinned ? colors.Text : QColor(Qt::black));
     QPalette p = palette();
     p.setColor(QPalette::Window, colors.Panel);
     p.setColor(QPalette::WindowText, colors.Text);

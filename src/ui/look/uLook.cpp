@@ -7,6 +7,7 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QImageReader>
 
 namespace kep::ui {
 
@@ -19,6 +20,14 @@ const TLookEntry* Entry(const QString& name) {
 
 const QString kResourceFolder = QStringLiteral(":/look/");
 
+// Our own pictures are in formats Qt reads itself: without format detection the reader never
+// loads (and maps) every image format plugin to ask it first.
+QImage ReadBuiltIn(const QString& path, const char* format) {
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 } // namespace
 
 TLook::TLook() = default;
@@ -26,7 +35,7 @@ TLook::TLook() = default;
 QPixmap TLook::Resource(const QString& path) const {
     auto it = FDesigned.find(path);
     if (it != FDesigned.end()) return *it;
-    QImage image(kResourceFolder + path);
+    const QImage image = ReadBuiltIn(kResourceFolder + path, "BMP");
     QPixmap picture;
     if (!image.isNull()) {
         picture = QPixmap::fromImage(image);
@@ -82,8 +91,8 @@ QPoint TLook::UpdatePicturePlace(int index) {
 QIcon TLook::AppIcon() const {
     if (FIcon.isNull()) {
         for (int size : kIconSizes) {
-            QPixmap png(kResourceFolder + QStringLiteral("icons/zumvo_%1.png").arg(size));
-            if (!png.isNull()) FIcon.addPixmap(png);
+            const QImage png = ReadBuiltIn(kResourceFolder + QStringLiteral("icons/zumvo_%1.png").arg(size), "PNG");
+            if (!png.isNull()) FIcon.addPixmap(QPixmap::fromImage(png));
         }
     }
     return FIcon;
