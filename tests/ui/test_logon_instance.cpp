@@ -7,9 +7,13 @@
 
 #include <QTest>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 namespace kep::test {
 namespace {
@@ -29,6 +33,24 @@ protected:
 
     std::filesystem::path folder, run;
 };
+
+sockaddr_un Address(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    return address;
+}
+
+void SendDatagram(const std::filesystem::path& path, const std::string& data) {
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    const sockaddr_un address = Address(path);
+    EXPECT_EQ(::sendto(fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&address),
+                       sizeof(address)),
+              static_cast<ssize_t>(data.size()))
+        << std::strerror(errno);
+    ::close(fd);
+}
 
 TEST_F(Instance, ASecondGuardFindsTheFirstAndAsksItToComeForward) {
     QObject ownerA, ownerB;
@@ -74,6 +96,61 @@ TEST_F(Instance, ASecondGuardFindsTheFirstAndAsksItToComeForward) {
     delete first;
     TOneInstance fourth(nullptr, "zumvo-test");
     EXPECT_FALSE(fourth.Check());
+}
+
+TEST_F(Instance, AStaleSocketFileIsReplacedAndOnlyAnExactRaiseRequestCounts) {
+    // A copy killed outright leaves its socket file behind.
+    const auto socketFile = run / "zumvo-test.socket";
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        const sockaddr_un address = Address(socketFile);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(std::filesystem::exists(socketFile));
+
+    int raised = 0;
+    auto first = std::make_unique<TOneInstance>(nullptr, "zumvo-test");
+    first->OnRaiseRequest = [&] { ++raised; };
+    ASSERT_FALSE(first->Check());
+    EXPECT_EQ(std::filesystem::status(socketFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // All queued before the loop runs, so one drain sees the strays before the real request.
+    const std::vector<std::string> strays = {"raise", "raise\nraise\n", "RAISE\n", std::string("raise\n\0", 7),
+                                             std::string(500, 'x'), std::string()};
+    for (const auto& stray : strays) SendDatagram(socketFile, stray);
+    {
+        TOneInstance second(nullptr, "zumvo-test");
+        second.RaisePriorInstance = true;
+        EXPECT_TRUE(second.Check());
+    }  // its way out sends the request
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raised >= 1; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(raised, 1);
+
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(socketFile));
+}
+
+TEST_F(Instance, ASocketPathTooLongStillGuards) {
+    // sun_path holds about a hundred bytes; the lock file has no such limit.
+    auto deep = run / std::string(120, 'd');
+    std::filesystem::create_directories(deep);
+    ::chmod(deep.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+
+    testing::internal::CaptureStderr();
+    TOneInstance first(nullptr, "zumvo-test");
+    EXPECT_FALSE(first.Check());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(first.OwnsLock());
+    EXPECT_NE(said.find("zumvo: cannot listen on "), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    TOneInstance second(nullptr, "zumvo-test");
+    second.RaisePriorInstance = true;
+    EXPECT_TRUE(second.Check());
 }
 
 TEST_F(Instance, AFolderOthersCanEnterIsRefusedAsAFailedCheck) {

@@ -1,22 +1,23 @@
 #include "ui/logon/OneInstance.h"
 
 #include <QCoreApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kep::ui {
 
 namespace {
-constexpr int kSocketWaitMs = 1000;
-const QByteArray kRaiseRequest = "raise\n";
+constexpr char kRaiseRequest[] = "raise\n";
+constexpr std::size_t kRaiseRequestSize = sizeof(kRaiseRequest) - 1;
 
 QString ErrnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
@@ -30,6 +31,17 @@ void CheckPrivateFolder(const QByteArray& path) {
         throw Exception("The folder \"" + path.toStdString() +
                         "\" is not a private folder of this user");
 }
+// False when the path does not fit sun_path (with its terminating zero).
+bool SocketAddress(const QString& name, sockaddr_un& address) {
+    const QByteArray path = name.toLocal8Bit();
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+int DatagramSocket() { return ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 } // namespace
 
 TOneInstance::TOneInstance(QObject* owner, QString name) : QObject(nullptr), FName(std::move(name)) {
@@ -42,10 +54,13 @@ TOneInstance::TOneInstance(QObject* owner, QString name) : QObject(nullptr), FNa
 }
 
 TOneInstance::~TOneInstance() {
-    if (FServer) {
-        FServer->close();  // removes the socket file
-        delete FServer;
-        FServer = nullptr;
+    // The socket file goes before the lock, so it cannot take a successor's file with it.
+    delete FNotifier;
+    FNotifier = nullptr;
+    if (FSocketFd >= 0) {
+        ::close(FSocketFd);
+        FSocketFd = -1;
+        ::unlink(SocketName().toLocal8Bit().constData());
     }
     if (FLockFd >= 0) {
         const int unlocked = ::flock(FLockFd, LOCK_UN);
@@ -124,41 +139,57 @@ void TOneInstance::Report(const QString& what, const QString& message) {
 }
 
 void TOneInstance::Listen() {
+    const QByteArray path = SocketName().toLocal8Bit();
     // We hold the lock, so a socket file left here belongs to a copy that died.
-    QLocalServer::removeServer(SocketName());
-    FServer = new QLocalServer(this);
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!FServer->listen(SocketName())) {
+    ::unlink(path.constData());
+    sockaddr_un address;
+    int err = ENAMETOOLONG;
+    int fd = -1;
+    if (SocketAddress(SocketName(), address)) {
+        fd = DatagramSocket();
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            err = errno;
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        } else {
+            ::chmod(path.constData(), 0600);
+        }
+    }
+    if (fd < 0) {
         // The guard still holds; only raising this copy from a later one is lost.
-        std::cerr << "zumvo: cannot listen on " << SocketName().toStdString() << ": "
-                  << FServer->errorString().toStdString() << '\n';
+        std::cerr << "zumvo: cannot listen on " << path.toStdString() << ": " << std::strerror(err) << '\n';
         return;
     }
-    connect(FServer, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = FServer->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > 64) socket->abort();
-                    return;
-                }
-                const QByteArray line = socket->readLine(64);
-                socket->disconnectFromServer();
-                if (line == kRaiseRequest && OnRaiseRequest) OnRaiseRequest();
-            });
+    FSocketFd = fd;
+    FNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, [this] { ReadRequests(); });
+}
+
+void TOneInstance::ReadRequests() {
+    // Drain everything queued; one raise per well-formed request, anything else dropped. A
+    // longer datagram is cut to the buffer and so never matches.
+    char buffer[64];
+    for (;;) {
+        const ssize_t got = ::recv(FSocketFd, buffer, sizeof(buffer), 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return;  // EAGAIN: the queue is empty
         }
-    });
+        if (static_cast<std::size_t>(got) == kRaiseRequestSize &&
+            std::memcmp(buffer, kRaiseRequest, kRaiseRequestSize) == 0 && OnRaiseRequest)
+            OnRaiseRequest();
+    }
 }
 
 void TOneInstance::AskPriorToRaise() const {
-    if (FFolder.isEmpty()) return;
-    QLocalSocket socket;
-    socket.connectToServer(SocketName());
-    if (!socket.waitForConnected(kSocketWaitMs)) return;
-    socket.write(kRaiseRequest);
-    socket.waitForBytesWritten(kSocketWaitMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kSocketWaitMs);
+    // Fire and forget: the prior copy may be gone, and a full queue means it is already asked.
+    sockaddr_un address;
+    if (FFolder.isEmpty() || !SocketAddress(SocketName(), address)) return;
+    const int fd = DatagramSocket();
+    if (fd < 0) return;
+    ::sendto(fd, kRaiseRequest, kRaiseRequestSize, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
+             sizeof(address));
+    ::close(fd);
 }
 
 } // namespace kep::ui

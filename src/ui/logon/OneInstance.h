@@ -1,9 +1,10 @@
 #pragma once
 // TOneInstance: refuses a second running copy of the program for the same user. The first
 // copy holds an exclusive lock on a file in the user's runtime folder (the kernel drops it
-// when the process dies, however it dies) and listens on a local socket beside it; a later
-// copy finds the lock taken, tells the user, and on its way out asks the first copy through
-// the socket to bring its window to the front.
+// when the process dies, however it dies) and listens on a Unix datagram socket beside it; a
+// later copy finds the lock taken, tells the user, and on its way out sends the first copy a
+// datagram asking it to bring its window to the front. A plain socket keeps Qt Network (and
+// its start-up cost) out of the program.
 #include "platform/uException.h"
 
 #include <QObject>
@@ -12,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace kep::ui {
 
@@ -65,6 +66,7 @@ public:
 private:
     void Report(const QString& what, const QString& message);
     void Listen();
+    void ReadRequests();
     void AskPriorToRaise() const;
 
     QString FName;
@@ -72,7 +74,8 @@ private:
     bool FChecked = false;
     bool FOtherInstance = false;
     int FLockFd = -1;
-    QLocalServer* FServer = nullptr;  // a child of this object
+    int FSocketFd = -1;                    // open only while bound: the socket file is ours
+    QSocketNotifier* FNotifier = nullptr;  // a child of this object
 };
 
 } // namespace kep::ui
