@@ -1,27 +1,40 @@
-// The baseline of the start-up benchmark: a bare Qt Widgets window of the wizard's size that
-// says "first paint" on its first paint, like zumvo with ZUMVO_REPORT_FIRST_PAINT.
+// The baselines of the start-up benchmark: a bare Qt Widgets window of the wizard's size that
+// says "first paint" on its first paint, like zumvo with ZUMVO_REPORT_FIRST_PAINT. With
+// --text it draws one line of text, so the second baseline pays what any window with words
+// pays (the font database, a font file, shaping) and the bare one does not.
 #include <QApplication>
+#include <QPainter>
 #include <QWidget>
 
+#include <cstring>
 #include <iostream>
 
 namespace {
 class TBareWindow : public QWidget {
+public:
+    explicit TBareWindow(bool text) : FText(text) {}
+
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (FText) {
+            QPainter painter(this);
+            painter.drawText(20, 30, QStringLiteral("Starting - Server retrieval"));
+        }
         if (FPainted) return;
         FPainted = true;
         std::cout << "first paint" << std::endl;
     }
 
 private:
+    bool FText;
     bool FPainted = false;
 };
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool text = argc > 1 && std::strcmp(argv[1], "--text") == 0;
     QApplication app(argc, argv);
-    TBareWindow window;
+    TBareWindow window(text);
     window.resize(473, 338);
     window.show();
     return app.exec();

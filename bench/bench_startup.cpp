@@ -1,7 +1,8 @@
 // Cold start of zumvo until the wizard's first paint, and its resident memory then, each
 // against a bare Qt Widgets window started the same way (offscreen, fresh folders). Each
 // run's counters are the ratios: time_ratio (goal <= 1.5) and rss_ratio (goal <= 1.3 plus
-// the size of sfx.dat against the bare window).
+// the size of sfx.dat against the bare window). The *_text ratios are against the same
+// window drawing one line of text: what is left there is the wizard's own cost.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,7 +32,7 @@ double ResidentKb(pid_t pid) {
 }
 
 // Starts program, waits for its "first paint" line, reads its memory, ends it.
-TStart Start(const char* program, const std::filesystem::path& home) {
+TStart Start(const char* program, const char* argument, const std::filesystem::path& home) {
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home / "run");
     ::chmod((home / "run").c_str(), 0700);
@@ -49,7 +50,10 @@ TStart Start(const char* program, const std::filesystem::path& home) {
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         std::freopen("/dev/null", "w", stderr);
-        ::execl(program, program, "--server-list", "http://127.0.0.1:1/hostsa.txt", nullptr);
+        if (argument)
+            ::execl(program, program, argument, nullptr);
+        else
+            ::execl(program, program, "--server-list", "http://127.0.0.1:1/hostsa.txt", nullptr);
         ::_exit(127);
     }
     ::close(out[1]);
@@ -71,20 +75,25 @@ TStart Start(const char* program, const std::filesystem::path& home) {
 
 void BM_ColdStartToFirstPaint(benchmark::State& state) {
     const auto home = std::filesystem::temp_directory_path() / ("zumvo-bench-" + std::to_string(::getpid()));
-    double time = 0, bareTime = 0, rss = 0, bareRss = 0;
+    double time = 0, bareTime = 0, textTime = 0, rss = 0, bareRss = 0, textRss = 0;
     for (auto _ : state) {
-        const TStart bare = Start(ZUMVO_BARE_WINDOW, home);
-        const TStart app = Start(ZUMVO_APP, home);
+        const TStart bare = Start(ZUMVO_BARE_WINDOW, "--bare", home);
+        const TStart text = Start(ZUMVO_BARE_WINDOW, "--text", home);
+        const TStart app = Start(ZUMVO_APP, nullptr, home);
         time += app.Seconds;
         bareTime += bare.Seconds;
+        textTime += text.Seconds;
         rss += app.RssKb;
         bareRss += bare.RssKb;
+        textRss += text.RssKb;
     }
     std::filesystem::remove_all(home);
     std::error_code ec;
     const auto sfx = std::filesystem::file_size(ZUMVO_SFX, ec);
     state.counters["time_ratio"] = bareTime > 0 ? time / bareTime : 0;
     state.counters["rss_ratio"] = bareRss > 0 ? rss / bareRss : 0;
+    state.counters["time_ratio_text"] = textTime > 0 ? time / textTime : 0;
+    state.counters["rss_ratio_text"] = textRss > 0 ? rss / textRss : 0;
     state.counters["rss_kb"] = benchmark::Counter(rss, benchmark::Counter::kAvgIterations);
     state.counters["bare_rss_kb"] = benchmark::Counter(bareRss, benchmark::Counter::kAvgIterations);
     state.counters["rss_goal_ratio"] =
