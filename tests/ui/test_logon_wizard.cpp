@@ -344,6 +344,19 @@ TEST_F(Wizard, ExitClosesTheWizard) {
     EXPECT_FALSE(Button("btExit1")->isEnabled());
 }
 
+TEST_F(Wizard, ExitBeforeTheFirstActivationStillCloses) {
+    // The login and progress pages are built at the first activation; an action that comes
+    // first must find them all the same.
+    wizard = std::make_unique<ui::TFormLogon>(*context);
+    bool closed = false;
+    QObject::connect(wizard.get(), &ui::TFormLogon::Closed, [&] { closed = true; });
+    EXPECT_EQ(wizard->findChild<QWidget*>("btExit2"), nullptr);
+    wizard->Action("aExit")->trigger();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Button("btExit1")->isEnabled());
+    EXPECT_FALSE(Button("btExit2")->isEnabled());
+}
+
 // The update page's animation, step by step, with the look's pictures.
 using UpdateAnimation = LogonFixture;
 

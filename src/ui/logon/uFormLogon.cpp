@@ -67,12 +67,11 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     v->setContentsMargins(0, 0, 0, 0);
     pcSteps = new QStackedWidget(this);
     pcSteps->setObjectName("pcSteps");
+    // The first paint shows the retrieval page; the others follow at the first activation
+    // (BuildLaterSteps) and the update page when it is needed.
     pcSteps->addWidget(BuildStep0());
-    pcSteps->addWidget(BuildStep1());
-    pcSteps->addWidget(BuildStep2());  // the update page comes with ShowNeedUpdate
     v->addWidget(pcSteps);
 
-    PaintHostArrow(colors.Skinned ? colors.Text : QColor(Qt::black));
     resize(kDesignWidth, kDesignHeight);
     // Never larger than at creation; smaller is fine.
     FDesignSize = size();
@@ -83,9 +82,18 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     FExitSound = nullptr;
 }
 
+void TFormLogon::BuildLaterSteps() {
+    if (pcSteps->count() > stStep1) return;
+    pcSteps->addWidget(BuildStep1());
+    pcSteps->addWidget(BuildStep2());
+    const TSkinColors colors = SkinColors(FContext.Profile);
+    PaintHostArrow(colors.Skinned ? colors.Text : QColor(Qt::black));
+}
+
 void TFormLogon::FormActivate() {
     if (!FFirstActivation || FDestroying) return;
     FFirstActivation = false;
+    BuildLaterSteps();
     // After the first paint: decoding the icon in all its sizes is not needed to show it.
     setWindowIcon(FContext.Look.AppIcon());
     FContext.Engine.OnWork = [](TKepClient*, int, int64_t) { ProcessMessages(); };

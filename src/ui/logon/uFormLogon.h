@@ -103,6 +103,8 @@ private:
     QWidget* BuildStep1();
     QWidget* BuildStep2();
     QWidget* BuildNeedUpdate();
+    // Steps 1 and 2, once: not needed for the first paint.
+    void BuildLaterSteps();
     // The designed colours, or the skin colours when a skin is set.
     void ApplyColors(const TSkinColors& colors);
     void PaintHostArrow(const QColor& colour);

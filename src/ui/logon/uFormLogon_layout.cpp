@@ -117,7 +117,14 @@ void TFormLogon::BuildActions() {
         a->setObjectName(QString::fromLatin1(d.Name));
         a->setShortcut(d.Shortcut);
         const auto execute = d.Execute;
-        connect(a, &QAction::triggered, this, [this, execute] { Guard([this, execute] { (this->*execute)(); }); });
+        // An action can come before the first activation (a key already waiting at the first
+        // paint): the pages it works on are built first.
+        connect(a, &QAction::triggered, this, [this, execute] {
+            Guard([this, execute] {
+                BuildLaterSteps();
+                (this->*execute)();
+            });
+        });
         FActions[a->objectName()] = a;
     }
 }
