@@ -5,11 +5,12 @@
 //
 // Arguments: clients (100, 300, 500, 1000), rooms (0: all in the lobby, 1: rooms of 20),
 // paced (0: flat out, 1: one command per client per second), attack (1: meanwhile 200
-// connections from 127.0.0.2 that never log on, reopened when dropped, and 50 from there that
+// connections from another host that never log on, reopened when dropped, and 50 from there that
 // guess a member's password flat out; the service only). Reported for the service, for
 // the minimal server (base_) and as the ratio of the two (_x): the confirmation latency (p50,
 // p99), the server's CPU time per thousand commands and per recipient of a chat line (the
 // process's CPU time less the load driver's threads), and the CPU time of the logons.
+#include "PlayedHosts.h"
 #include "bench_mini_server.h"
 
 #include "protocol/uKEPCommand.h"
@@ -86,21 +87,12 @@ struct TBenchClient {
     int Sent = 0;
 };
 
-int ConnectTo(uint16_t port, const char* from = nullptr) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (from) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, from, &local.sin_addr);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-            throw std::runtime_error("bind failed");
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw std::runtime_error("connect failed");
+// The attack comes from another host, played from 127.0.0.1 (the service names it so).
+constexpr const char* kAttacker = "attacker";
+
+int ConnectTo(uint16_t port, const char* from = test::TPlayedHosts::kThisHost) {
+    const int fd = test::TPlayedHosts::Connect(port, from);
+    if (fd < 0) throw std::runtime_error("connect failed");
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
@@ -212,7 +204,7 @@ public:
     TAttack(uint16_t port, int idle, int guessers) : FPort(port) {
         for (int i = 0; i < idle + guessers; ++i) {
             TBenchClient c;
-            c.Fd = ConnectTo(port, "127.0.0.2");
+            c.Fd = ConnectTo(port, kAttacker);
             c.Index = i < idle ? -1 : i;
             FClients.push_back(std::move(c));
         }
@@ -223,7 +215,7 @@ public:
     ~TAttack() {
         FStop = true;
         FThread.join();
-        for (auto& c : FClients) close(c.Fd);
+        for (auto& c : FClients) test::TPlayedHosts::Close(c.Fd);
     }
     int Checked() const { return FChecked; }
     int Slowed() const { return FSlowed; }
@@ -236,8 +228,8 @@ private:
         SendCommand(c, csLogon, 0, -1, logon.Encode());
     }
     void Reopen(TBenchClient& c) {
-        close(c.Fd);
-        c.Fd = ConnectTo(FPort, "127.0.0.2");
+        test::TPlayedHosts::Close(c.Fd);
+        c.Fd = ConnectTo(FPort, kAttacker);
         c.In = TReceiveBuffer();
         ++FReopened;
         if (c.Index >= 0) Guess(c);
@@ -415,8 +407,10 @@ void BM_ChatLoad(benchmark::State& state) {
     options.DataDir = WriteRooms(data, clientCount);
     options.LogLevel = server::TLogLevel::Warning;
     options.Net.MaxConnections = clientCount + 300;
-    // The chatters all come from 127.0.0.1, and every attacker from 127.0.0.2 gets in too.
+    // The chatters all come from 127.0.0.1, and every attacker from its host gets in too.
     options.Net.MaxPerAddress = clientCount + 300;
+    options.Net.PeerNamer = test::TPlayedHosts::Namer();
+    options.Web.PeerNamer = test::TPlayedHosts::Namer();
     options.Net.MaxQueuedBytes = 8 * 1024 * 1024;
     options.Core.Seed = 1;
 

@@ -294,7 +294,8 @@ void TGameServer::TImpl::Accept() {
         if (Limits.SendBufferBytes > 0)
             socket.set_option(asio::socket_base::send_buffer_size(Limits.SendBufferBytes), ignored);
         const auto remote = socket.remote_endpoint(ignored);
-        std::string address = ignored ? "unknown" : remote.address().to_string();
+        std::string address =
+            ignored ? "unknown" : NamePeer(Limits.PeerNamer, remote.address().to_string(), remote.port());
         const char* refusal = nullptr;
         if (static_cast<int>(Sessions.size()) >= Limits.MaxConnections)
             refusal = "The server is full; please try again later";

@@ -4,6 +4,7 @@
 // and drives the service's clock. Slow work runs on a small pool and comes back to the loop.
 #include "platform/uClock.h"
 #include "server/uConnection.h"
+#include "server/uPeerNamer.h"
 #include "server/uServerCore.h"
 #include "server/uWorkRunner.h"
 
@@ -24,6 +25,7 @@ struct TNetLimits {
     int WorkThreads = 2;  // password checks at once
     int MaxQueuedWork = 32;  // checks waiting or running; past this they are refused
     TConnectionLimits Connection;
+    TPeerNamer PeerNamer;  // unset: peers are named by their IP address
 };
 
 class TGameServer {

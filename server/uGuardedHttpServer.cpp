@@ -46,14 +46,16 @@ int PortOf(const sockaddr_storage& address) {
     return 0;
 }
 
-bool Peer(int sock, bool remote, std::string& ip, int& port) {
+// The far end (named by namer) or the near end of sock.
+bool Peer(int sock, const TPeerNamer* namer, std::string& ip, int& port) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
-    const int rc = remote ? getpeername(sock, reinterpret_cast<sockaddr*>(&address), &length)
-                          : getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+    const int rc = namer ? getpeername(sock, reinterpret_cast<sockaddr*>(&address), &length)
+                         : getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
     if (rc != 0) return false;
     ip = AddressText(address);
     port = PortOf(address);
+    if (namer) ip = NamePeer(*namer, ip, port);
     return true;
 }
 
@@ -63,9 +65,9 @@ bool Peer(int sock, bool remote, std::string& ip, int& port) {
 class TDeadlineStream final : public httplib::Stream {
 public:
     TDeadlineStream(int sock, int readTimeoutMs, int writeTimeoutMs,
-                    const std::atomic<socket_t>& listening)
+                    const std::atomic<socket_t>& listening, const TPeerNamer& namer)
         : FSock(sock), FReadTimeoutMs(readTimeoutMs), FWriteTimeoutMs(writeTimeoutMs),
-          FListening(listening) {}
+          FListening(listening), FNamer(namer) {}
 
     void StartRequest(int deadlineMs) { FDeadline = TSteady::now() + std::chrono::milliseconds(deadlineMs); }
 
@@ -106,8 +108,8 @@ public:
         }
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { Peer(FSock, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { Peer(FSock, false, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { Peer(FSock, &FNamer, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { Peer(FSock, nullptr, ip, port); }
     socket_t socket() const override { return FSock; }
 
 private:
@@ -138,6 +140,7 @@ private:
     int FReadTimeoutMs;
     int FWriteTimeoutMs;
     const std::atomic<socket_t>& FListening;
+    const TPeerNamer& FNamer;
     TSteady::time_point FDeadline = TSteady::now();
     std::array<char, 4096> FBuffer{};
     std::size_t FOffset = 0;
@@ -177,7 +180,7 @@ void TGuardedHttpServer::GiveSlot(const std::string& address) {
 bool TGuardedHttpServer::process_and_close_socket(socket_t sock) {
     std::string address;
     int port = 0;
-    if (!Peer(sock, true, address, port)) {
+    if (!Peer(sock, &FLimits.PeerNamer, address, port)) {
         Close(sock);
         return false;
     }
@@ -200,7 +203,7 @@ bool TGuardedHttpServer::process_and_close_socket(socket_t sock) {
     }
     const auto millis = [](time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); };
     TDeadlineStream stream(sock, millis(read_timeout_sec_, read_timeout_usec_),
-                           millis(write_timeout_sec_, write_timeout_usec_), svr_sock_);
+                           millis(write_timeout_sec_, write_timeout_usec_), svr_sock_, FLimits.PeerNamer);
     bool ok = false;
     const auto requests = static_cast<int>(std::max<std::size_t>(1, keep_alive_max_count_));
     for (int i = 0; i < requests && svr_sock_.load() != INVALID_SOCKET; ++i) {

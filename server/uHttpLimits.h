@@ -1,6 +1,8 @@
 #pragma once
 // What the web side allows each client (uGuardedHttpServer); apart, so that the options
 // need not see cpp-httplib.
+#include "server/uPeerNamer.h"
+
 namespace kep::server {
 
 struct THttpLimits {
@@ -8,6 +10,7 @@ struct THttpLimits {
     int MaxPerAddress = 4;          // connections in progress from one address
     int RequestDeadlineMs = 20000;  // headers, body and answer of one request together
     int KeepAliveMs = 2000;         // how long a connection may wait for its next request
+    TPeerNamer PeerNamer;           // unset: peers are named by their IP address
 };
 
 } // namespace kep::server

@@ -112,18 +112,17 @@ void TTcpClient::Connect() {
             continue;
         }
         int err = 0;
-        if (!LocalAddress.empty()) {
+        if (OnBound) {
             sockaddr_in local{};
             local.sin_family = AF_INET;
-            if (::inet_pton(AF_INET, LocalAddress.c_str(), &local.sin_addr) != 1) {
-                ::close(s);
-                throw ETcpError("\"" + LocalAddress + "\" is not an address to connect from");
-            }
-            if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            socklen_t length = sizeof local;
+            if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+                ::getsockname(s, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
                 lastError = errno;
                 ::close(s);
                 continue;
             }
+            OnBound(ntohs(local.sin_port));
         }
         if (::connect(s, a->ai_addr, a->ai_addrlen) != 0) {
             err = errno;

@@ -36,7 +36,9 @@ public:
     uint16_t Port = 0;
     int ReadTimeout = -1;     // ms
     int ConnectTimeout = 0;   // ms
-    std::string LocalAddress; // IPv4 address to connect from; empty: the system's choice
+    // When set, the socket is bound to a port of its own before it connects, and this is
+    // called with that port first (tests name their connections by it).
+    std::function<void(uint16_t localPort)> OnBound;
 
     // Called on the thread that connects or disconnects.
     std::function<void()> OnConnected;

@@ -1,5 +1,7 @@
 #include "TServerFixture.h"
 
+#include "PlayedHosts.h"
+
 #include "protocol/uKepCodes.h"
 #include "server/uAccounts.h"
 
@@ -29,6 +31,9 @@ TServerTest::TServerTest() {
     FOptions.Core.Timings = {100, 3000, 3000, 150, 150, 3};
     FOptions.Core.Seed = 7;
     FOptions.Net.TickMs = 20;
+    // Clients "from" another host are named so by the service; see TTestClient.
+    FOptions.Net.PeerNamer = TPlayedHosts::Namer();
+    FOptions.Web.PeerNamer = TPlayedHosts::Namer();
 }
 
 void TServerTest::TearDown() {

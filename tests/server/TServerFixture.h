@@ -31,7 +31,7 @@ protected:
 
     void StartServer();
     void AddMember(const std::string& name, const std::string& password, bool admin = false);
-    std::unique_ptr<TTestClient> Connect(const std::string& from = "127.0.0.1");
+    std::unique_ptr<TTestClient> Connect(const std::string& from = TTestClient::kThisHost);
     // Logged on and arrived in the lobby.
     std::unique_ptr<TTestClient> Guest(const std::string& name);
     std::unique_ptr<TTestClient> Member(const std::string& name, const std::string& password);

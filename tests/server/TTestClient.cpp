@@ -1,5 +1,7 @@
 #include "TTestClient.h"
 
+#include "PlayedHosts.h"
+
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
 
@@ -35,10 +37,18 @@ int LeftMs(TClockType::time_point until) {
 
 TTestClient::TTestClient(uint16_t port, const std::string& from) {
     FTcp.Host = "127.0.0.1";
-    FTcp.LocalAddress = from;
     FTcp.Port = port;
     FTcp.ConnectTimeout = 3000;
+    if (from != kThisHost)
+        FTcp.OnBound = [this, from](uint16_t local) {
+            FPlayedPort = local;
+            TPlayedHosts::Add(local, from);
+        };
     FTcp.Connect();
+}
+
+TTestClient::~TTestClient() {
+    if (FPlayedPort) TPlayedHosts::Remove(FPlayedPort);
 }
 
 void TTestClient::SendWithStamp(double stamp, uint8_t code, uint8_t sub, int32_t roomId,

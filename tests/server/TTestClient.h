@@ -21,10 +21,18 @@ struct TGot {
     uint8_t Code() const { return Header.Code; }
 };
 
+// A second host for the limits that count per address, played from 127.0.0.1.
+constexpr const char* kOtherHost = "other-host";
+
 class TTestClient {
 public:
-    // from: the loopback address to connect from (127.0.0.2 plays another host).
-    explicit TTestClient(uint16_t port, const std::string& from = "127.0.0.1");
+    static constexpr const char* kThisHost = "127.0.0.1";
+    // Always over 127.0.0.1; from names the host the service sees (TPlayedHosts): another
+    // name plays a second host.
+    explicit TTestClient(uint16_t port, const std::string& from = kThisHost);
+    ~TTestClient();
+    TTestClient(const TTestClient&) = delete;
+    TTestClient& operator=(const TTestClient&) = delete;
 
     // Returns the stamp it used.
     double Send(uint8_t code, uint8_t sub = 0, int32_t roomId = -1, int32_t value = 0,
@@ -63,6 +71,7 @@ public:
 private:
     bool ReadSome(int timeoutMs);
 
+    uint16_t FPlayedPort = 0;
     TTcpClient FTcp;
     TReceiveBuffer FBuffer;
     std::vector<TGot> FPending;

@@ -198,7 +198,7 @@ TEST(PublicHost, EveryAddressNamesTheMachinesOwn) {
     };
     for (const TCase c : {TCase{"0.0.0.0", "", "192.0.2.7", "192.0.2.7"}, TCase{"::", "", "192.0.2.7", "192.0.2.7"},
                           TCase{"0.0.0.0", "", "", "127.0.0.1"}, TCase{"0.0.0.0", "game.lan", "192.0.2.7", "game.lan"},
-                          TCase{"127.0.0.1", "", "192.0.2.7", "127.0.0.1"}, TCase{"127.0.0.2", "host", "", "host"}})
+                          TCase{"127.0.0.1", "", "192.0.2.7", "127.0.0.1"}, TCase{"192.0.2.9", "host", "", "host"}})
         EXPECT_EQ(ChoosePublicHost(c.Bind, c.Public, c.First), c.Expected) << c.Bind << " " << c.Public;
     const std::string own = FirstNonLoopbackAddress();
     if (!own.empty()) {

@@ -116,7 +116,7 @@ protected:
 TEST_F(GuessingTest, WrongPasswordsAreSlowedWhileTheRightOneFromElsewhereLogsOn) {
     AddMember("alice", "secret1");
     StartServer();
-    auto guesser = Connect("127.0.0.2");
+    auto guesser = Connect(kOtherHost);
     const TLogonRequest wrong{kLogonMember, "alice", "guess"};
     std::vector<std::string> answers;
     for (int i = 0; i < 5; ++i) {
@@ -129,7 +129,7 @@ TEST_F(GuessingTest, WrongPasswordsAreSlowedWhileTheRightOneFromElsewhereLogsOn)
     // A crowd of guessers from that address keeps at it meanwhile.
     std::vector<std::unique_ptr<TTestClient>> crowd;
     for (int i = 0; i < 8; ++i) {
-        crowd.push_back(Connect("127.0.0.2"));
+        crowd.push_back(Connect(kOtherHost));
         for (int j = 0; j < 3; ++j) crowd.back()->Send(csLogon, 0, -1, 0, wrong.Encode());
     }
     auto alice = Connect();
@@ -160,7 +160,7 @@ TEST_F(GuessingTest, UploadPasswordsCountWithLogons) {
     auto here = Connect();
     here->Send(csLogon, 0, -1, 0, TLogonRequest{kLogonMember, "alice", "secret1"}.Encode());
     EXPECT_EQ(here->WaitForError().rfind("Too many wrong passwords", 0), 0u) << "one guard for both doors";
-    EXPECT_NO_THROW(Connect("127.0.0.2")->Logon("alice", "secret1", kLogonMember));
+    EXPECT_NO_THROW(Connect(kOtherHost)->Logon("alice", "secret1", kLogonMember));
 }
 
 } // namespace

@@ -81,14 +81,14 @@ TEST_F(RobustnessTest, IdleConnectionsOfOneAddressDoNotLockOutAnother) {
     FOptions.Core.LogonTimeoutMs = 400;
     StartServer();
     std::vector<std::unique_ptr<TTestClient>> idle;
-    for (int i = 0; i < 4; ++i) idle.push_back(Connect("127.0.0.2"));
-    auto extra = Connect("127.0.0.2");
+    for (int i = 0; i < 4; ++i) idle.push_back(Connect(kOtherHost));
+    auto extra = Connect(kOtherHost);
     EXPECT_EQ(extra->WaitForError(), "Too many connections from your address; close some and try again");
     EXPECT_TRUE(extra->WaitClosed());
     EXPECT_NO_THROW(Guest("Neighbour"));
     // The idle ones are dropped once their time to log on is over; the place is free again.
     for (auto& c : idle) EXPECT_TRUE(c->WaitClosed(3000));
-    auto back = Connect("127.0.0.2");
+    auto back = Connect(kOtherHost);
     EXPECT_NO_THROW(back->Logon("Back", "", kLogonGuest));
 }
 

@@ -1,5 +1,6 @@
 // The web side: the server list, round pictures, photos and the photo upload.
 #include "TServerFixture.h"
+#include "PlayedHosts.h"
 #include "protocol/uKepCodes.h"
 
 #include <httplib.h>
@@ -206,22 +207,8 @@ TEST_F(WebTest, APhotoWithinThePixelBudgetIsTaken) {
 }
 
 // A raw connection to the web side from a loopback address of our choice.
-int ConnectFrom(const char* from, uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &local.sin_addr);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+// A connection to 127.0.0.1:port that the service sees coming from the host from.
+int ConnectFrom(const char* from, uint16_t port) { return TPlayedHosts::Connect(port, from); }
 
 // Everything the server sends until it closes, or what came within the time.
 std::string ReadAll(int fd, int timeoutMs) {
@@ -245,7 +232,7 @@ std::string Fetch(const char* from, uint16_t port, const std::string& path, int 
     std::string got;
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()))
         got = ReadAll(fd, timeoutMs);
-    close(fd);
+    TPlayedHosts::Close(fd);
     return got;
 }
 
@@ -264,7 +251,7 @@ TEST_F(WebGuardTest, SlowClientsDoNotStallTheServerListForAnother) {
     // Twenty connections that send a header a byte at a time, for ever.
     std::vector<int> slow;
     for (int i = 0; i < 20; ++i) {
-        slow.push_back(ConnectFrom("127.0.0.1", port));
+        slow.push_back(ConnectFrom(TTestClient::kThisHost, port));
         ASSERT_GE(slow.back(), 0);
     }
     std::atomic<bool> stop{false};
@@ -287,7 +274,7 @@ TEST_F(WebGuardTest, SlowClientsDoNotStallTheServerListForAnother) {
         }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let them take their places
-    const std::string list = Fetch("127.0.0.2", port, "/hostsa.txt", 3000);
+    const std::string list = Fetch(kOtherHost, port, "/hostsa.txt", 3000);
     EXPECT_NE(list.find("client_ver=1.5"), std::string::npos) << list;
     // Over the cap at once, the rest at their deadline: nobody drips for long.
     for (int i = 0; i < 100 && open > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -295,16 +282,16 @@ TEST_F(WebGuardTest, SlowClientsDoNotStallTheServerListForAnother) {
     stop = true;
     drip.join();
     for (const int fd : slow) close(fd);
-    EXPECT_NE(Fetch("127.0.0.1", port, "/hostsa.txt", 3000).find("client_ver=1.5"), std::string::npos);
+    EXPECT_NE(Fetch(TTestClient::kThisHost, port, "/hostsa.txt", 3000).find("client_ver=1.5"), std::string::npos);
 }
 
 TEST_F(WebGuardTest, AConnectionOverTheCapIsToldWhy) {
     StartServer();
     const uint16_t port = FServer->WebPort();
     std::vector<int> held;
-    for (int i = 0; i < 4; ++i) held.push_back(ConnectFrom("127.0.0.1", port));
+    for (int i = 0; i < 4; ++i) held.push_back(ConnectFrom(TTestClient::kThisHost, port));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int extra = ConnectFrom("127.0.0.1", port);
+    const int extra = ConnectFrom(TTestClient::kThisHost, port);
     const std::string answer = ReadAll(extra, 3000);  // sent unasked, before any request
     EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
     EXPECT_NE(answer.find("Too many requests from your address at once; try again in a moment"), std::string::npos);
