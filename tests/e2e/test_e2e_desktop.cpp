@@ -109,13 +109,15 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
     ui::TFormLogon& wizard = program->Wizard();
     TKepClient& engine = program->Engine();
 
-    // The wizard finds the servers and offers step 1.
+    // The wizard finds the servers and offers step 1 (built at its first activation).
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard, kStartTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.findChild<QWidget*>("tsStep1") != nullptr; }, kStartTimeout))
+        << Log();
     auto* steps = Find<QStackedWidget>(&wizard, "pcSteps");
     auto* step1 = Find(&wizard, "tsStep1");
     auto* userName = Find<QComboBox>(&wizard, "cbUserName");
     auto* guestButton = Find(&wizard, "btGuestLogin");
     ASSERT_TRUE(steps && step1 && userName && guestButton);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard, kStartTimeout));
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.Settled() && steps->currentWidget() == step1 &&
                                              guestButton->isEnabled(); },
                                 kStartTimeout))

@@ -68,8 +68,8 @@ TEST_F(About, ASkinWithoutItsPackReportsTheErrorAndKeepsTheSkinColours) {
     profile->ContentColor = TUserProfile::ParseColor("#454B53");
     ui::TFormAbout box(*context);
     ASSERT_EQ(prompts.Texts("error").size(), 1);
-    EXPECT_TRUE(box.styleSheet().contains("#30343a"));
-    EXPECT_TRUE(box.styleSheet().contains("#454b53"));
+    EXPECT_EQ(box.palette().color(QPalette::Window), QColor("#30343A"));
+    EXPECT_EQ(box.palette().color(QPalette::Base), QColor("#454B53"));
     EXPECT_EQ(Find<QLabel>(box, "lVersion")->text(), "1.5");
     box.show();
     Shot(box, "about_skin_missing");

@@ -326,9 +326,10 @@ TEST_F(Wizard, SkinColoursRecolourTheWizard) {
     profile->TextColor = TUserProfile::ParseColor("#F2F2F2");
     profile->Text2Color = TUserProfile::ParseColor("#A8B0BA");
     Open();
-    EXPECT_TRUE(wizard->styleSheet().contains("#30343a"));
-    EXPECT_TRUE(wizard->styleSheet().contains("#454b53"));
     EXPECT_EQ(wizard->palette().color(QPalette::Window), QColor("#30343A"));
+    // Every page, the late ones too, takes the skin: fields on the content colour.
+    EXPECT_EQ(Find<QLineEdit>("ePassword")->palette().color(QPalette::Base), QColor("#454B53"));
+    EXPECT_EQ(Find<QLabel>("lStep2Info")->palette().color(QPalette::WindowText), QColor("#F2F2F2"));
     Shot(*wizard, "logon_step1_skin");
 }
 

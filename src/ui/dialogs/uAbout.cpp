@@ -38,7 +38,7 @@ TFormAbout::TFormAbout(TUiContext& context, QWidget* parent)
     setModal(true);
     BuildPanel();
     FormCreate();
-    ensurePolished();  // the style sheet's fonts decide the size
+    ensurePolished();  // the look's fonts decide the size
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -52,8 +52,8 @@ void TFormAbout::BuildPanel() {
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setFrameShape(QFrame::NoFrame);  // the look draws it as a card
+    Panel1->setProperty("role", "card");
     auto* p = new QVBoxLayout(Panel1);
     p->setContentsMargins(24, 20, 24, 18);
     p->setSpacing(6);
@@ -122,11 +122,7 @@ void TFormAbout::FormCreate() {
     const TSkinColors colors = SkinColors(FContext.Profile);
     // The form takes the panel colour, Panel1 the content colour, the texts the text
     // colour: designed ones without a skin, the skin's with one.
-    setStyleSheet(LogonStyleSheet(colors) +
-                  QStringLiteral("#FormAbout { background: %1; }"
-                                 "#Panel1 { background: %2; border: 1px solid %3; border-radius: 6px; }"
-                                 "#Panel1 QLabel { background: transparent; }")
-                      .arg(colors.Panel.name(), colors.Content.name(), colors.Panel.darker(125).name()));
+    (new TLogonStyle(colors, this))->Apply(this);
     if (!colors.Skinned) return;
     try {
         const std::unique_ptr<TZPackage> pack = TLook::OpenSkinPack(FContext.Profile.Skin, FContext.Profile.SkinKey);

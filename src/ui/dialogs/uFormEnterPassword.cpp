@@ -27,8 +27,7 @@ TFormEnterPassword::TFormEnterPassword(QWidget* parent)
     colors.Text = designed::Text;
     colors.Text2 = designed::Text2;
     colors.Winner = designed::Winner;
-    setStyleSheet(LogonStyleSheet(colors) +
-                  QStringLiteral("#FormEnterPassword { background: %1; }").arg(colors.Panel.name()));
+    auto* style = new TLogonStyle(colors, this);
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(18, 16, 18, 14);
@@ -40,7 +39,7 @@ TFormEnterPassword::TFormEnterPassword(QWidget* parent)
     ePassword = new QLineEdit(this);
     ePassword->setObjectName("ePassword");
     ePassword->setAccessibleName("Enter current password:");
-    ePassword->setEchoMode(QLineEdit::Password);  // shown as "*" by the style sheet
+    ePassword->setEchoMode(QLineEdit::Password);  // shown as "*" by the look
     label->setBuddy(ePassword);
     v->addWidget(ePassword);
 
@@ -67,6 +66,7 @@ TFormEnterPassword::TFormEnterPassword(QWidget* parent)
     h->addWidget(btOK);
     v->addLayout(h);
     setMinimumWidth(280);
+    style->Apply(this);
     ensurePolished();
     adjustSize();
 }

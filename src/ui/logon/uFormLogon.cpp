@@ -58,10 +58,8 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     FSingleInstance->OnRaiseRequest = [this] { RaisePriorInstance(); };
     FTerminated = FSingleInstance->Check() && FSingleInstance->Terminate;
 
-    // The style sheet before the controls: set on a built tree it would polish every
-    // control a second time.
-    const TSkinColors colors = SkinColors(FContext.Profile);
-    ApplyColors(colors);
+    FStyle = new TLogonStyle(SkinColors(FContext.Profile), this);
+    FStyle->Apply(this);
     BuildActions();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +69,7 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     // (BuildLaterSteps) and the update page when it is needed.
     pcSteps->addWidget(BuildStep0());
     v->addWidget(pcSteps);
+    FStyle->Apply(pcSteps);
 
     resize(kDesignWidth, kDesignHeight);
     // Never larger than at creation; smaller is fine.
@@ -86,6 +85,7 @@ void TFormLogon::BuildLaterSteps() {
     if (pcSteps->count() > stStep1) return;
     pcSteps->addWidget(BuildStep1());
     pcSteps->addWidget(BuildStep2());
+    FStyle->Apply(pcSteps);
     const TSkinColors colors = SkinColors(FContext.Profile);
     PaintHostArrow(colors.Skinned ? colors.Text : QColor(Qt::black));
 }
@@ -174,15 +174,6 @@ void TFormLogon::RaisePriorInstance() {
         bringForward(popup);
 }
 
-void TFormLogon::ApplyColors(const TSkinColors& colors) {
-    setStyleSheet(LogonStyleSheet(colors));
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colors.Panel);
-    p.setColor(QPalette::WindowText, colors.Text);
-    p.setColor(QPalette::Base, colors.Content);
-    p.setColor(QPalette::Text, colors.Text);
-    setPalette(p);
-}
 
 void TFormLogon::ProcessMessages() { QCoreApplication::processEvents(); }
 

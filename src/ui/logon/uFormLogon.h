@@ -31,6 +31,8 @@ class TSound;
 
 namespace kep::ui {
 
+class TLogonStyle;
+
 class TActionButton;
 class TFormMain;
 class TLinkLabel;
@@ -105,8 +107,6 @@ private:
     QWidget* BuildNeedUpdate();
     // Steps 1 and 2, once: not needed for the first paint.
     void BuildLaterSteps();
-    // The designed colours, or the skin colours when a skin is set.
-    void ApplyColors(const TSkinColors& colors);
     void PaintHostArrow(const QColor& colour);
 
     void FormCreate(const QString& instanceName);
@@ -183,6 +183,7 @@ private:
     TLinkLabel* JvLinkLabel1 = nullptr;
     QLabel* lUpdTextEnd = nullptr;
     TUpdateAnimation* FAnimation = nullptr;
+    TLogonStyle* FStyle = nullptr;  // the designed colours, or the skin's when a skin is set
 };
 
 } // namespace kep::ui

@@ -9,6 +9,7 @@
 #include "storage/uUserProfile.h"
 #include "ui/logon/uActionButton.h"
 #include "ui/logon/uLinkLabel.h"
+#include "ui/logon/uLogonStyle.h"
 #include "ui/logon/uUpdateAnimation.h"
 #include "ui/main/umain.h"
 #include "ui/uGuard.h"
@@ -193,7 +194,10 @@ void TFormLogon::aExitExecute() {
 void TFormLogon::ShowNeedUpdate() {
     // Built when first needed: most starts never show it, and its pictures cost time
     // before the first paint.
-    if (pcSteps->count() == stNeedUpdate) pcSteps->addWidget(BuildNeedUpdate());
+    if (pcSteps->count() == stNeedUpdate) {
+        pcSteps->addWidget(BuildNeedUpdate());
+        FStyle->Apply(pcSteps);
+    }
     lUpdTextEnd->setText("to download the latest version " +
                          QString::number(FContext.Engine.ClientVersion(), 'f', 1) + ".");
     pcSteps->setCurrentIndex(stNeedUpdate);

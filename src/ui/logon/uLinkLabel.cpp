@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace kep::ui {
 
@@ -39,6 +40,16 @@ void TLinkLabel::keyPressEvent(QKeyEvent* event) {
     default:
         QLabel::keyPressEvent(event);
     }
+}
+
+// Focus: a dotted frame around the address, in its own colour.
+void TLinkLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    const QRect text = fontMetrics().boundingRect(contentsRect(), static_cast<int>(alignment()), this->text());
+    p.drawRect(text.adjusted(-2, -1, 1, 0) & rect().adjusted(0, 0, -1, -1));
 }
 
 } // namespace kep::ui
