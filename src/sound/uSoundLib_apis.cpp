@@ -5,41 +5,37 @@
 namespace kep::soundlib {
 
 namespace {
-template <class Api>
-const Api* Reported(const TLibraryApi<Api>& api) {
-    if (!api.Error().empty()) std::cerr << "zumvo: " << api.Error() << '\n';
-    return api.Find();
+// One table per Api, opened at the first call; a failure is told once.
+template <class Api, class Resolve>
+const Api* Opened(const char* soname, Resolve resolve) {
+    static const TLibraryApi<Api> api(soname, resolve);
+    static const Api* const found = [] {
+        if (!api.Error().empty()) std::cerr << "zumvo: " << api.Error() << '\n';
+        return api.Find();
+    }();
+    return found;
 }
 } // namespace
 
-const TSdlApi* Sdl() {
-    static const TLibraryApi<TSdlApi> api("libSDL2-2.0.so.0", [](TSharedLibrary& library, TSdlApi& sdl) {
 #define ZUMVO_SDL_RESOLVE(name) ZUMVO_API_RESOLVE(library, sdl, SDL_, name)
-        ZUMVO_SDL_FUNCTIONS(ZUMVO_SDL_RESOLVE)
-#undef ZUMVO_SDL_RESOLVE
-    });
-    static const TSdlApi* const found = Reported(api);
-    return found;
+#define ZUMVO_SNDFILE_RESOLVE(name) ZUMVO_API_RESOLVE(library, sf, sf_, name)
+#define ZUMVO_OPENMPT_RESOLVE(name) ZUMVO_API_RESOLVE(library, mpt, openmpt_, name)
+
+const TSdlApi* Sdl() {
+    return Opened<TSdlApi>("libSDL2-2.0.so.0",
+                           [](TSharedLibrary& library, TSdlApi& sdl) { ZUMVO_SDL_FUNCTIONS(ZUMVO_SDL_RESOLVE) });
 }
 
 const TSndfileApi* Sndfile() {
-    static const TLibraryApi<TSndfileApi> api("libsndfile.so.1", [](TSharedLibrary& library, TSndfileApi& sf) {
-#define ZUMVO_SNDFILE_RESOLVE(name) ZUMVO_API_RESOLVE(library, sf, sf_, name)
+    return Opened<TSndfileApi>("libsndfile.so.1", [](TSharedLibrary& library, TSndfileApi& sf) {
         ZUMVO_SNDFILE_FUNCTIONS(ZUMVO_SNDFILE_RESOLVE)
-#undef ZUMVO_SNDFILE_RESOLVE
     });
-    static const TSndfileApi* const found = Reported(api);
-    return found;
 }
 
 const TOpenmptApi* Openmpt() {
-    static const TLibraryApi<TOpenmptApi> api("libopenmpt.so.0", [](TSharedLibrary& library, TOpenmptApi& mpt) {
-#define ZUMVO_OPENMPT_RESOLVE(name) ZUMVO_API_RESOLVE(library, mpt, openmpt_, name)
+    return Opened<TOpenmptApi>("libopenmpt.so.0", [](TSharedLibrary& library, TOpenmptApi& mpt) {
         ZUMVO_OPENMPT_FUNCTIONS(ZUMVO_OPENMPT_RESOLVE)
-#undef ZUMVO_OPENMPT_RESOLVE
     });
-    static const TOpenmptApi* const found = Reported(api);
-    return found;
 }
 
 } // namespace kep::soundlib
