@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kep {
 class TSound;
@@ -101,6 +102,8 @@ private:
     // uFormLogon_layout.cpp: one function per area.
     void BuildActions();
     QWidget* BuildHeading(int page, const QString& heading, const QString& subHeading);
+    QWidget* NewPage(int index, const char* name, const QString& heading, const QString& subHeading,
+                     QVBoxLayout*& column);
     QWidget* BuildStep0();
     QWidget* BuildStep1();
     QWidget* BuildStep2();

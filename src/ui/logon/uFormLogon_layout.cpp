@@ -48,13 +48,12 @@ QLineEdit* Edit(const QString& name, const QString& accessible, QWidget* parent,
     return e;
 }
 
-// Page layout: heading box on top, then the body with the design margins, then the buttons.
-QVBoxLayout* PageLayout(QWidget* page, QWidget* heading) {
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(heading);
-    return v;
+// The body under a page's heading: the design margins at the sides.
+QVBoxLayout* BodyLayout(int top, int bottom, int spacing) {
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(kMargin, top, kMargin, bottom);
+    body->setSpacing(spacing);
+    return body;
 }
 
 QWidget* ButtonBar(int page, QWidget* parent, std::initializer_list<QWidget*> left,
@@ -156,14 +155,23 @@ QWidget* TFormLogon::BuildHeading(int page, const QString& heading, const QStrin
     return box;
 }
 
-QWidget* TFormLogon::BuildStep0() {
+// Page layout: heading box on top, then the body, then the buttons; column takes them.
+QWidget* TFormLogon::NewPage(int index, const char* name, const QString& heading,
+                             const QString& subHeading, QVBoxLayout*& column) {
     auto* page = new QWidget(pcSteps);
-    page->setObjectName("tsStep0");
-    auto* v = PageLayout(page, BuildHeading(0, "Starting", "Server retrieval"));
+    page->setObjectName(QString::fromLatin1(name));
+    column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(BuildHeading(index, heading, subHeading));
+    return page;
+}
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(kMargin, 12, kMargin, 8);
-    body->setSpacing(8);
+QWidget* TFormLogon::BuildStep0() {
+    QVBoxLayout* v = nullptr;
+    auto* page = NewPage(0, "tsStep0", "Starting", "Server retrieval", v);
+
+    auto* body = BodyLayout(12, 8, 8);
     lStep0Info = Label("lStep0Info", QString(), page);
     lStep0Info->setProperty("role", "info");
     lStep0Info->setMinimumHeight(18);
@@ -223,9 +231,8 @@ QWidget* TFormLogon::BuildStep0() {
 }
 
 QWidget* TFormLogon::BuildStep1() {
-    auto* page = new QWidget(pcSteps);
-    page->setObjectName("tsStep1");
-    auto* v = PageLayout(page, BuildHeading(1, "Step 1", "Enter login information"));
+    QVBoxLayout* v = nullptr;
+    auto* page = NewPage(1, "tsStep1", "Step 1", "Enter login information", v);
 
     auto* g = new QGridLayout;
     g->setContentsMargins(kMargin + 20, 18, kMargin + 40, 8);
@@ -297,13 +304,10 @@ QWidget* TFormLogon::BuildStep1() {
 }
 
 QWidget* TFormLogon::BuildStep2() {
-    auto* page = new QWidget(pcSteps);
-    page->setObjectName("tsStep2");
-    auto* v = PageLayout(page, BuildHeading(2, "Step 2", "Logon to server"));
+    QVBoxLayout* v = nullptr;
+    auto* page = NewPage(2, "tsStep2", "Step 2", "Logon to server", v);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(kMargin, 20, kMargin, 10);
-    body->setSpacing(10);
+    auto* body = BodyLayout(20, 10, 10);
     lStep2Info = Label("lStep2Info", QString(), page);
     lStep2Info->setProperty("role", "status");
     body->addWidget(lStep2Info);
@@ -327,13 +331,10 @@ QWidget* TFormLogon::BuildStep2() {
 }
 
 QWidget* TFormLogon::BuildNeedUpdate() {
-    auto* page = new QWidget(pcSteps);
-    page->setObjectName("tsNeedUpdate");
-    auto* v = PageLayout(page, BuildHeading(3, "Error", "Incorrect KEP version"));
+    QVBoxLayout* v = nullptr;
+    auto* page = NewPage(3, "tsNeedUpdate", "Error", "Incorrect KEP version", v);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(kMargin, 14, kMargin, 14);
-    body->setSpacing(4);
+    auto* body = BodyLayout(14, 14, 4);
     auto* lOld = Label("lUpdTextOld",
                        "You are currently using an old version of this Game which is no longer supported.",
                        page);
