@@ -12,10 +12,6 @@ namespace kep::ui {
 
 namespace {
 
-struct TColumnDesign {
-    const char* Caption;
-    int Width;
-};
 constexpr std::array<TColumnDesign, TUsersModel::colCount> kColumns{{
     {"User name", 100},
     {"Points", 50},
@@ -40,7 +36,7 @@ QString RankName(int32_t index) {
 
 } // namespace
 
-TUsersModel::TUsersModel(QObject* parent) : QAbstractTableModel(parent) {}
+TUsersModel::TUsersModel(QObject* parent) : TColumnsModel(kColumns, std::nullopt, parent) {}
 
 void TUsersModel::Fill(const TKepClient& engine, const TUserProfile& profile) {
     beginResetModel();
@@ -104,7 +100,6 @@ int TUsersModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FRows.size());
 }
 
-int TUsersModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
 
 QVariant TUsersModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
@@ -143,18 +138,6 @@ QVariant TUsersModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
-}
-
-QVariant TUsersModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= colCount) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return QString(kColumns[static_cast<std::size_t>(section)].Caption);
-    return {};
-}
-
-Qt::ItemFlags TUsersModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
 } // namespace kep::ui

@@ -2,7 +2,8 @@
 // The rows of lvUsers: a snapshot of the current room's users ordered by points, and the
 // look of each row (the users-list font, bold flipped on the own row, the away colour,
 // the round winner's background while the round ends), handed out through the roles.
-#include <QAbstractTableModel>
+#include "ui/widgets/uColumnsModel.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -17,7 +18,7 @@ class TUserProfile;
 
 namespace kep::ui {
 
-class TUsersModel : public QAbstractTableModel {
+class TUsersModel : public TColumnsModel {
     Q_OBJECT
 
 public:
@@ -41,10 +42,7 @@ public:
     static int DesignWidth(Column column);
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     struct TRow {

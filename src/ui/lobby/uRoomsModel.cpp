@@ -8,10 +8,6 @@ namespace kep::ui {
 
 namespace {
 
-struct TColumnDesign {
-    const char* Caption;
-    int Width;
-};
 constexpr std::array<TColumnDesign, TRoomsModel::colCount> kColumns{{
     {"N", 20},
     {"Room name", 200},
@@ -26,7 +22,7 @@ QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 } // namespace
 
-TRoomsModel::TRoomsModel(QObject* parent) : QAbstractTableModel(parent) {}
+TRoomsModel::TRoomsModel(QObject* parent) : TColumnsModel(kColumns, Qt::AlignLeft | Qt::AlignVCenter, parent) {}
 
 void TRoomsModel::Fill(const TKepClient& engine) {
     beginResetModel();
@@ -66,7 +62,6 @@ int TRoomsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FRows.size());
 }
 
-int TRoomsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
 
 QVariant TRoomsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
@@ -77,7 +72,7 @@ QVariant TRoomsModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: {
         // A screen reader hears the column with the value; an empty cell says so.
         const QString& text = row.Texts[static_cast<std::size_t>(index.column())];
-        return QString("%1: %2").arg(kColumns[static_cast<std::size_t>(index.column())].Caption,
+        return QString("%1: %2").arg(ColumnDesign(index.column()).Caption,
                                      text.isEmpty() ? QStringLiteral("none") : text);
     }
     case Qt::ToolTipRole:
@@ -93,19 +88,6 @@ QVariant TRoomsModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
-}
-
-QVariant TRoomsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= colCount) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return QString(kColumns[static_cast<std::size_t>(section)].Caption);
-    if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    return {};
-}
-
-Qt::ItemFlags TRoomsModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
 } // namespace kep::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The rows of lvRooms: a snapshot of the engine's lobby in the shared lobby order, with the
 // texts of each column copied; the rooms themselves stay in the engine.
-#include <QAbstractTableModel>
+#include "ui/widgets/uColumnsModel.h"
+
 #include <QString>
 
 #include <array>
@@ -14,7 +15,7 @@ class TKepClient;
 
 namespace kep::ui {
 
-class TRoomsModel : public QAbstractTableModel {
+class TRoomsModel : public TColumnsModel {
     Q_OBJECT
 
 public:
@@ -32,10 +33,7 @@ public:
     static int DesignWidth(Column column);
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     struct TRow {
