@@ -267,6 +267,9 @@ public:
     // ---- Ignore and buddy lists.
     void LoadIgnoreList();
     void SaveIgnoreList();
+    // SaveIgnoreList where a failure must not stop what comes next (a logon, a logout, a
+    // disconnect): the failure goes to the error log and the chat as an error line.
+    void SaveIgnoreListOrReport();
     bool AddIgnore(const std::string& name, std::string& answer);
     bool RemoveIgnore(const std::string& name, std::string& answer);
     bool IsIgnored(const std::string& name) const;
@@ -338,6 +341,7 @@ private:
     TKepIncomingQueue FIncomingQueue;
     TLockedList<std::unique_ptr<TKepCommand>> FOutgoingQueue;
     TLockedList<std::string> FErrorLog;
+    std::string FListSaveError;  // the last failure of SaveIgnoreListOrReport, told once
 
     // Network thread only.
     TReceiveBuffer FReceiveBuffer;

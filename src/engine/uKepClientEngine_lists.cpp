@@ -40,6 +40,20 @@ void TKepClient::SaveIgnoreList() {
     FIgnore.Save(ListFileName(FIgnore.FileName()), user);
 }
 
+void TKepClient::SaveIgnoreListOrReport() {
+    try {
+        SaveIgnoreList();
+        FListSaveError.clear();
+    } catch (const std::exception& e) {
+        const std::string text = std::string("The ignore list could not be saved: ") + e.what();
+        // A disconnect saves twice (again when the connection reports its close): once is told.
+        if (text == FListSaveError) return;
+        FListSaveError = text;
+        AddErrorLine(text);
+        ParserLine(mkError, "[E] " + text);
+    }
+}
+
 void TKepClient::LoadBuddyList(const std::string& userName) {
     const std::string user = userName.empty() ? FUserInfo.UserName : userName;
     if (NameGuardStops(user)) return;

@@ -30,7 +30,7 @@ void TKepClient::WaitFor(Done done, int passMs, const char* timeoutText, bool ti
 void TKepClient::Logon(const std::string& userName, const std::string& password,
                        uint8_t accountKind) {
     if (!IsConnected()) return;
-    SaveIgnoreList();
+    SaveIgnoreListOrReport();
     if (FLoggedOn) Logout();
     FClock.Sleep(kSenderPauseMs);
     ClearIncoming();
@@ -64,7 +64,7 @@ void TKepClient::ConnectAndLogon(const std::string& userName, const std::string&
 
 void TKepClient::Logout() {
     if (!IsConnected() || !FLoggedOn) return;
-    SaveIgnoreList();
+    SaveIgnoreListOrReport();
     FClock.Sleep(kSenderPauseMs);
     TCommandFields f;
     f.Code = csLogout;

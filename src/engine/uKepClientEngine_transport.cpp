@@ -56,7 +56,7 @@ void TKepClient::Connect(const std::string& host) {
 }
 
 void TKepClient::Disconnect() {
-    SaveIgnoreList();
+    SaveIgnoreListOrReport();
     if (IsConnected()) Tcp()->Disconnect(true);
     if (FNetworkThread) {
         FNetworkThread->Terminate();

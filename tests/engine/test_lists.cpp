@@ -63,6 +63,23 @@ TEST_F(Lists, BuddiesAreWrittenAtOnceIgnoresAtTheNextSavePoint) {
     EXPECT_EQ(Stored("buddies.ini", "buddies_Bob"), "");
 }
 
+TEST_F(Lists, AListThatCannotBeWrittenIsReportedAndStopsNothing) {
+    LogOn("Bob");
+    Say("/ignore joe");
+    // kep.ini taken by a folder: every write of the list fails, for root as well.
+    std::filesystem::remove(profile->StoreFolder + "kep.ini");
+    std::filesystem::create_directory(profile->StoreFolder + "kep.ini");
+    chat.clear();
+    EXPECT_NO_THROW(engine->Disconnect());
+    ASSERT_EQ(chat.size(), 1u);
+    EXPECT_EQ(chat[0].Kind, mkError);
+    EXPECT_EQ(chat[0].Text.rfind("[E] The ignore list could not be saved: ", 0), 0u) << chat[0].Text;
+    const auto log = engine->ErrorLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("The ignore list could not be saved: "), std::string::npos) << log.back();
+    EXPECT_TRUE(engine->IsIgnored("joe"));  // kept in memory for the next save
+}
+
 TEST_F(Lists, StoredListsLoadTrimmedAndLowered) {
     TIniFile(profile->StoreFolder + "kep.ini").WriteString("main", "IGNOREDUSERS_bob", " Joe ,,ANN,  ,x");
     TIniFile(profile->StoreFolder + "buddies.ini").WriteString("Main", "buddies_bob", "Kim");
