@@ -68,7 +68,7 @@ void TKepClient::LoadSettings() {
 }
 
 void TKepClient::LoadSettings(const std::string& iniFileName) {
-    const TIniFile ini(iniFileName);
+    const TIniSnapshot ini = TIniFile(iniFileName).Snapshot();
     FReadTimeout = ini.ReadInteger("TCP_PARAMS", "read_timeout", -1);
     FConnectTimeout = ini.ReadInteger("TCP_PARAMS", "connect_timeout", 0);
     const THttpTimeouts defaults;

@@ -5,7 +5,8 @@
 
 namespace kep {
 
-void TKepProxySettings::Load(const TIniFile& ini) {
+void TKepProxySettings::Load(const TIniFile& file) {
+    const TIniSnapshot ini = file.Snapshot();
     UseProxy = ini.ReadBool(kSection, "use_proxy", false);
     ProxyServer = ini.ReadString(kSection, "proxy_server", "");
     ProxyPort = ini.ReadInteger(kSection, "proxy_port", kDefaultProxyPort);

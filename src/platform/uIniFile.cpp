@@ -4,24 +4,15 @@
 #include "uFiles.h"
 #include "uText.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <system_error>
 
-#include <unistd.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kep {
@@ -116,12 +107,6 @@ struct TIniText {
             if (p.kind == TKind::Key && SameText(p.name, key)) return i;
         }
         return std::string::npos;
-    }
-
-    // Inserts a line written by us; a last line without its line end gets one first.
-    void Insert(std::size_t at, std::string text) {
-        if (at > 0 && lines[at - 1].eol.empty()) lines[at - 1].eol = kEol;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), TLine{std::move(text), kEol});
     }
 };
 
@@ -278,9 +263,13 @@ void ApplyWrites(TIniText& ini, const TWrites& writes) {
 }
 } // namespace
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key,
-                                 const std::string& defaultValue) const {
-    const TIniText ini = Text(false);
+TIniSnapshot TIniFile::Snapshot() const {
+    return TIniSnapshot(std::make_shared<const TIniText>(Text(false)));
+}
+
+std::string TIniSnapshot::ReadString(const std::string& section, const std::string& key,
+                                     const std::string& defaultValue) const {
+    const TIniText& ini = *FText;
     const std::size_t header = ini.FindSection(TrimWhiteSpace(section));
     if (header == std::string::npos) return defaultValue;
     const std::size_t line = ini.FindKey(header, TrimWhiteSpace(key));
@@ -288,19 +277,19 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     return std::string(Parse(ini.lines[line].text).value);
 }
 
-int TIniFile::ReadInteger(const std::string& section, const std::string& key,
-                          int defaultValue) const {
+int TIniSnapshot::ReadInteger(const std::string& section, const std::string& key,
+                              int defaultValue) const {
     const std::string text = ReadString(section, key, std::string());
     return IniStrToInt(text).value_or(defaultValue);
 }
 
-bool TIniFile::ReadBool(const std::string& section, const std::string& key,
-                        bool defaultValue) const {
+bool TIniSnapshot::ReadBool(const std::string& section, const std::string& key,
+                            bool defaultValue) const {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-double TIniFile::ReadFloat(const std::string& section, const std::string& key,
-                           double defaultValue) const {
+double TIniSnapshot::ReadFloat(const std::string& section, const std::string& key,
+                               double defaultValue) const {
     const std::string text = ReadString(section, key, std::string());
     return ParseFloat(text).value_or(defaultValue);
 }
@@ -379,18 +368,18 @@ void TIniFile::WriteFloat(const std::string& section, const std::string& key, do
     WriteString(section, key, std::string(buffer, result.ptr));
 }
 
-bool TIniFile::SectionExists(const std::string& section) const {
+bool TIniSnapshot::SectionExists(const std::string& section) const {
     return !ReadSection(section).empty();
 }
 
-bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
-    const TIniText ini = Text(false);
+bool TIniSnapshot::ValueExists(const std::string& section, const std::string& key) const {
+    const TIniText& ini = *FText;
     const std::size_t header = ini.FindSection(TrimWhiteSpace(section));
     return header != std::string::npos && ini.FindKey(header, TrimWhiteSpace(key)) != std::string::npos;
 }
 
-std::vector<std::string> TIniFile::ReadSections() const {
-    const TIniText ini = Text(false);
+std::vector<std::string> TIniSnapshot::ReadSections() const {
+    const TIniText& ini = *FText;
     std::vector<std::string> names;
     for (const TLine& line : ini.lines) {
         const TParsed p = Parse(line.text);
@@ -422,17 +411,15 @@ std::vector<TParsed> SectionKeys(const TIniText& ini, std::string_view section) 
 
 } // namespace
 
-std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
-    const TIniText ini = Text(false);
+std::vector<std::string> TIniSnapshot::ReadSection(const std::string& section) const {
     std::vector<std::string> names;
-    for (const TParsed& k : SectionKeys(ini, TrimWhiteSpace(section))) names.emplace_back(k.name);
+    for (const TParsed& k : SectionKeys(*FText, TrimWhiteSpace(section))) names.emplace_back(k.name);
     return names;
 }
 
-std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section) const {
-    const TIniText ini = Text(false);
+std::vector<std::string> TIniSnapshot::ReadSectionValues(const std::string& section) const {
     std::vector<std::string> lines;
-    for (const TParsed& k : SectionKeys(ini, TrimWhiteSpace(section)))
+    for (const TParsed& k : SectionKeys(*FText, TrimWhiteSpace(section)))
         lines.push_back(std::string(k.name) + "=" + std::string(k.value));
     return lines;
 }

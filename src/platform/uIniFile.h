@@ -5,10 +5,8 @@
 // batch in one write. Reading a missing file, section or key gives the default.
 #include "uText.h"  // IniStrToInt and IniStrToUInt64: the integer rules of ReadInteger
 
-#include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,11 +16,11 @@ namespace ini_detail {
 struct TIniText;
 }
 
-class TIniFile {
+// The file as it stood when read, parsed once: for a run of reads, each of which would
+// otherwise read and parse the whole file again.
+class TIniSnapshot {
 public:
-    explicit TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
-
-    const std::string& FileName() const { return FFileName; }
+    explicit TIniSnapshot(std::shared_ptr<const ini_detail::TIniText> text) : FText(std::move(text)) {}
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
@@ -34,6 +32,43 @@ public:
     double ReadFloat(const std::string& section, const std::string& key,
                      double defaultValue) const;
 
+    // True when the section holds at least one key; a bare "[name]" line does not count.
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
+    std::vector<std::string> ReadSections() const;
+    std::vector<std::string> ReadSection(const std::string& section) const;  // key names
+    // "key=value" lines of the section, values as written.
+    std::vector<std::string> ReadSectionValues(const std::string& section) const;
+
+private:
+    std::shared_ptr<const ini_detail::TIniText> FText;
+};
+
+class TIniFile {
+public:
+    explicit TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
+
+    const std::string& FileName() const { return FFileName; }
+
+    // Each read below reads the file anew, as a snapshot (see there); for many reads take
+    // one Snapshot.
+    TIniSnapshot Snapshot() const;
+
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) const {
+        return Snapshot().ReadString(section, key, defaultValue);
+    }
+    int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const {
+        return Snapshot().ReadInteger(section, key, defaultValue);
+    }
+    bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {
+        return Snapshot().ReadBool(section, key, defaultValue);
+    }
+    double ReadFloat(const std::string& section, const std::string& key,
+                     double defaultValue) const {
+        return Snapshot().ReadFloat(section, key, defaultValue);
+    }
+
     // Each write reads the file, changes one line and writes it back; throws Exception
     // when the file cannot be written. Inside an update the write is only noted.
     void WriteString(const std::string& section, const std::string& key,
@@ -42,13 +77,19 @@ public:
     void WriteBool(const std::string& section, const std::string& key, bool value);
     void WriteFloat(const std::string& section, const std::string& key, double value);
 
-    // True when the section holds at least one key; a bare "[name]" line does not count.
-    bool SectionExists(const std::string& section) const;
-    bool ValueExists(const std::string& section, const std::string& key) const;
-    std::vector<std::string> ReadSections() const;
-    std::vector<std::string> ReadSection(const std::string& section) const;  // key names
-    // "key=value" lines of the section, values as written.
-    std::vector<std::string> ReadSectionValues(const std::string& section) const;
+    bool SectionExists(const std::string& section) const {
+        return Snapshot().SectionExists(section);
+    }
+    bool ValueExists(const std::string& section, const std::string& key) const {
+        return Snapshot().ValueExists(section, key);
+    }
+    std::vector<std::string> ReadSections() const { return Snapshot().ReadSections(); }
+    std::vector<std::string> ReadSection(const std::string& section) const {
+        return Snapshot().ReadSection(section);
+    }
+    std::vector<std::string> ReadSectionValues(const std::string& section) const {
+        return Snapshot().ReadSectionValues(section);
+    }
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& key);
 

@@ -9,11 +9,7 @@
 #include "platform/uText.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -21,7 +17,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,10 +43,10 @@ const TSkinColour kSkinColours[] = {
     {"winner", "#FFFFDD", &TUserProfile::WinnerColor},
 };
 
-// One section read once: every lookup of a load would otherwise read the file again.
+// One section indexed once for the lookups of a load.
 class TSection {
 public:
-    TSection(const TIniFile& ini, const char* section) {
+    TSection(const TIniSnapshot& ini, const char* section) {
         for (const std::string& line : ini.ReadSectionValues(section)) {
             const auto eq = line.find('=');
             if (eq == std::string::npos) continue;
@@ -236,7 +231,8 @@ void TUserProfile::Load(const std::string& fileName) {
     // belong, never beside the folder or anywhere else.
     if (const std::string problem = StoreFolderProblem(); !problem.empty() && OnError) OnError(problem);
     if (!PathExists(StoreFolder + fileName)) CreateDefaultFile(StoreFolder + fileName);
-    const TIniFile ini(StoreFolder + fileName);  // the folder may have changed
+    // One read of the file for every section; the folder may have changed.
+    const TIniSnapshot ini = TIniFile(StoreFolder + fileName).Snapshot();
 
     const TSection login(ini, "LOGIN");
     UserName = login.String("username", std::string());
@@ -314,7 +310,7 @@ void TUserProfile::Load(const std::string& fileName) {
     AutoJumpCaret = gui.Bool("auto_jump_caret", true);
 
     if (!Skin.empty()) {
-        const TSection colours(TIniFile(SkinColourFileName()), "COLOURS");
+        const TSection colours(TIniFile(SkinColourFileName()).Snapshot(), "COLOURS");
         for (const TSkinColour& c : kSkinColours)
             this->*c.Field = ParseColor(colours.String(c.Key, c.Default));
     }

@@ -412,5 +412,31 @@ TEST_F(IniFile, ABatchThatCannotBeWrittenThrowsAtItsEnd) {
     EXPECT_EQ(Get(), "[A]\r\nb=2\r\n") << "the failed batch is not written again";
 }
 
+// A snapshot reads the file once, with the writes of an open update, and answers every
+// read as the file stood then.
+TEST_F(IniFile, ASnapshotIsOneReadOfTheFileAsItStood) {
+    Put("[A]\r\na = 1 \r\nA=2\r\nn=$10\r\nf=2.5\r\n[B]\r\nx=y\r\n");
+    TIniFile ini(FPath);
+    ini.BeginUpdate();
+    ini.WriteString("C", "c", "3");
+    test::TReadCounter reads(FDir, "kep.ini");
+    const TIniSnapshot snapshot = ini.Snapshot();
+    Put("[A]\r\na=changed\r\n");
+
+    EXPECT_EQ(snapshot.ReadString("a", "A", "?"), "1");
+    EXPECT_EQ(snapshot.ReadInteger("A", "n", 0), 16);
+    EXPECT_TRUE(snapshot.ReadBool("A", "a", false));
+    EXPECT_EQ(snapshot.ReadFloat("A", "f", 0), 2.5);
+    EXPECT_EQ(snapshot.ReadString("C", "c", "?"), "3") << "the noted write is in it";
+    EXPECT_TRUE(snapshot.ValueExists("B", "X"));
+    EXPECT_FALSE(snapshot.SectionExists("D"));
+    EXPECT_EQ(snapshot.ReadSections(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(snapshot.ReadSection("A"), (std::vector<std::string>{"a", "n", "f"}));
+    EXPECT_EQ(snapshot.ReadSectionValues("b"), (std::vector<std::string>{"x=y"}));
+    EXPECT_EQ(reads.Count(), 1);
+    EXPECT_EQ(ini.ReadString("A", "a", "?"), "changed") << "the file itself reads anew";
+    ini.EndUpdate();
+}
+
 } // namespace
 } // namespace kep

@@ -448,7 +448,7 @@ TEST_F(ProfileFiles, AShorterPlaylistEndsAtTheEmptyTrackAfterIt) {
     EXPECT_EQ(q.Playlist, std::vector<std::string>{"a"});
 }
 
-TEST_F(ProfileFiles, ASaveOfFiveThousandKeysWritesTheFileOnce) {
+TEST_F(ProfileFiles, ASaveOfFiveThousandKeysWritesTheFileOnceAndALoadReadsItOnce) {
     TUserProfile p(FStore);
     p.Load("kep.ini");
     for (int i = 0; i < 2500; ++i) p.AddTrack("track number " + std::to_string(i));
@@ -458,7 +458,9 @@ TEST_F(ProfileFiles, ASaveOfFiveThousandKeysWritesTheFileOnce) {
     EXPECT_EQ(writes.Count(), 1);
 
     TUserProfile q(FStore);
+    test::TReadCounter reads(FStore, "kep.ini");
     q.Load("kep.ini");
+    EXPECT_EQ(reads.Count(), 1);
     EXPECT_EQ(q.TrackCount(), 2500);
     EXPECT_EQ(q.Track(2499), "track number 2499");
 }
