@@ -85,25 +85,6 @@ TEST(CommandHeader, FieldsSitAtTheirWireOffsets) {
     EXPECT_EQ(back.Reserved2, header.Reserved2);
 }
 
-TEST(CommandHeader, ToBytesIsHeaderThenPayload) {
-    TKepCommandHeader header;
-    header.Code = 14;
-    header.PayloadLength = 3;
-    header.Value = 7;
-    TKepCommand command;
-    command.SetHeader(header, false);
-    const TBytes payload = {0xa1, 0xa2, 0xa3};
-    command.SetPayload(payload);
-
-    const auto wire = command.ToBytes();
-    ASSERT_EQ(wire.size(), kHeaderSize + 3);
-    TBytes b(wire.begin(), wire.end());
-    EXPECT_EQ(b[0], 14);
-    EXPECT_EQ(b[18], 3);
-    EXPECT_EQ(I32At(b, 28), 7);
-    EXPECT_EQ(TBytes(b.begin() + kHeaderSize, b.end()), payload);
-}
-
 TEST(CommandParse, ThirtyNineBytesAreIncompleteAndFortyMakeACommand) {
     const TBytes wire = WireCommand(6, {});
     ASSERT_EQ(wire.size(), 40u);
@@ -287,15 +268,21 @@ TEST(Command, ToBytesIsHeaderThenPayload) {
     header.Code = 5;
     header.RoomId = 3;
     header.PayloadLength = 4;
+    header.Value = 7;
     TKepCommand command;
     command.SetHeader(header, false);
     command.SetPayload(Pattern(4, 9));
     const auto bytes = command.ToBytes();
     ASSERT_EQ(bytes.size(), kHeaderSize + 4);
+    const TBytes b(bytes.begin(), bytes.end());
+    EXPECT_EQ(b[0], 5);
+    EXPECT_EQ(b[18], 4);
+    EXPECT_EQ(I32At(b, 28), 7);
     const TKepCommandHeader sent = TKepCommandHeader::DecodeFrom(bytes.data());
     EXPECT_EQ(sent.Code, 5);
     EXPECT_EQ(sent.RoomId, 3);
     EXPECT_EQ(sent.PayloadLength, 4);
+    EXPECT_EQ(sent.Value, 7);
     EXPECT_EQ(TBytes(bytes.begin() + kHeaderSize, bytes.end()), Pattern(4, 9));
     EXPECT_EQ(command.Payload(), bytes.data() + kHeaderSize);
     EXPECT_EQ(PayloadOf(command), Pattern(4, 9));
