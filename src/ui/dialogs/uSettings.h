@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <string>
+#include <utility>
 
 class QAction;
 class QCheckBox;
@@ -86,6 +87,8 @@ private:
     void DefaultPlaylist();
     void ShowTracksMenu(const QPoint& at);
     void ShowPlaylistMenu(const QPoint& at);
+
+    static const std::pair<TColorSwatch* TFormSettings::*, TColor TUserProfile::*> kSwatchColors[7];
 
     TUiContext& FContext;
     const std::string FProgramFolder;
