@@ -44,7 +44,6 @@ TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string p
     pcMain = new QTabWidget(this);
     pcMain->setObjectName("pcMain");
     pcMain->setAccessibleName("Settings pages");
-    pcMain->setDocumentMode(false);
     tsFonts = BuildFontsPage();
     tsInterface = BuildInterfacePage();
     tsSounds = BuildSoundPage();
@@ -61,7 +60,6 @@ TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string p
         });
     });
 
-    plUserTracks->clear();
     TreeRules();
     PlaylistRules();
 

@@ -14,7 +14,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -25,11 +24,9 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace kep::ui {
 
-class TFrameServices;
 class TColorSwatch;
 
 class TFormSettings : public QDialog {

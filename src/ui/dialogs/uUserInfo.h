@@ -27,8 +27,6 @@ class QPushButton;
 
 namespace kep::ui {
 
-class TFrameServices;
-
 class TFormUserInfo : public QDialog {
     Q_OBJECT
 
