@@ -341,7 +341,7 @@ QLabel#lGuestInfo { color: #8A1C1C; font-weight: bold; }
 QLabel#lStatus { font-weight: bold; }
 QGroupBox#gbStatus { margin-top: 0px; padding: 4px; }
 QPlainTextEdit[readOnly="true"] { background: %5; }
-)").arg(c.Content.name(), c.DkPanel.name(), c.Text.name(), c.Panel.darker(135).name(),
+)").arg(c.Content.name(), c.DkPanel.name(), c.Text.name(), DialogBorderColor(c).name(),
                      c.Panel.name()));
 }
 
