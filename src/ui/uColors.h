@@ -30,5 +30,7 @@ struct TSkinColors {
     QColor Panel, DkPanel, Content, Text, Text2, Winner;
 };
 TSkinColors SkinColors(const TUserProfile& profile);
+// The designed colours as skin colours (Skinned false).
+TSkinColors DesignedColors();
 
 } // namespace kep::ui

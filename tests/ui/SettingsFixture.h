@@ -45,12 +45,6 @@ protected:
         form->LoadFromProfile();
         return form;
     }
-    template <class T>
-    static T* Find(QWidget& form, const char* name) {
-        T* w = form.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     static void ShowSoundPage(QWidget& form) {
         auto* tabs = Find<QTabWidget>(form, "pcMain");
         tabs->setCurrentWidget(Find<QWidget>(form, "tsSounds"));

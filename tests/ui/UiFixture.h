@@ -33,6 +33,14 @@ protected:
         EngineFixture::TearDown();
     }
 
+    // The named control inside form; a test fails when it is missing.
+    template <class T>
+    static T* Find(QWidget& form, const char* name) {
+        T* w = form.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
     // Writes a picture of the widget into the build folder's shots/, for people to look at.
     static void Shot(QWidget& widget, const std::string& name) {
         QDir().mkpath(ZUMVO_SHOTS_DIR);

@@ -58,12 +58,6 @@ protected:
         form->show();
         return form;
     }
-    template <class T>
-    static T* Find(QWidget& form, const char* name) {
-        T* w = form.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     // The profile submissions the engine queued.
     std::vector<TProfileSubmission> Submissions() {
         std::vector<TProfileSubmission> out;

@@ -14,15 +14,7 @@
 namespace kep::test {
 namespace {
 
-class About : public UiFixture {
-protected:
-    template <class T>
-    static T* Find(QWidget& w, const char* name) {
-        T* c = w.findChild<T*>(name);
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-};
+using About = UiFixture;
 
 TEST_F(About, MembersSeeTheirNameAndGuestsTheInvitation) {
     profile->WebSite = "https://zumvo.example/";

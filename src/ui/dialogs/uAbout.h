@@ -10,7 +10,6 @@ class QLabel;
 
 namespace kep::ui {
 
-class TFrameServices;
 class TLinkLabel;
 class TLogoView;
 

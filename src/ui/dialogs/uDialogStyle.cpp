@@ -2,12 +2,14 @@
 
 namespace kep::ui {
 
+QColor DialogBorderColor(const TSkinColors& c) { return c.Panel.darker(135); }
+
 QString DialogStyleSheet(const TSkinColors& c) {
     const QString panel = c.Panel.name();
     const QString content = c.Content.name();
     const QString text = c.Text.name();
     const QString text2 = c.Text2.name();
-    const QString border = c.Panel.darker(135).name();
+    const QString border = DialogBorderColor(c).name();
     const QString accent = designed::FocusFrame.name();
     const QString hover = c.Content.lighter(104).name();
     const QString pressed = c.Panel.darker(112).name();

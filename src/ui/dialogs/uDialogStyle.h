@@ -8,5 +8,7 @@
 namespace kep::ui {
 
 QString DialogStyleSheet(const TSkinColors& colors);
+// The edge of fields, buttons and group boxes in that sheet, for a dialog's own additions.
+QColor DialogBorderColor(const TSkinColors& colors);
 
 } // namespace kep::ui

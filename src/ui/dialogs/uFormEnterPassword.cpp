@@ -20,14 +20,7 @@ TFormEnterPassword::TFormEnterPassword(QWidget* parent)
     setAccessibleName("Enter current password:");
     setModal(true);
 
-    TSkinColors colors;
-    colors.Panel = designed::Panel;
-    colors.DkPanel = designed::DkPanel;
-    colors.Content = designed::Content;
-    colors.Text = designed::Text;
-    colors.Text2 = designed::Text2;
-    colors.Winner = designed::Winner;
-    auto* style = new TLogonStyle(colors, this);
+    auto* style = new TLogonStyle(DesignedColors(), this);
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(18, 16, 18, 14);

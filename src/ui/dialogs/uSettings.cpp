@@ -19,6 +19,17 @@
 
 namespace kep::ui {
 
+// Each line colour's swatch and its place in the store: loading and storing walk the same list.
+const std::pair<TColorSwatch* TFormSettings::*, TColor TUserProfile::*>
+    TFormSettings::kSwatchColors[7] = {
+        {&TFormSettings::tFontColorJoin, &TUserProfile::JoinLeaveColor},
+        {&TFormSettings::tFontColorServer, &TUserProfile::ServerColor},
+        {&TFormSettings::tFontColorErrors, &TUserProfile::ErrorsColor},
+        {&TFormSettings::tFontColorTo, &TUserProfile::PrivateToColor},
+        {&TFormSettings::tFontColorFrom, &TUserProfile::PrivateFromColor},
+        {&TFormSettings::tFontColorAway, &TUserProfile::AwayColor},
+        {&TFormSettings::tFontColorMe, &TUserProfile::MeColor}};
+
 TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string programFolder)
     : QDialog(parent), FContext(context), FProgramFolder(std::move(programFolder)) {
     setObjectName("FormSettings");
@@ -33,7 +44,6 @@ TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string p
     pcMain = new QTabWidget(this);
     pcMain->setObjectName("pcMain");
     pcMain->setAccessibleName("Settings pages");
-    pcMain->setDocumentMode(false);
     tsFonts = BuildFontsPage();
     tsInterface = BuildInterfacePage();
     tsSounds = BuildSoundPage();
@@ -50,7 +60,6 @@ TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string p
         });
     });
 
-    plUserTracks->clear();
     TreeRules();
     PlaylistRules();
 
@@ -102,14 +111,9 @@ void TFormSettings::LoadFromProfile() {
     ShowFont(eFontChat, FChatFont);
     ShowFont(eFontUserslist, FUsersListFont);
 
-    const std::pair<TColorSwatch*, TColor> swatches[] = {
-        {tFontColorJoin, p.JoinLeaveColor},  {tFontColorServer, p.ServerColor},
-        {tFontColorErrors, p.ErrorsColor},   {tFontColorTo, p.PrivateToColor},
-        {tFontColorFrom, p.PrivateFromColor}, {tFontColorAway, p.AwayColor},
-        {tFontColorMe, p.MeColor}};
-    for (const auto& [swatch, colour] : swatches) {
-        swatch->SetColor(ToQColor(colour));
-        swatch->ShowColorName();
+    for (const auto& [swatch, colour] : kSwatchColors) {
+        (this->*swatch)->SetColor(ToQColor(p.*colour));
+        (this->*swatch)->ShowColorName();
     }
 
     cbHideTaskbar->setChecked(p.HideTaskbar);
@@ -143,13 +147,8 @@ void TFormSettings::StoreToProfile() {
     TUserProfile& p = FContext.Profile;
     p.ChatFont = FChatFont;
     p.UsersListFont = FUsersListFont;
-    p.JoinLeaveColor = FromQColor(tFontColorJoin->Color());
-    p.ServerColor = FromQColor(tFontColorServer->Color());
-    p.ErrorsColor = FromQColor(tFontColorErrors->Color());
-    p.PrivateToColor = FromQColor(tFontColorTo->Color());
-    p.PrivateFromColor = FromQColor(tFontColorFrom->Color());
-    p.AwayColor = FromQColor(tFontColorAway->Color());
-    p.MeColor = FromQColor(tFontColorMe->Color());
+    for (const auto& [swatch, colour] : kSwatchColors)
+        p.*colour = FromQColor((this->*swatch)->Color());
     p.MeItalic = cbFontMeItalic->isChecked();
 
     p.HideTaskbar = cbHideTaskbar->isChecked();

@@ -9,11 +9,11 @@
 #include <QDialog>
 
 #include <string>
+#include <utility>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -24,11 +24,9 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace kep::ui {
 
-class TFrameServices;
 class TColorSwatch;
 
 class TFormSettings : public QDialog {
@@ -86,6 +84,8 @@ private:
     void DefaultPlaylist();
     void ShowTracksMenu(const QPoint& at);
     void ShowPlaylistMenu(const QPoint& at);
+
+    static const std::pair<TColorSwatch* TFormSettings::*, TColor TUserProfile::*> kSwatchColors[7];
 
     TUiContext& FContext;
     const std::string FProgramFolder;

@@ -211,27 +211,19 @@ void TFormSettings::FillTrackTree(bool rescan) {
 
 void TFormSettings::TreeRules() {
     const QTreeWidgetItem* item = tvTracks->currentItem();
-    if (!item) {
-        if (tvTracks->topLevelItemCount() == 0) {
-            pmiAddToList->setText("Add to playlist");
-            pmiAddToList->setEnabled(false);
-            btAddToPlaylist->setEnabled(false);
-        }
-        return;
-    }
-    if (item->data(0, kIsPackRole).toBool()) {
-        pmiAddToList->setText(QString("Add all tracks from \"%1\" to playlist").arg(item->text(0)));
-        pmiAddToList->setEnabled(true);
-        btAddToPlaylist->setEnabled(true);
-    } else if (item->data(0, kTrackRole).isValid()) {
-        pmiAddToList->setText(QString("Add track \"%1\" to playlist").arg(item->text(0)));
-        pmiAddToList->setEnabled(true);
-        btAddToPlaylist->setEnabled(true);
-    } else {
-        pmiAddToList->setText("Add to playlist");
-        pmiAddToList->setEnabled(false);
-        btAddToPlaylist->setEnabled(false);
-    }
+    // No current item in a filled tree: the offer stays as it was.
+    if (!item && tvTracks->topLevelItemCount() > 0) return;
+    QString offer = "Add to playlist";
+    bool enabled = true;
+    if (item && item->data(0, kIsPackRole).toBool())
+        offer = QString("Add all tracks from \"%1\" to playlist").arg(item->text(0));
+    else if (item && item->data(0, kTrackRole).isValid())
+        offer = QString("Add track \"%1\" to playlist").arg(item->text(0));
+    else
+        enabled = false;
+    pmiAddToList->setText(offer);
+    pmiAddToList->setEnabled(enabled);
+    btAddToPlaylist->setEnabled(enabled);
 }
 
 void TFormSettings::ShowTracksMenu(const QPoint& at) {

@@ -326,9 +326,7 @@ QWidget* TFormUserInfo::BuildBottom() {
     row->addWidget(btCancel);
     column->addLayout(row);
     connect(btOK, &QPushButton::clicked, this, [this] { Guard([this] { aSubmitExecute(); }); });
-    connect(btCancel, &QPushButton::clicked, this, [this] {
-        Guard([this] { FEditable ? aCancelExecute() : aCloseExecute(); });
-    });
+    connect(btCancel, &QPushButton::clicked, this, [this] { Guard([this] { CancelOrClose(); }); });
     return area;
 }
 
@@ -343,13 +341,13 @@ QLabel#lGuestInfo { color: #8A1C1C; font-weight: bold; }
 QLabel#lStatus { font-weight: bold; }
 QGroupBox#gbStatus { margin-top: 0px; padding: 4px; }
 QPlainTextEdit[readOnly="true"] { background: %5; }
-)").arg(c.Content.name(), c.DkPanel.name(), c.Text.name(), c.Panel.darker(135).name(),
+)").arg(c.Content.name(), c.DkPanel.name(), c.Text.name(), DialogBorderColor(c).name(),
                      c.Panel.name()));
 }
 
 void TFormUserInfo::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Guard([this] { FEditable ? aCancelExecute() : aCloseExecute(); });
+        Guard([this] { CancelOrClose(); });
         return;
     }
     QDialog::keyPressEvent(event);
@@ -359,7 +357,7 @@ void TFormUserInfo::closeEvent(QCloseEvent* event) {
     // The close box is Cancel (or Close); never inside the upload or the closing wait.
     event->ignore();
     if (FUploading || FCloseAt) return;
-    Guard([this] { FEditable ? aCancelExecute() : aCloseExecute(); });
+    Guard([this] { CancelOrClose(); });
 }
 
 } // namespace kep::ui

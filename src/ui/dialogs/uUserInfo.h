@@ -27,8 +27,6 @@ class QPushButton;
 
 namespace kep::ui {
 
-class TFrameServices;
-
 class TFormUserInfo : public QDialog {
     Q_OBJECT
 
@@ -80,6 +78,8 @@ private:
     void HidePhoto();
     void EndProgress();
     void CloseSoon();
+    // The Cancel button, Esc and the close box: Cancel for the own profile, else Close.
+    void CancelOrClose();
 
     void ProfileSubmitted();
     void UploadProgress(int64_t count);

@@ -174,6 +174,8 @@ void TFormUserInfo::aCloseExecute() {
     done(Rejected);
 }
 
+void TFormUserInfo::CancelOrClose() { FEditable ? aCancelExecute() : aCloseExecute(); }
+
 void TFormUserInfo::aChangePhotoExecute() {
     if (!FEditable) return;
     const auto file = FContext.Prompts.OpenFile(

@@ -73,12 +73,10 @@ void TFormLogon::FormCreate(const QString& instanceName) {
 
     resize(kDesignWidth, kDesignHeight);
     // Never larger than at creation; smaller is fine.
-    FDesignSize = size();
-    setMaximumSize(FDesignSize);
+    setMaximumSize(size());
     // The first window a player sees: in the middle of the screen, whatever manages it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    FExitSound = nullptr;
 }
 
 void TFormLogon::BuildLaterSteps() {
@@ -86,8 +84,7 @@ void TFormLogon::BuildLaterSteps() {
     pcSteps->addWidget(BuildStep1());
     pcSteps->addWidget(BuildStep2());
     FStyle->Apply(pcSteps);
-    const TSkinColors colors = SkinColors(FContext.Profile);
-    PaintHostArrow(colors.Skinned ? colors.Text : QColor(Qt::black));
+    PaintHostArrow(FStyle->Colors().Text);
 }
 
 void TFormLogon::FormActivate() {
@@ -173,7 +170,6 @@ void TFormLogon::RaisePriorInstance() {
     if (QWidget* popup = QApplication::activeModalWidget(); popup && popup != window)
         bringForward(popup);
 }
-
 
 void TFormLogon::ProcessMessages() { QCoreApplication::processEvents(); }
 

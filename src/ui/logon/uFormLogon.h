@@ -11,7 +11,6 @@
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -145,7 +144,6 @@ private:
     bool FActionsSuspended = false;
     bool FDestroying = false;
     bool FBusy = false;
-    QSize FDesignSize;
     TOneInstance* FSingleInstance = nullptr;  // a child
     TSound* FExitSound = nullptr;
     TFormMain* FMainForm = nullptr;  // a top-level window of its own, freed here
