@@ -4,18 +4,15 @@
 
 namespace kep::ui {
 
+TSkinColors DesignedColors() {
+    return {false,          designed::Panel, designed::DkPanel, designed::Content,
+            designed::Text, designed::Text2, designed::Winner};
+}
+
 TSkinColors SkinColors(const TUserProfile& p) {
+    if (TrimBlanks(p.Skin).empty()) return DesignedColors();
     TSkinColors c;
-    c.Skinned = !TrimBlanks(p.Skin).empty();
-    if (!c.Skinned) {
-        c.Panel = designed::Panel;
-        c.DkPanel = designed::DkPanel;
-        c.Content = designed::Content;
-        c.Text = designed::Text;
-        c.Text2 = designed::Text2;
-        c.Winner = designed::Winner;
-        return c;
-    }
+    c.Skinned = true;
     c.Panel = ToQColor(p.PanelColor);
     c.DkPanel = ToQColor(p.DkPanelColor);
     c.Content = ToQColor(p.ContentColor);

@@ -29,6 +29,8 @@ struct TSkinColors {
     bool Skinned = false;
     QColor Panel, DkPanel, Content, Text, Text2, Winner;
 };
+// The designed colours as a set (Skinned false).
+TSkinColors DesignedColors();
 TSkinColors SkinColors(const TUserProfile& profile);
 
 } // namespace kep::ui

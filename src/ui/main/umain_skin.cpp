@@ -122,8 +122,7 @@ void TFormMain::ApplyPicture(const QString& entry, const QPixmap& picture) {
 }
 
 void TFormMain::ApplyDesignedLook() {
-    FColors = TSkinColors{false,          designed::Panel, designed::DkPanel, designed::Content,
-                          designed::Text, designed::Text2, designed::Winner};
+    FColors = DesignedColors();
     ApplySkinColors();
     FContext.Look.Reset();
     for (const QString& entry : SkinTable()) ApplyPicture(entry, FContext.Look.Designed(entry));
