@@ -139,6 +139,7 @@ private:
     void ApplyPicture(const QString& entry, const QPixmap& picture);
     void ApplyDesignedLook();
     void ApplySkinColors();
+    void RefreshViewPictures();
 
     // Engine events (umain_events.cpp).
     void SubscribeEngine();
