@@ -22,7 +22,6 @@ namespace kep::ui {
 
 namespace {
 
-constexpr int kTopHeight = 115;
 constexpr int kTopPictureHeight = 100;
 constexpr int kTopLeftWidth = 186;
 constexpr int kTopRightWidth = 466;

@@ -243,8 +243,6 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TFormMain::wheelEvent(QWheelEvent* event) { QWidget::wheelEvent(event); }
-
 void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (QWindow* w = windowHandle()) {
