@@ -3,7 +3,6 @@
 #include "ui/main/umain.h"
 
 #include "engine/uKepClientEngine.h"
-#include "platform/uException.h"
 #include "sound/USounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"

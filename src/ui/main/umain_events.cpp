@@ -2,8 +2,6 @@
 // close sequence and the destruction.
 #include "ui/main/umain.h"
 
-#include "ui/dialogs/uUserInfo.h"
-
 #include "engine/uKepClientEngine.h"
 #include "protocol/uKepRecords.h"
 #include "sound/USounds.h"

@@ -2,9 +2,6 @@
 // table's order, and the skin colours of the colour table.
 #include "ui/main/umain.h"
 
-#include "ui/dialogs/uUserInfo.h"
-
-#include "platform/uException.h"
 #include "storage/uUserProfile.h"
 #include "storage/zpackage.h"
 #include "engine/uTextWords.h"
@@ -19,12 +16,10 @@
 #include "ui/widgets/uFocusFrame.h"
 #include "ui/widgets/uImageButton.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QSplitter>
-#include <QStackedWidget>
 
 #include <exception>
 

@@ -8,7 +8,6 @@
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/dialogs/uUserInfo.h"
-#include "ui/lobby/uLobbyView.h"
 #include "ui/main/uFramePicture.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uGuard.h"
