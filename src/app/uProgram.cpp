@@ -20,8 +20,6 @@
 namespace kep::app {
 
 namespace {
-constexpr const char* kSettingsFile = "kep.ini";
-
 std::unique_ptr<ui::TPrompts> PlatformPrompts() {
     if (TConsolePrompts::Headless()) return std::make_unique<TConsolePrompts>();
     return std::make_unique<ui::TQtPrompts>();
@@ -30,7 +28,7 @@ std::unique_ptr<ui::TPrompts> PlatformPrompts() {
 // An existing kep.ini that cannot be read loads as the defaults; the store then refuses to
 // write over it, so nothing is lost, but the player must hear of it.
 void ReportUnreadableSettings(const TUserProfile& profile, ui::TPrompts& prompts) {
-    const std::string path = profile.StoreFolder + kSettingsFile;
+    const std::string path = profile.StoreFolder + kSettingsFileName;
     int error = 0;
     if (ReadWholeFile(path, &error) || error == ENOENT) return;
     prompts.Error(nullptr, QString::fromStdString("Cannot read the settings file \"" + path +
@@ -74,13 +72,13 @@ TProgram::TProgram(const TAppOptions& options, std::unique_ptr<ui::TPrompts> pro
         FPrompts->Error(nullptr, QString::fromStdString(text));
     };
     try {
-        FProfile.Load(kSettingsFile);
+        FProfile.Load(kSettingsFileName);
     } catch (const std::exception& e) {
         // A broken key file: everything else was read; the stored password is kept.
         FPrompts->Error(nullptr, QString::fromStdString(e.what()));
     }
     ReportUnreadableSettings(FProfile, *FPrompts);
-    FProfile.Save(kSettingsFile, true);
+    FProfile.Save(kSettingsFileName, true);
     if (!options.ServerListUrl.empty()) FProfile.ServerListUrl = options.ServerListUrl;
 
     FEngine = std::make_unique<TKepClient>(&FProfile);
@@ -100,7 +98,7 @@ TProgram::~TProgram() {
     FContext.reset();
     FLook.reset();
     FEngine.reset();  // the engine saves the proxy settings and the users lists
-    FProfile.Save(kSettingsFile, false);
+    FProfile.Save(kSettingsFileName, false);
 }  // then the sound manager frees its sounds and packs
 
 bool TProgram::Start() {

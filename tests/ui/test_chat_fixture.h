@@ -80,32 +80,6 @@ protected:
 
     void Rooms(const std::vector<TRoomSpec>& rooms) { Deliver(scRoomsList, RoomsListPayload(rooms)); }
 
-    static TUserRecord User(int32_t id, const std::string& name, int32_t points, int32_t rank = 0,
-                            uint8_t status = 0) {
-        TUserRecord u;
-        u.UserId = id;
-        u.UserName = name;
-        u.Points = points;
-        u.Tokens = id * 3;
-        u.RankIndex = rank;
-        u.RankAbbreviation = "R" + std::to_string(rank);
-        u.Status = status;
-        return u;
-    }
-    void RoomUsers(int32_t roomId, const std::vector<TUserRecord>& list) {
-        TUsersList payload;
-        payload.Users = list;
-        Deliver(scRoomUsers, payload.Encode(), roomId);
-    }
-    void ChatFromServer(uint8_t kind, const std::string& from, const std::string& text, int32_t roomId,
-                        const std::string& to = std::string()) {
-        TChatMessageRecord r;
-        r.Sender = from;
-        r.Recipient = to;
-        r.Text = text;
-        Deliver(scChatMessage, r.Encode(), roomId, 99, kind);
-    }
-
     QLineEdit* Input() const { return static_cast<QLineEdit*>(pane->Input()); }
     QTextDocument* Document() const { return pane->Messages()->document(); }
     QStringList Lines() const {

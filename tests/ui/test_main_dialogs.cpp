@@ -24,22 +24,6 @@
 namespace kep::test {
 namespace {
 
-// Waits for the dialog named name to be shown, lets look see it, then ends it.
-void AnswerDialog(QWidget& owner, const char* name, std::function<void(QDialog&)> look, bool accept) {
-    auto answer = std::make_shared<std::function<void()>>();
-    *answer = [&owner, name, look, accept, weak = std::weak_ptr(answer)] {
-        auto* d = owner.findChild<QDialog*>(name);
-        if (!d || !d->isVisible()) {
-            if (auto again = weak.lock()) QTimer::singleShot(5, [again] { (*again)(); });
-            return;
-        }
-        look(*d);
-        if (accept) d->accept();
-        else d->reject();
-    };
-    QTimer::singleShot(0, [answer] { (*answer)(); });
-}
-
 // The text of the visible plain labels of the dialog.
 QStringList ShownTexts(QDialog& d) {
     QStringList out;

@@ -197,25 +197,18 @@ TEST_F(MainFixture, TwoWhoisRepliesOpenTwoDialogsOneAfterTheOther) {
 
     int opened = 0;
     std::vector<bool> openDuring;
-    // Each dialog that opens is answered: the first with OK, the second with Cancel.
-    std::function<void()> answer = [&] {
-        auto* d = f.findChild<QDialog*>("FormUserInfo");
-        if (!d || !d->isVisible()) {
-            QTimer::singleShot(5, answer);
-            return;
-        }
+    const auto seen = [&](QDialog&) {
         ++opened;
         openDuring.push_back(f.OpenProfileDialog() != nullptr);
-        if (opened == 1) d->accept();
-        else d->reject();
     };
+    // Each dialog that opens is answered: the first with OK, the second with Cancel.
     chat.clear();
-    QTimer::singleShot(0, answer);
+    AnswerDialog(f, "FormUserInfo", seen, true);
     f.tmIfaceTimer();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(f.QueuedProfiles(), 1u);
     EXPECT_EQ(f.OpenProfileDialog(), nullptr);
-    QTimer::singleShot(0, answer);
+    AnswerDialog(f, "FormUserInfo", seen, false);
     f.tmIfaceTimer();
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(f.QueuedProfiles(), 0u);

@@ -21,7 +21,6 @@
 #include <QTextEdit>
 
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -32,10 +31,8 @@ namespace fs = std::filesystem;
 
 class MainShots : public MainFixture {
 protected:
-    void UseSkin(const std::string& name) {
-        profile->Skin = name;
-        std::ofstream(profile->StoreFolder + "kep.ini") << "[GUI]\r\nskin=" << name << "\r\n";
-        profile->Load("kep.ini");
+    void UseShotSkin(const std::string& name) {
+        UseSkin(name);
         profile->MuteAll = true;
         profile->ShowConnectedTime = true;
         profile->ShowSendButton = true;
@@ -49,43 +46,20 @@ protected:
                                                {16, "Sandbox", 0, 8, 0, 1, 0, "Try the game out"}}));
     }
     void Users(int32_t roomId) {
-        TUsersList payload;
-        int32_t id = 7;
-        for (auto [name, points, rank, status] :
-             {std::tuple{"carol", 3, 1, 0}, std::tuple{"alice", 10, 3, 0}, std::tuple{"bob", 10, 2, 1},
-              std::tuple{"dave", 12, 5, 0}, std::tuple{"erin", 0, 0, 0}}) {
-            TUserRecord u;
-            u.UserId = id;
-            u.UserName = name;
-            u.Points = points;
-            u.Tokens = id * 3;
-            u.RankIndex = rank;
-            u.RankAbbreviation = "R" + std::to_string(rank);
-            u.Status = static_cast<uint8_t>(status);
-            payload.Users.push_back(u);
-            id = id == 7 ? 2 : id + 1;
-        }
-        Deliver(scRoomUsers, payload.Encode(), roomId);
-    }
-    void Say(uint8_t kind, const std::string& from, const std::string& text, int32_t roomId,
-             const std::string& to = std::string()) {
-        TChatMessageRecord r;
-        r.Sender = from;
-        r.Recipient = to;
-        r.Text = text;
-        Deliver(scChatMessage, r.Encode(), roomId, 99, kind);
+        RoomUsers(roomId, {User(7, "carol", 3, 1), User(2, "alice", 10, 3), User(3, "bob", 10, 2, 1),
+                           User(4, "dave", 12, 5), User(5, "erin", 0, 0)});
     }
     void Chat(int32_t roomId) {
-        Say(mkNotice, "server", "Joins: carol", roomId);
-        Say(mkRoom, "alice", "hi carol! the picture is up at http://127.0.0.1:7081/pic.jpg", roomId);
-        Say(mkAction, "dave", "waves from the corner", roomId);
-        Say(mkPrivate, "bob", "got a good caption?", roomId, "carol");
-        Say(mkPrivate, "self", "always", roomId, "bob");
-        Say(mkBroadcast, "admin", "The server restarts at midnight", -1);
+        ChatFromServer(mkNotice, "server", "Joins: carol", roomId);
+        ChatFromServer(mkRoom, "alice", "hi carol! the picture is up at http://127.0.0.1:7081/pic.jpg", roomId);
+        ChatFromServer(mkAction, "dave", "waves from the corner", roomId);
+        ChatFromServer(mkPrivate, "bob", "got a good caption?", roomId, "carol");
+        ChatFromServer(mkPrivate, "self", "always", roomId, "bob");
+        ChatFromServer(mkBroadcast, "admin", "The server restarts at midnight", -1);
         engine->ParseChatLine("/join Atlantis", roomId);
         engine->ShowInfoLine("/msg <user> <text>", "parser");
         engine->ShowInfoLine("    sends a private message", "parser");
-        Say(mkNotice, "server", "Leave: erin", roomId);
+        ChatFromServer(mkNotice, "server", "Leave: erin", roomId);
     }
 
     static TRoomStateRecord State(uint8_t gameState, const std::string& picture) {
@@ -143,7 +117,7 @@ TEST_F(MainShots, LobbyAndAGameRoomInEachLook) {
     for (const std::string skin : {"", "Classic", "Dusk"}) {
         SCOPED_TRACE(skin);
         if (!skin.empty() && !fs::exists(ProgramDataFolder() + "skins/" + skin + ".dat")) continue;
-        UseSkin(skin);
+        UseShotSkin(skin);
         prompts.Asked.clear();
         LogOn("carol", 7);
         Enter(0);

@@ -77,11 +77,6 @@ protected:
         std::ofstream(profile->StoreFolder + "skins/" + name + ".ini") << "[COLOURS]\r\n" << colours;
         return name;
     }
-    void UseSkin(const std::string& name) {
-        profile->Skin = name;
-        std::ofstream(profile->StoreFolder + "kep.ini") << "[GUI]\r\nskin=" << name << "\r\n";
-        profile->Load("kep.ini");
-    }
     QColor PixelOf(const char* name) const {
         auto* p = Child<ui::TFramePicture>(name);
         return p->Picture().isNull() ? QColor() : p->Picture().toImage().pixelColor(0, 0);

@@ -3,7 +3,6 @@
 #include "ui/main/umain.h"
 
 #include "engine/uKepClientEngine.h"
-#include "platform/uException.h"
 #include "sound/USounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
@@ -19,6 +18,7 @@
 #include "ui/widgets/uFocusFrame.h"
 #include "ui/widgets/uImageButton.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,10 +29,6 @@
 #include <QToolButton>
 
 namespace kep::ui {
-
-namespace {
-constexpr int kTopHeight = 115;
-}
 
 TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FContext(context), FWizard(wizard) {
@@ -66,7 +62,7 @@ TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
                        static_cast<QWidget*>(imPanelCaptionsTitle_Middle),
                        static_cast<QWidget*>(imPanelCaptionsTitle_Right)})
         w->installEventFilter(this);
-    for (QWidget* w : {FChat->Input(), static_cast<QWidget*>(FLobby->RoomsList()), FRoom->CaptionEntry()})
+    for (QWidget* w : FramedControls())
         if (w) w->installEventFilter(this);
 
     tmIface.setObjectName("tmIface");
@@ -162,6 +158,10 @@ void TFormMain::ShowOwnUserInfo() {
     imUserPicture->hide();
     if (!FPhotoDownload)
         FPhotoDownload = engine.StartHttpDownload(engine.OwnPhotoAddress(), true, 1);
+}
+
+std::array<QWidget*, 3> TFormMain::FramedControls() const {
+    return {FChat->Input(), FLobby->RoomsList(), FRoom->CaptionEntry()};
 }
 
 bool TFormMain::InLobby() const {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -48,6 +49,7 @@ public:
     static constexpr int kTimerInterval = 40;  // ms
     static constexpr int kDesignWidth = 890;
     static constexpr int kDesignHeight = 634;
+    static constexpr int kTopHeight = 115;  // the title area
 
     TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent = nullptr);
     ~TFormMain() override;
@@ -110,7 +112,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -139,6 +140,7 @@ private:
     void ApplyPicture(const QString& entry, const QPixmap& picture);
     void ApplyDesignedLook();
     void ApplySkinColors();
+    void RefreshViewPictures();
 
     // Engine events (umain_events.cpp).
     void SubscribeEngine();
@@ -156,6 +158,8 @@ private:
     bool IsDragControl(QObject* watched, bool forDoubleClick) const;
     void StartWindowMove();
     bool InLobby() const;
+    // The controls that carry the focus frame (chat input, rooms list, caption entry).
+    std::array<QWidget*, 3> FramedControls() const;
 
     // Placement (umain_placement.cpp).
     void RestorePlacement();
@@ -178,7 +182,6 @@ private:
     bool FRefreshAgain = false;
     int FLastHeight = 0;
     int FRestoredPageHeight = 0;  // applied once the work area has its size
-    int FBaseMinimumHeight = 0;
     mutable std::mutex FProfileLock;
     std::deque<std::vector<uint8_t>> FProfileQueue;
     TKepGetHttpThread* FPhotoDownload = nullptr;

@@ -2,9 +2,8 @@
 // close sequence and the destruction.
 #include "ui/main/umain.h"
 
-#include "ui/dialogs/uUserInfo.h"
-
 #include "engine/uKepClientEngine.h"
+#include "protocol/uKepRecords.h"
 #include "sound/USounds.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"
@@ -16,13 +15,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QThread>
 
 namespace kep::ui {
-
-namespace {
-constexpr std::size_t kProfileRecordSize = 602;
-}
 
 void TFormMain::SubscribeEngine() {
     TKepClient& e = FContext.Engine;
@@ -123,10 +117,10 @@ void TFormMain::UnsubscribeEngine() {
 }
 
 void TFormMain::QueueProfile(std::span<const uint8_t> record) {
-    // A private copy of the 602-byte record; a short reply is padded so the dialog always
-    // reads a whole record.
-    std::vector<uint8_t> copy(kProfileRecordSize, 0);
-    std::copy_n(record.begin(), std::min(record.size(), kProfileRecordSize), copy.begin());
+    // A private copy of the record; a short reply is padded so the dialog always reads a
+    // whole record.
+    std::vector<uint8_t> copy(TProfileRecord::kSize, 0);
+    std::copy_n(record.begin(), std::min(record.size(), TProfileRecord::kSize), copy.begin());
     std::lock_guard lock(FProfileLock);
     FProfileQueue.push_back(std::move(copy));
 }

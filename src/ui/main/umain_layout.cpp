@@ -1,15 +1,12 @@
 // The frame's controls, one function per area, with the design's sizes.
 #include "ui/main/umain.h"
 
-#include "ui/dialogs/uUserInfo.h"
-
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"
 #include "ui/lobby/uLobbyView.h"
 #include "ui/main/uEdgeGrip.h"
 #include "ui/main/uFramePicture.h"
 #include "ui/room/uRoomView.h"
-#include "ui/widgets/uFocusFrame.h"
 #include "ui/widgets/uImageButton.h"
 
 #include <QBoxLayout>
@@ -22,7 +19,6 @@ namespace kep::ui {
 
 namespace {
 
-constexpr int kTopHeight = 115;
 constexpr int kTopPictureHeight = 100;
 constexpr int kTopLeftWidth = 186;
 constexpr int kTopRightWidth = 466;

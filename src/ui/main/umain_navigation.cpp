@@ -2,8 +2,6 @@
 // by its title, maximising and minimising, Always on top.
 #include "ui/main/umain.h"
 
-#include "ui/dialogs/uUserInfo.h"
-
 #include "engine/uKepClientEngine.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
@@ -18,7 +16,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QSplitter>
 #include <QWheelEvent>
 #include <QWindow>
@@ -242,8 +239,6 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
-
-void TFormMain::wheelEvent(QWheelEvent* event) { QWidget::wheelEvent(event); }
 
 void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -2,8 +2,6 @@
 // "FormMain\" of the program's registry key; restored at creation, written at destruction.
 #include "ui/main/umain.h"
 
-#include "ui/dialogs/uUserInfo.h"
-
 #include "platform/uRegistry.h"
 #include "ui/chat/uUsersList.h"
 #include "ui/lobby/uLobbyView.h"

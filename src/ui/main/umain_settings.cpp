@@ -1,8 +1,6 @@
 // The settings the window shows, and the dialogs it opens: settings and about.
 #include "ui/main/umain.h"
 
-#include "ui/dialogs/uUserInfo.h"
-
 #include "engine/uKepClientEngine.h"
 #include "sound/USounds.h"
 #include "storage/uUserProfile.h"

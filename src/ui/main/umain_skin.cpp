@@ -2,9 +2,6 @@
 // table's order, and the skin colours of the colour table.
 #include "ui/main/umain.h"
 
-#include "ui/dialogs/uUserInfo.h"
-
-#include "platform/uException.h"
 #include "storage/uUserProfile.h"
 #include "storage/zpackage.h"
 #include "engine/uTextWords.h"
@@ -12,18 +9,17 @@
 #include "ui/chat/uUsersList.h"
 #include "ui/lobby/uLobbyView.h"
 #include "ui/look/uLook.h"
+#include "ui/look/uLookEntries.h"
 #include "ui/main/uFramePicture.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uPrompts.h"
 #include "ui/widgets/uFocusFrame.h"
 #include "ui/widgets/uImageButton.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QSplitter>
-#include <QStackedWidget>
 
 #include <exception>
 
@@ -31,13 +27,6 @@ namespace kep::ui {
 
 namespace {
 
-const char* const kPictures[] = {
-    "panel_top_left.bmp", "panel_top_middle.bmp", "panel_top_right.bmp", "panel_buttons.bmp",
-    "bevel_lt.bmp", "bevel_rt.bmp", "bevel_lb.bmp", "bevel_rb.bmp",
-    "bevel_top.bmp", "bevel_bottom.bmp", "bevel_left.bmp", "bevel_right.bmp",
-    "panel_title_left.bmp", "panel_title_middle.bmp", "panel_title_right.bmp", "timer.bmp"};
-const char* const kButtons[] = {"back",     "refresh", "next",     "settings", "myinfo", "about",
-                                "quit",     "minimize", "maximize", "close",    "send"};
 const char* const kGlyphs[] = {"active", "inactive", "pushed", "mask", "disabled"};
 
 QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
@@ -69,11 +58,9 @@ QPixmap Paperclip(const QColor& wire) {
 const std::vector<QString>& TFormMain::SkinTable() {
     static const std::vector<QString> table = [] {
         std::vector<QString> t;
-        for (const char* p : kPictures) t.emplace_back(p);
-        for (const char* b : kButtons) {
-            const int glyphs = QString(b) == "send" ? 5 : 4;
-            for (int g = 0; g < glyphs; ++g) t.push_back(QString("bt_%1_%2.bmp").arg(b, kGlyphs[g]));
-        }
+        for (const TLookEntry& e : kLookEntries)
+            if (e.Kind == TLookKind::Skin)
+                t.push_back(QString::fromLatin1(e.Name.data(), static_cast<qsizetype>(e.Name.size())));
         return t;
     }();
     return table;
@@ -122,15 +109,11 @@ void TFormMain::ApplyPicture(const QString& entry, const QPixmap& picture) {
 }
 
 void TFormMain::ApplyDesignedLook() {
-    FColors = TSkinColors{false,          designed::Panel, designed::DkPanel, designed::Content,
-                          designed::Text, designed::Text2, designed::Winner};
+    FColors = DesignedColors();
     ApplySkinColors();
     FContext.Look.Reset();
     for (const QString& entry : SkinTable()) ApplyPicture(entry, FContext.Look.Designed(entry));
-    FRoom->RefreshPictures();
-    FChat->RefreshPictures();
-    FUsers->RefreshPictures();
-    PlaceCaptionsTitle();
+    RefreshViewPictures();
 }
 
 void TFormMain::ApplySkin() {
@@ -154,12 +137,15 @@ void TFormMain::ApplySkin() {
         FContext.Prompts.Error(this, QString("Error while loading skin with message: \r") +
                                          QString::fromStdString(e.what()));
     }
-    if (loadedAny) {
-        FRoom->RefreshPictures();
-        FChat->RefreshPictures();
-        FUsers->RefreshPictures();
-        PlaceCaptionsTitle();
-    }
+    if (loadedAny) RefreshViewPictures();
+}
+
+void TFormMain::RefreshViewPictures() {
+    // The views take their pictures from the look; the captions title sizes to its ends.
+    FRoom->RefreshPictures();
+    FChat->RefreshPictures();
+    FUsers->RefreshPictures();
+    PlaceCaptionsTitle();
 }
 
 void TFormMain::ApplySkinColors() {

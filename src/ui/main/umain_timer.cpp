@@ -3,11 +3,11 @@
 #include "ui/main/umain.h"
 
 #include "engine/uKepClientEngine.h"
+#include "platform/uByteStream.h"
 #include "sound/USounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/dialogs/uUserInfo.h"
-#include "ui/lobby/uLobbyView.h"
 #include "ui/main/uFramePicture.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uGuard.h"
@@ -83,11 +83,8 @@ void TFormMain::ShowNextProfile() {
         FProfileQueue.pop_front();
     }
     TKepClient& engine = FContext.Engine;
-    // The record's user id is its first 32-bit field (little-endian).
-    int32_t userId = -1;
-    if (record.size() >= 4)
-        userId = static_cast<int32_t>(static_cast<uint32_t>(record[0]) | (uint32_t{record[1]} << 8) |
-                                      (uint32_t{record[2]} << 16) | (uint32_t{record[3]} << 24));
+    // The record's user id is its first field; the queue holds whole records.
+    const int32_t userId = TByteReader(record).ReadInt32();
     auto* dialog = new TFormUserInfo(FContext, this);
     FFormUserInfo = dialog;
     int result = 0;
@@ -116,7 +113,7 @@ void TFormMain::UpdateConnectionLabel() {
 void TFormMain::PaintFocusFrame(QWidget* control) { FFocusFrame->Paint(control); }
 
 void TFormMain::PaintFocusFrames() {
-    for (QWidget* w : {FChat->Input(), static_cast<QWidget*>(FLobby->RoomsList()), FRoom->CaptionEntry()})
+    for (QWidget* w : FramedControls())
         if (w && w->hasFocus()) {
             PaintFocusFrame(w);
             return;

@@ -1,16 +1,15 @@
 #include "ui/widgets/uImageButton.h"
 
+#include "ui/uColors.h"
+
 #include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace kep::ui {
 
 namespace {
-
-const QColor kFocusRing(0x00, 0x38, 0x73);
 
 bool KeyboardReason(Qt::FocusReason reason) {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
@@ -123,7 +122,7 @@ void TImageButton::paintEvent(QPaintEvent*) {
         const QRectF ring = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal radius = qMin(4.0, ring.height() / 3);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(kFocusRing, 1));
+        p.setPen(QPen(designed::FocusFrame, 1));
         p.drawRoundedRect(ring, radius, radius);
         p.setPen(QPen(QColor(255, 255, 255, 200), 1));
         p.drawRoundedRect(ring.adjusted(1, 1, -1, -1), radius - 1, radius - 1);

@@ -3,6 +3,8 @@
 // coordinates (the painter is scaled), so the same code draws both looks crisply.
 #include "LookPalette.h"
 
+#include "ui/look/uLookEntries.h"
+
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -15,7 +17,7 @@
 
 namespace kep::look {
 
-constexpr int kScale = 2;
+constexpr int kScale = ui::kLookScale;
 
 using TPaint = std::function<void(QPainter&)>;
 using TPictures = std::map<std::string, QImage>;
