@@ -7,14 +7,13 @@
 #include "ui/logon/uLogonStyle.h"
 #include "ui/look/uLook.h"
 #include "ui/uPrompts.h"
+#include "ui/widgets/uCentreOnScreen.h"
 
 #include <QAction>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kep::ui {
@@ -40,8 +39,7 @@ TFormAbout::TFormAbout(TUiContext& context, QWidget* parent)
     FormCreate();
     ensurePolished();  // the look's fonts decide the size
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 void TFormAbout::BuildPanel() {

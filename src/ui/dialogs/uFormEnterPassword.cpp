@@ -1,14 +1,13 @@
 #include "ui/dialogs/uFormEnterPassword.h"
 
 #include "ui/logon/uLogonStyle.h"
+#include "ui/widgets/uCentreOnScreen.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kep::ui {
@@ -69,8 +68,7 @@ QString TFormEnterPassword::EnteredPassword() const { return ePassword->text(); 
 void TFormEnterPassword::showEvent(QShowEvent* event) {
     ePassword->clear();
     QDialog::showEvent(event);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     ePassword->setFocus();
 }
 

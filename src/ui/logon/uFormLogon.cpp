@@ -12,6 +12,7 @@
 #include "ui/main/umain.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
+#include "ui/widgets/uCentreOnScreen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTimer>
@@ -75,8 +75,7 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     // Never larger than at creation; smaller is fine.
     setMaximumSize(size());
     // The first window a player sees: in the middle of the screen, whatever manages it.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 void TFormLogon::BuildLaterSteps() {

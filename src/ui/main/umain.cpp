@@ -17,13 +17,13 @@
 #include "ui/uGuard.h"
 #include "ui/widgets/uFocusFrame.h"
 #include "ui/widgets/uImageButton.h"
+#include "ui/widgets/uCentreOnScreen.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -84,8 +84,7 @@ void TFormMain::FormCreate() {
     ApplyDesignedLook();
     ApplySkin();
     resize(kDesignWidth, kDesignHeight);
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     RestorePlacement();
 
     FUsers->Clear();
