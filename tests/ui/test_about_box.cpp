@@ -58,6 +58,8 @@ TEST_F(About, ASkinWithoutItsPackReportsTheErrorAndKeepsTheSkinColours) {
     profile->Skin = "Nowhere";
     profile->PanelColor = TUserProfile::ParseColor("#30343A");
     profile->ContentColor = TUserProfile::ParseColor("#454B53");
+    profile->TextColor = TUserProfile::ParseColor("#F2F2F2");
+    profile->Text2Color = TUserProfile::ParseColor("#A8B0BA");
     ui::TFormAbout box(*context);
     ASSERT_EQ(prompts.Texts("error").size(), 1);
     EXPECT_EQ(box.palette().color(QPalette::Window), QColor("#30343A"));
