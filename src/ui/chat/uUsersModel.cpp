@@ -95,8 +95,6 @@ QString TUsersModel::NameAt(int row) const {
     return FRows[static_cast<std::size_t>(row)].Name;
 }
 
-int TUsersModel::DesignWidth(Column column) { return kColumns[column].Width; }
-
 int TUsersModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FRows.size());
 }
