@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QTextBlock>
+#include <QTest>
 #include <QTextDocument>
 
 #include <memory>
@@ -104,6 +105,13 @@ protected:
         r.Recipient = to;
         r.Text = text;
         Deliver(scChatMessage, r.Encode(), roomId, 99, kind);
+    }
+
+    // Shown and active, so focus and keys behave as for a user.
+    void ShowWindow() {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     QLineEdit* Input() const { return static_cast<QLineEdit*>(pane->Input()); }

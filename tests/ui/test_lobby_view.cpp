@@ -25,11 +25,6 @@ protected:
     }
     QTableView* List() const { return static_cast<QTableView*>(lobby->RoomsList()); }
     void Select(int row) { List()->selectRow(row); }
-    void ShowWindow() {
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
     std::vector<int32_t> JoinsSent() {
         std::vector<int32_t> rooms;
         for (const auto& c : Sent())

@@ -42,11 +42,6 @@ protected:
         return -1;
     }
     void Select(const QString& name) { List()->selectRow(RowOf(name)); }
-    void ShowWindow() {
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
     QVariant Role(const QString& name, int role, int column = 0) const {
         return UsersModel()->index(RowOf(name), column).data(role);
     }
