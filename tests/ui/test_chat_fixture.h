@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QTextBlock>
+#include <QTest>
 #include <QTextDocument>
 
 #include <memory>
@@ -79,6 +80,13 @@ protected:
     }
 
     void Rooms(const std::vector<TRoomSpec>& rooms) { Deliver(scRoomsList, RoomsListPayload(rooms)); }
+
+    // Shown and active, so focus and keys behave as for a user.
+    void ShowWindow() {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
 
     QLineEdit* Input() const { return static_cast<QLineEdit*>(pane->Input()); }
     QTextDocument* Document() const { return pane->Messages()->document(); }

@@ -37,11 +37,6 @@ protected:
         Enter(7);
         Sent();
     }
-    void ShowWindow() {
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
     void Type(const QString& text) {
         Input()->setFocus();
         QTest::keyClicks(Input(), text);

@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
@@ -23,11 +25,6 @@ protected:
     }
     QTableView* List() const { return static_cast<QTableView*>(lobby->RoomsList()); }
     void Select(int row) { List()->selectRow(row); }
-    void ShowWindow() {
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
     std::vector<int32_t> JoinsSent() {
         std::vector<int32_t> rooms;
         for (const auto& c : Sent())
@@ -155,6 +152,33 @@ TEST_F(LobbyViewTest, PopupJoinDisabledOnTheCurrentRoomAndWithoutRow) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back()->Code(), csJoinRoom);
     EXPECT_EQ(sent.back()->RoomId(), 1);
+}
+
+TEST_F(LobbyViewTest, RightClickChoosesTheRowUnderTheMouseAndPreparesThePopup) {
+    Rooms({{1, "A", 3}, {2, "B", 7}});
+    Enter(2);
+    lobby->FillRoomsList();
+    ShowWindow();
+    Select(0);  // B, the current room
+    const QPoint at = List()->visualRect(RoomsModel()->index(1, 1)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, List()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(List()->viewport(), &menu);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lobby->RoomsPopup()->isVisible(); }));
+    EXPECT_EQ(List()->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_TRUE(lobby->JoinItem()->isEnabled());
+    lobby->RoomsPopup()->close();
+}
+
+TEST_F(LobbyViewTest, RebuildKeepsTheChosenRoomWhileItIsListed) {
+    Rooms({{1, "A", 3}, {2, "B", 7}, {3, "C", 1}});
+    lobby->FillRoomsList();
+    Select(2);  // C
+    Rooms({{3, "C", 9}, {1, "A", 3}});
+    lobby->FillRoomsList();
+    EXPECT_EQ(List()->selectionModel()->selectedRows().value(0).row(), 0);
+    Rooms({{1, "A", 3}});
+    lobby->FillRoomsList();
+    EXPECT_TRUE(List()->selectionModel()->selectedRows().isEmpty());
 }
 
 TEST_F(LobbyViewTest, RefreshAsksTheServerForTheRooms) {

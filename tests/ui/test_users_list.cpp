@@ -42,11 +42,6 @@ protected:
         return -1;
     }
     void Select(const QString& name) { List()->selectRow(RowOf(name)); }
-    void ShowWindow() {
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
     QVariant Role(const QString& name, int role, int column = 0) const {
         return UsersModel()->index(RowOf(name), column).data(role);
     }
@@ -198,6 +193,17 @@ TEST_F(UsersListTest, PopupItemsEnabledOnlyWithAUserAndCaptionedByTheLists) {
     users->PrepareUsersPopup();
     EXPECT_FALSE(users->IgnoreItem()->isEnabled());
     EXPECT_EQ(users->IgnoreItem()->text(), "Ignore user 'B'");
+}
+
+TEST_F(UsersListTest, RebuildKeepsTheChosenUserWhileInTheRoom) {
+    Select("A");
+    RoomUsers(7, {User(1, "A", 30, 0, 1), User(2, "B", 10, 1), User(7, "carol", 3, 5)});
+    users->FillUsersList();
+    EXPECT_EQ(List()->selectionModel()->selectedRows().value(0).row(), RowOf("A"));
+    EXPECT_EQ(RowOf("A"), 0);
+    RoomUsers(7, {User(2, "B", 10, 1), User(7, "carol", 3, 5)});
+    users->FillUsersList();
+    EXPECT_TRUE(List()->selectionModel()->selectedRows().isEmpty());
 }
 
 TEST_F(UsersListTest, IgnoreAndBuddyGoThroughTheChatLanguage) {

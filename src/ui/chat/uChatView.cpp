@@ -423,7 +423,7 @@ void TChatView::paintEvent(QPaintEvent* event) {
 
 // --- selection ---------------------------------------------------------------------------
 
-void TChatView::SetSelection(int anchor, int position) {
+void TChatView::Select(int anchor, int position) {
     const int end = std::max(0, FDocument->characterCount() - 1);
     anchor = std::clamp(anchor, 0, end);
     position = std::clamp(position, 0, end);
@@ -432,8 +432,6 @@ void TChatView::SetSelection(int anchor, int position) {
     FPosition = position;
     viewport()->update();
 }
-
-void TChatView::Select(int anchor, int position) { SetSelection(anchor, position); }
 
 QString TChatView::SelectedText() const {
     if (!HasSelection()) return {};
@@ -447,7 +445,7 @@ void TChatView::copy() {
     if (HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
 }
 
-void TChatView::selectAll() { SetSelection(0, FDocument->characterCount() - 1); }
+void TChatView::selectAll() { Select(0, FDocument->characterCount() - 1); }
 
 // --- mouse and keys ----------------------------------------------------------------------
 
@@ -457,14 +455,14 @@ void TChatView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     FPressedLink = LinkAt(at);
     const int position = PositionAt(at);
-    SetSelection(event->modifiers() & Qt::ShiftModifier ? FAnchor : position, position);
+    Select(event->modifiers() & Qt::ShiftModifier ? FAnchor : position, position);
     FSelecting = true;
 }
 
 void TChatView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     viewport()->setCursor(LinkAt(at).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
-    if (FSelecting && (event->buttons() & Qt::LeftButton)) SetSelection(FAnchor, PositionAt(at));
+    if (FSelecting && (event->buttons() & Qt::LeftButton)) Select(FAnchor, PositionAt(at));
 }
 
 void TChatView::mouseReleaseEvent(QMouseEvent* event) {
@@ -486,7 +484,7 @@ void TChatView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTextCursor cursor(FDocument);
     cursor.setPosition(PositionAt(event->position().toPoint()));
     cursor.select(QTextCursor::WordUnderCursor);
-    SetSelection(cursor.anchor(), cursor.position());
+    Select(cursor.anchor(), cursor.position());
 }
 
 void TChatView::keyPressEvent(QKeyEvent* event) {

@@ -11,7 +11,6 @@
 #include <QTextCharFormat>
 
 #include <limits>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,6 +59,7 @@ public:
 
     bool HasSelection() const { return FAnchor != FPosition; }
     QString SelectedText() const;
+    // Positions are clamped to the text.
     void Select(int anchor, int position);
     int SelectionStart() const { return std::min(FAnchor, FPosition); }
     int SelectionEnd() const { return std::max(FAnchor, FPosition); }
@@ -124,7 +124,6 @@ private:
     // Anything but an append at the bottom: every layout is redone on demand.
     void Relayout();
     void DocumentChanged();
-    void SetSelection(int anchor, int position);
 
     QTextDocument* FDocument = nullptr;
     // The size of every line for the width laid out, 0 while not laid out.

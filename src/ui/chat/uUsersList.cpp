@@ -36,11 +36,9 @@ void TUsersList::BuildList() {
     // The chat panel may be made as low as its input row (the picture can claim the rest).
     FList->setMinimumHeight(1);
     FList->horizontalHeader()->setSectionsClickable(false);
-    FList->setModel(FModel);
+    FList->SetColumnsModel(FModel);
     FRankDelegate = new TRankDelegate(TUsersModel::colRank, this);
     FList->setItemDelegate(FRankDelegate);
-    for (int c = 0; c < TUsersModel::colCount; ++c)
-        FList->setColumnWidth(c, TUsersModel::DesignWidth(static_cast<TUsersModel::Column>(c)));
     layout->addWidget(FList);
 
     connect(FList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
@@ -79,12 +77,7 @@ void TUsersList::BuildPopup() {
     connect(FBuddy, &QAction::triggered, this,
             [this] { RunOnSelected(FBuddyMode == 0 ? "/buddy " : "/buddyoff "); });
 
-    connect(FList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex at = FList->indexAt(pos);
-        if (at.isValid()) FList->selectRow(at.row());
-        PrepareUsersPopup();
-        FPopup->popup(FList->viewport()->mapToGlobal(pos));
-    });
+    FList->SetPopup(FPopup, [this] { PrepareUsersPopup(); });
 }
 
 QString TUsersList::SelectedName() const {
@@ -122,13 +115,7 @@ void TUsersList::FillUsersList() {
         // The chosen user stays chosen across rebuilds while still in the room.
         const int32_t selected = FModel->UserIdAt(FList->SelectedRow());
         FModel->Fill(FContext.Engine, FContext.Profile);
-        if (selected == 0) return;
-        for (int row = 0; row < FModel->rowCount(); ++row) {
-            if (FModel->UserIdAt(row) == selected) {
-                FList->selectRow(row);
-                break;
-            }
-        }
+        if (selected != 0) FList->SelectRowWith(TUsersModel::UserIdRole, selected);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepUsersOrder.h"
+#include "protocol/uKepTopBit.h"
 #include "protocol/uVocabulary.h"
 #include "storage/uUserProfile.h"
 #include "ui/uColors.h"
@@ -74,7 +75,7 @@ void TUsersModel::Restyle(const TKepClient& engine, const TUserProfile& profile)
 
     const TKepClientRoom* room = engine.CurrentRoom();
     const QString own = QString::fromStdString(engine.OwnUserName());
-    const bool ending = room && (room->GameState() & 0x7f) == gsEnding;
+    const bool ending = room && WithoutTopBit(room->GameState()) == gsEnding;
     for (TRow& row : FRows) {
         const auto user = room ? room->FindUser(row.UserId) : std::nullopt;
         row.Away = user && user->Status != 0;
@@ -93,8 +94,6 @@ QString TUsersModel::NameAt(int row) const {
     if (row < 0 || static_cast<std::size_t>(row) >= FRows.size()) return {};
     return FRows[static_cast<std::size_t>(row)].Name;
 }
-
-int TUsersModel::DesignWidth(Column column) { return kColumns[column].Width; }
 
 int TUsersModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FRows.size());

@@ -39,8 +39,6 @@ public:
     int32_t UserIdAt(int row) const;
     QString NameAt(int row) const;
 
-    static int DesignWidth(Column column);
-
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 

@@ -26,10 +26,8 @@ void TLobbyView::BuildList() {
     layout->setContentsMargins(0, 0, 0, 0);
     FModel = new TRoomsModel(this);
     FList = new TReportList("lvRooms", "Rooms", this);
-    FList->setModel(FModel);
+    FList->SetColumnsModel(FModel);
     FList->horizontalHeader()->setSectionsMovable(true);
-    for (int c = 0; c < TRoomsModel::colCount; ++c)
-        FList->setColumnWidth(c, TRoomsModel::DesignWidth(static_cast<TRoomsModel::Column>(c)));
     layout->addWidget(FList);
 
     connect(FList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { RequestJoin(); });
@@ -52,13 +50,7 @@ void TLobbyView::BuildPopup() {
     FRefreshItem->setObjectName("pmiRefreshRooms");
     connect(FJoinItem, &QAction::triggered, this, [this] { RequestJoin(); });
     connect(FRefreshItem, &QAction::triggered, this, [this] { RequestRoomsList(); });
-    connect(FList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        // A right click picks the row under the mouse first, as a list does.
-        const QModelIndex at = FList->indexAt(pos);
-        if (at.isValid()) FList->selectRow(at.row());
-        PrepareRoomsPopup();
-        FPopup->popup(FList->viewport()->mapToGlobal(pos));
-    });
+    FList->SetPopup(FPopup, [this] { PrepareRoomsPopup(); });
 }
 
 void TLobbyView::PrepareRoomsPopup() {
@@ -78,12 +70,7 @@ void TLobbyView::FillRoomsList() {
         // The rebuild keeps the chosen room chosen when it is still listed.
         const int32_t selected = FModel->RoomIdAt(FList->SelectedRow());
         FModel->Fill(FContext.Engine);
-        for (int row = 0; row < FModel->rowCount(); ++row) {
-            if (selected >= 0 && FModel->RoomIdAt(row) == selected) {
-                FList->selectRow(row);
-                break;
-            }
-        }
+        if (selected >= 0) FList->SelectRowWith(TRoomsModel::RoomIdRole, selected);
         if (CanTakeFocus()) FList->setFocus(Qt::OtherFocusReason);
     });
 }

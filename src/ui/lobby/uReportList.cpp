@@ -1,9 +1,11 @@
 #include "ui/lobby/uReportList.h"
 
 #include "ui/uColors.h"
+#include "ui/widgets/uColumnsModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
 
 namespace kep::ui {
@@ -117,6 +119,30 @@ void TReportList::FitRowHeight(const QFont& font) {
     verticalHeader()->setDefaultSectionSize(height);
     verticalHeader()->setMinimumSectionSize(height);
     horizontalHeader()->setFixedHeight(QFontMetrics(horizontalHeader()->font()).height() + 8);
+}
+
+void TReportList::SetColumnsModel(TColumnsModel* model) {
+    setModel(model);
+    for (int c = 0; c < model->columnCount(); ++c) setColumnWidth(c, model->DesignWidth(c));
+}
+
+void TReportList::SetPopup(QMenu* popup, std::function<void()> prepare) {
+    connect(this, &QWidget::customContextMenuRequested, popup,
+            [this, popup, prepare = std::move(prepare)](const QPoint& pos) {
+                const QModelIndex at = indexAt(pos);
+                if (at.isValid()) selectRow(at.row());
+                prepare();
+                popup->popup(viewport()->mapToGlobal(pos));
+            });
+}
+
+void TReportList::SelectRowWith(int role, const QVariant& value) {
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        if (model()->index(row, 0).data(role) == value) {
+            selectRow(row);
+            return;
+        }
+    }
 }
 
 QByteArray TReportList::SaveColumns() const { return horizontalHeader()->saveState(); }

@@ -5,7 +5,13 @@
 // customContextMenuRequested, also from the keyboard's menu key.
 #include <QTableView>
 
+#include <functional>
+
+class QMenu;
+
 namespace kep::ui {
+
+class TColumnsModel;
 
 // Flat scroll bars with a rounded thumb on the panel colour, for any scrolling area.
 QString FlatScrollBarStyle(const QColor& panel);
@@ -26,6 +32,13 @@ public:
     void ApplyColors(const QColor& content, const QColor& text, const QColor& panel);
     // Row height for the list's font (the rows keep some air around the text).
     void FitRowHeight(const QFont& font);
+    // The model, its columns at their design widths.
+    void SetColumnsModel(TColumnsModel* model);
+    // Opens the popup on a right click or the menu key: the row under the mouse is chosen
+    // first, as a list does, then prepare sets the items.
+    void SetPopup(QMenu* popup, std::function<void()> prepare);
+    // Chooses the first row whose data of the role is the value, if any.
+    void SelectRowWith(int role, const QVariant& value);
 
     QByteArray SaveColumns() const;
     bool RestoreColumns(const QByteArray& state);

@@ -56,8 +56,6 @@ int32_t TRoomsModel::RoomIdAt(int row) const {
     return FRows[static_cast<std::size_t>(row)].RoomId;
 }
 
-int TRoomsModel::DesignWidth(Column column) { return kColumns[column].Width; }
-
 int TRoomsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FRows.size());
 }

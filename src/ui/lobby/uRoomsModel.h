@@ -30,8 +30,6 @@ public:
     // The room id a row carries, or -1 for a row that does not exist.
     int32_t RoomIdAt(int row) const;
 
-    static int DesignWidth(Column column);
-
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 

@@ -3,6 +3,8 @@
 
 #include "engine/uKepClientEngine.h"
 #include "platform/uImages.h"
+#include "protocol/uKepTopBit.h"
+#include "protocol/uVocabulary.h"
 #include "sound/USounds.h"
 #include "ui/main/uFrameServices.h"
 #include "ui/widgets/uAnimatedLabel.h"
@@ -65,7 +67,7 @@ void TRoomView::ResetPicture() {
 void TRoomView::LoadPicture() {
     TKepClient& engine = FContext.Engine;
     const TKepClientRoom* room = engine.CurrentRoom();
-    if (room && (room->GameState() & 0x7f) == 0) return;
+    if (room && WithoutTopBit(room->GameState()) == gsIdle) return;
     if (FPictureDownload) {
         TKepHttpDownload old = FPictureDownload;
         FPictureDownload = nullptr;

@@ -3,6 +3,8 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepGameTexts.h"
+#include "protocol/uKepTopBit.h"
+#include "protocol/uVocabulary.h"
 #include "sound/USounds.h"
 #include "ui/main/uFrameServices.h"
 #include "ui/room/uCaptionEdit.h"
@@ -20,10 +22,6 @@
 
 namespace kep::ui {
 
-namespace {
-constexpr uint8_t gsIdle = 0, gsPrepare = 1, gsPicture = 2, gsVoting = 3, gsCaptions = 4, gsEnding = 5;
-}
-
 void TRoomView::HandleRoomState(int32_t roomId) {
     TKepClient& engine = FContext.Engine;
     if (!engine.IsConnected() || roomId != engine.CurrentRoomId() || !engine.CurrentRoom()) {
@@ -34,7 +32,7 @@ void TRoomView::HandleRoomState(int32_t roomId) {
     const TRoomStateRecord state = room.State;
     ShowFinalRound(room);
 
-    const uint8_t gameState = state.GameState & 0x7f;
+    const uint8_t gameState = WithoutTopBit(state.GameState);
     switch (gameState) {
     case gsIdle:
         ShowIdlePage();
@@ -145,7 +143,7 @@ void TRoomView::ShowPicturePage(const TKepClientRoom& room) {
 
 void TRoomView::FillCaptions(bool voting) {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
-    if (room) FGrid->SetVotingState((room->GameState() & 0x7f) == gsVoting);
+    if (room) FGrid->SetVotingState(WithoutTopBit(room->GameState()) == gsVoting);
     FGrid->Fill(voting, room);
 }
 
@@ -161,7 +159,7 @@ void TRoomView::SendVote() {
 void TRoomView::VoteResult(bool accepted) {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
     const bool shown = FCaptions->currentWidget() == FCaptionsPage;
-    const bool voting = room && (room->GameState() & 0x7f) == gsVoting;
+    const bool voting = room && WithoutTopBit(room->GameState()) == gsVoting;
     FGrid->VoteResult(accepted, shown && voting);
     Announce(accepted ? QStringLiteral("Your vote was accepted") : QStringLiteral("Your vote was rejected"));
 }

@@ -27,6 +27,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    int DesignWidth(int column) const { return ColumnDesign(column).Width; }
+
 protected:
     const TColumnDesign& ColumnDesign(int column) const { return FColumns[static_cast<std::size_t>(column)]; }
 
