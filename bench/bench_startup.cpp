@@ -1,9 +1,12 @@
 // Cold start of zumvo until the wizard's first paint, and its resident memory then, each
-// against a bare Qt Widgets window started the same way (offscreen, fresh folders). Each
-// run's counters are the ratios: time_ratio (goal <= 1.5) and rss_ratio (goal <= 1.3 plus
+// against a bare Qt Widgets window started the same way (offscreen, fresh folders). The
+// counters are ratios of medians: time_ratio (goal <= 1.5) and rss_ratio (goal <= 1.3 plus
 // the size of sfx.dat against the bare window). The *_text ratios are against the same
 // window drawing one line of text: what is left there is the wizard's own cost.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <chrono>
 #include <csignal>
@@ -73,35 +76,49 @@ TStart Start(const char* program, const char* argument, const std::filesystem::p
     return result;
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The three programs take turns, so a machine that slows down for a while slows all three;
+// medians keep one disturbed start from moving a ratio.
 void BM_ColdStartToFirstPaint(benchmark::State& state) {
     const auto home = std::filesystem::temp_directory_path() / ("zumvo-bench-" + std::to_string(::getpid()));
-    double time = 0, bareTime = 0, textTime = 0, rss = 0, bareRss = 0, textRss = 0;
+    std::vector<double> time, bareTime, textTime, rss, bareRss, textRss;
     for (auto _ : state) {
         const TStart bare = Start(ZUMVO_BARE_WINDOW, "--bare", home);
         const TStart text = Start(ZUMVO_BARE_WINDOW, "--text", home);
         const TStart app = Start(ZUMVO_APP, nullptr, home);
-        time += app.Seconds;
-        bareTime += bare.Seconds;
-        textTime += text.Seconds;
-        rss += app.RssKb;
-        bareRss += bare.RssKb;
-        textRss += text.RssKb;
+        time.push_back(app.Seconds);
+        bareTime.push_back(bare.Seconds);
+        textTime.push_back(text.Seconds);
+        rss.push_back(app.RssKb);
+        bareRss.push_back(bare.RssKb);
+        textRss.push_back(text.RssKb);
     }
     std::filesystem::remove_all(home);
+    const auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
+        const double base = Median(b);
+        return base > 0 ? Median(a) / base : 0;
+    };
     std::error_code ec;
     const auto sfx = std::filesystem::file_size(ZUMVO_SFX, ec);
-    state.counters["time_ratio"] = bareTime > 0 ? time / bareTime : 0;
-    state.counters["rss_ratio"] = bareRss > 0 ? rss / bareRss : 0;
-    state.counters["time_ratio_text"] = textTime > 0 ? time / textTime : 0;
-    state.counters["rss_ratio_text"] = textRss > 0 ? rss / textRss : 0;
-    state.counters["rss_kb"] = benchmark::Counter(rss, benchmark::Counter::kAvgIterations);
-    state.counters["bare_rss_kb"] = benchmark::Counter(bareRss, benchmark::Counter::kAvgIterations);
-    state.counters["rss_goal_ratio"] =
-        bareRss > 0 ? (1.3 * bareRss / state.iterations() + (ec ? 0.0 : sfx / 1024.0)) /
-                          (bareRss / state.iterations())
-                    : 0;
+    state.counters["time_ratio"] = ratio(time, bareTime);
+    state.counters["rss_ratio"] = ratio(rss, bareRss);
+    state.counters["time_ratio_text"] = ratio(time, textTime);
+    state.counters["rss_ratio_text"] = ratio(rss, textRss);
+    state.counters["app_ms"] = Median(time) * 1e3;
+    state.counters["bare_ms"] = Median(bareTime) * 1e3;
+    state.counters["text_ms"] = Median(textTime) * 1e3;
+    state.counters["rss_kb"] = Median(rss);
+    state.counters["bare_rss_kb"] = Median(bareRss);
+    const double bareKb = Median(bareRss);
+    state.counters["rss_goal_ratio"] = bareKb > 0 ? (1.3 * bareKb + (ec ? 0.0 : sfx / 1024.0)) / bareKb : 0;
 }
-BENCHMARK(BM_ColdStartToFirstPaint)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColdStartToFirstPaint)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -3,14 +3,19 @@
 #include "ui/logon/uFormLogon.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace kep::app {
 
 void WatchFirstPaint(ui::TFormLogon& wizard) {
-    if (!std::getenv(kFirstPaintVariable)) return;
-    QObject::connect(&wizard, &ui::TFormLogon::FirstPainted, &wizard,
-                     [] { std::cout << kFirstPaintLine << std::endl; });
+    const char* value = std::getenv(kFirstPaintVariable);
+    if (!value) return;
+    const bool end = std::strcmp(value, kFirstPaintEnd) == 0;
+    QObject::connect(&wizard, &ui::TFormLogon::FirstPainted, &wizard, [end] {
+        std::cout << kFirstPaintLine << std::endl;
+        if (end) std::_Exit(0);
+    });
 }
 
 } // namespace kep::app

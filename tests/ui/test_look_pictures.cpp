@@ -4,6 +4,7 @@
 #include "storage/zpackage.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uLookEntries.h"
+#include "ui/look/uMappedBitmap.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -134,6 +135,54 @@ TEST(LookBitmap, GarbageIsRefused) {
             EXPECT_STREQ(e.what(), "Bitmap image is not valid");
         }
     }
+}
+
+QImage Sample(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x * 40, y * 60, (x + y) * 20));
+    return image;
+}
+
+TEST(LookMappedBitmap, RoundTripsAndStaysABitmapAnyReaderOpens) {
+    const QImage image = Sample({5, 3});  // rows of 20 bytes; top and bottom differ
+    const QByteArray file = MappedBitmapFile(image);
+    const auto* data = reinterpret_cast<const uchar*>(file.constData());
+    EXPECT_EQ(MappedBitmap(data, file.size()), image);
+    EXPECT_EQ(QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32), image);
+    // the designed pictures are compiled in this way: copied, not decoded
+    const QByteArray logo = [] {
+        QFile f(":/look/logo.bmp");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_FALSE(MappedBitmap(reinterpret_cast<const uchar*>(logo.constData()), logo.size()).isNull());
+}
+
+TEST(LookMappedBitmap, AnyOtherLayoutOrAShortFileIsLeftToTheReader) {
+    const QByteArray good = MappedBitmapFile(Sample({5, 3}));
+    const auto with = [&good](int at, std::initializer_list<uint8_t> bytes) {
+        QByteArray b = good;
+        int i = at;
+        for (uint8_t v : bytes) b[i++] = static_cast<char>(v);
+        return b;
+    };
+    const QByteArray bottomUp = with(22, {3, 0, 0, 0});
+    const QByteArray bits24 = with(28, {24, 0});
+    const QByteArray compressed = with(30, {3, 0, 0, 0});
+    const QByteArray otherHeader = with(14, {108, 0, 0, 0});
+    const QByteArray pixelsPastEnd = with(10, {0xFF, 0xFF, 0, 0});
+    const QByteArray pixelsInHeader = with(10, {10, 0, 0, 0});
+    const QByteArray hugeWidth = with(18, {0xFF, 0xFF, 0xFF, 0x7F});
+    const QByteArray zeroWidth = with(18, {0, 0, 0, 0});
+    const QByteArray notBm = with(0, {'P', 'K'});
+    const QByteArray shortPixels = good.left(good.size() - 1);
+    const QByteArray header = good.left(40);
+    for (const QByteArray& bad : {bottomUp, bits24, compressed, otherHeader, pixelsPastEnd, pixelsInHeader,
+                                  hugeWidth, zeroWidth, notBm, shortPixels, header, QByteArray()}) {
+        EXPECT_TRUE(MappedBitmap(reinterpret_cast<const uchar*>(bad.constData()), bad.size()).isNull())
+            << bad.left(32).toHex().toStdString();
+    }
+    EXPECT_TRUE(MappedBitmap(nullptr, 100).isNull());
 }
 
 class LookSkins : public ::testing::TestWithParam<const char*> {};

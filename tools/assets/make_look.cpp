@@ -1,6 +1,6 @@
 // zumvo-make-look LOOK_DIR SKINS_DIR
 // Draws the designed look at twice its design size: every picture of the look's table as a
-// Windows bitmap into LOOK_DIR (compiled into the program), the program icon as PNG files
+// Windows bitmap into LOOK_DIR (compiled into the program, in the layout it maps directly), the program icon as PNG files
 // into LOOK_DIR/icons, and the two skin packs with their colour files into SKINS_DIR:
 // Classic (the designed look) and Dusk (a dark look), enciphered with the skin key.
 #include "look/LookDraw.h"
@@ -8,6 +8,7 @@
 #include "storage/zpackage.h"
 #include "storage/zpackagewriter.h"
 #include "ui/look/uLookEntries.h"
+#include "ui/look/uMappedBitmap.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
         const TPictures designed = DrawLook(ClassicPalette(), true);
         Check(designed, true);
         for (const auto& [name, image] : designed)
-            WriteFile(lookDir + "/" + QString::fromStdString(name), Bitmap(image));
+            WriteFile(lookDir + "/" + QString::fromStdString(name), ui::MappedBitmapFile(image));
         for (int size : ui::kIconSizes) {
             QByteArray png;
             QBuffer buffer(&png);

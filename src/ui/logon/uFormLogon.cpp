@@ -30,7 +30,21 @@ namespace kep::ui {
 
 namespace {
 constexpr int kActivationFallbackMs = 500;
-}
+
+// A line edit lays its empty text out once in the program's default font before it takes
+// its own: with the wizard's font as the default while its pages are made, no font is
+// loaded for that alone.
+class TDefaultFontScope {
+public:
+    explicit TDefaultFontScope(const QFont& font) : FOld(QApplication::font()) { QApplication::setFont(font); }
+    ~TDefaultFontScope() { QApplication::setFont(FOld); }
+    TDefaultFontScope(const TDefaultFontScope&) = delete;
+    TDefaultFontScope& operator=(const TDefaultFontScope&) = delete;
+
+private:
+    QFont FOld;
+};
+} // namespace
 
 TFormLogon::TFormLogon(TUiContext& context, QWidget* parent, const QString& instanceName)
     : QWidget(parent, Qt::Window), FContext(context) {
@@ -61,6 +75,7 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     FStyle = new TLogonStyle(SkinColors(FContext.Profile), this);
     FStyle->Apply(this);
     BuildActions();
+    const TDefaultFontScope pagesFont(font());
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     pcSteps = new QStackedWidget(this);
@@ -80,6 +95,7 @@ void TFormLogon::FormCreate(const QString& instanceName) {
 
 void TFormLogon::BuildLaterSteps() {
     if (pcSteps->count() > stStep1) return;
+    const TDefaultFontScope pagesFont(font());
     pcSteps->addWidget(BuildStep1());
     pcSteps->addWidget(BuildStep2());
     FStyle->Apply(pcSteps);
@@ -129,7 +145,9 @@ void TFormLogon::paintEvent(QPaintEvent*) {
     style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
     if (FFirstPaint) {
         FFirstPaint = false;
-        emit FirstPainted();
+        // The pages and their controls paint after this window's background: the first frame
+        // is whole once this paint has returned.
+        QTimer::singleShot(0, this, [this] { emit FirstPainted(); });
         QTimer::singleShot(0, this, [this] { FormActivate(); });
     }
 }

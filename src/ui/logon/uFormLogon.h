@@ -88,7 +88,7 @@ public:
 signals:
     // The wizard was closed: the program ends.
     void Closed();
-    // Its first paint (start-up timing).
+    // Its first frame is drawn whole, controls included (start-up timing).
     void FirstPainted();
 
 protected:

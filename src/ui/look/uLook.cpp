@@ -4,10 +4,12 @@
 #include "storage/uProgramFolder.h"
 #include "storage/zpackage.h"
 #include "ui/look/uLookEntries.h"
+#include "ui/look/uMappedBitmap.h"
 
 #include <QBitmap>
 #include <QImage>
 #include <QImageReader>
+#include <QResource>
 
 namespace kep::ui {
 
@@ -20,9 +22,16 @@ const TLookEntry* Entry(const QString& name) {
 
 const QString kResourceFolder = QStringLiteral(":/look/");
 
-// Our own pictures are in formats Qt reads itself: without format detection the reader never
-// loads (and maps) every image format plugin to ask it first.
+// Our own bitmaps are copied, not decoded (uMappedBitmap.h). Anything else is in a format Qt
+// reads itself: without format detection the reader never loads (and maps) every image
+// format plugin to ask it first.
 QImage ReadBuiltIn(const QString& path, const char* format) {
+    const QResource resource(path);
+    if (resource.isValid()) {
+        const QByteArray bytes = resource.uncompressedData();
+        QImage mapped = MappedBitmap(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+        if (!mapped.isNull()) return mapped;
+    }
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();
@@ -35,11 +44,12 @@ TLook::TLook() = default;
 QPixmap TLook::Resource(const QString& path) const {
     auto it = FDesigned.find(path);
     if (it != FDesigned.end()) return *it;
-    const QImage image = ReadBuiltIn(kResourceFolder + path, "BMP");
+    QImage image = ReadBuiltIn(kResourceFolder + path, "BMP");
     QPixmap picture;
     if (!image.isNull()) {
-        picture = QPixmap::fromImage(image);
-        picture.setDevicePixelRatio(kLookScale);
+        // The ratio on the image, which nothing else holds: on the pixmap it would copy it.
+        image.setDevicePixelRatio(kLookScale);
+        picture = QPixmap::fromImage(std::move(image));
     }
     FDesigned.insert(path, picture);
     return picture;
