@@ -1,8 +1,9 @@
 #include "server/uPhrases.h"
 
+#include "platform/uText.h"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <vector>
 
 namespace kep::server {
@@ -108,13 +109,19 @@ std::string Fill(std::string_view pattern, const std::string& name) {
     return out;
 }
 
+// ASCII letters and digits make words, whatever the locale; any other byte (UTF-8 text
+// included) ends one.
+bool IsWordByte(char c) {
+    const char lower = LowerAsciiChar(c);
+    return (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9');
+}
+
 std::vector<std::string> Words(std::string_view line) {
     std::vector<std::string> words;
     std::string word;
     for (const char c : line) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u)) {
-            word += static_cast<char>(std::tolower(u));
+        if (IsWordByte(c)) {
+            word += LowerAsciiChar(c);
         } else if (!word.empty()) {
             words.push_back(word);
             word.clear();

@@ -216,6 +216,12 @@ TEST(BotPhrases, AnswersFitWhatWasSaid) {
         {"Hello everyone", {"hey ann!", "hi ann, good luck this round", "welcome ann"}},
         {"gg all", {"gg!", "well played", "gg, next one's mine"}},
         {"are you a BOT?", {"beep boop", "who, me?", "I'm just here for the Tokens"}},
+        // ASCII capitals fold whatever the locale; bytes of UTF-8 text end a word and are
+        // never folded into one.
+        {"HeLLo", {"hey ann!", "hi ann, good luck this round", "welcome ann"}},
+        {"\xC2\xABHELLO\xC2\xBB", {"hey ann!", "hi ann, good luck this round", "welcome ann"}},
+        {"Zo\xC3\xAB wins, GG", {"gg!", "well played", "gg, next one's mine"}},
+        {"\xC2\xBF\xC3\x89s un BOT?", {"beep boop", "who, me?", "I'm just here for the Tokens"}},
         {"what time is it?", {"hmm, no idea", "good question ann", "ask me after this round", "maybe?", "I'd say yes",
                               "not sure, ann"}},
         // "this" holds "hi", but only whole words count.
