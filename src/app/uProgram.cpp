@@ -4,7 +4,6 @@
 #include "app/uStartupProbe.h"
 #include "engine/uKepClientEngine.h"
 #include "platform/uClock.h"
-#include "platform/uFiles.h"
 #include "ui/logon/uFormLogon.h"
 #include "ui/look/uLook.h"
 #include "ui/uGuard.h"
@@ -13,7 +12,6 @@
 
 #include <QApplication>
 
-#include <cerrno>
 #include <clocale>
 #include <cstring>
 
@@ -28,9 +26,9 @@ std::unique_ptr<ui::TPrompts> PlatformPrompts() {
 // An existing kep.ini that cannot be read loads as the defaults; the store then refuses to
 // write over it, so nothing is lost, but the player must hear of it.
 void ReportUnreadableSettings(const TUserProfile& profile, ui::TPrompts& prompts) {
+    const int error = profile.SettingsReadError();
+    if (error == 0) return;
     const std::string path = profile.StoreFolder + kSettingsFileName;
-    int error = 0;
-    if (ReadWholeFile(path, &error) || error == ENOENT) return;
     prompts.Error(nullptr, QString::fromStdString("Cannot read the settings file \"" + path +
                                                   "\": " + std::strerror(error) +
                                                   "\nThe default settings are used."));

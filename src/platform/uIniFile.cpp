@@ -144,12 +144,17 @@ TIniText Split(std::string content) {
 }
 
 // Reads the whole file. A missing file is empty. Other failures are empty for a reader,
-// but an error for a writer, which would otherwise replace a file it could not read.
-TIniText Load(const std::string& fileName, bool forWrite) {
+// which learns the error in readError, but an error for a writer, which would otherwise
+// replace a file it could not read.
+TIniText Load(const std::string& fileName, bool forWrite, int* readError = nullptr) {
     int err = 0;
     std::optional<std::string> content = ReadWholeFile(fileName, &err);
     if (!content) {
-        if (!forWrite || err == ENOENT) return {};
+        if (err == ENOENT) return {};
+        if (!forWrite) {
+            if (readError) *readError = err;
+            return {};
+        }
         throw Exception("Cannot read the file \"" + fileName + "\": " + ErrorText(err));
     }
     return Split(std::move(*content));
@@ -264,7 +269,9 @@ void ApplyWrites(TIniText& ini, const TWrites& writes) {
 } // namespace
 
 TIniSnapshot TIniFile::Snapshot() const {
-    return TIniSnapshot(std::make_shared<const TIniText>(Text(false)));
+    int readError = 0;
+    auto text = std::make_shared<const TIniText>(Text(false, &readError));
+    return TIniSnapshot(std::move(text), readError);
 }
 
 std::string TIniSnapshot::ReadString(const std::string& section, const std::string& key,
@@ -340,8 +347,8 @@ void TIniFile::EndUpdate() {
     }
 }
 
-TIniText TIniFile::Text(bool forWrite) const {
-    TIniText ini = Load(FFileName, forWrite);
+TIniText TIniFile::Text(bool forWrite, int* readError) const {
+    TIniText ini = Load(FFileName, forWrite, readError);
     if (!FPending.empty()) ApplyWrites(ini, FPending);
     return ini;
 }

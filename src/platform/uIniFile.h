@@ -20,7 +20,12 @@ struct TIniText;
 // otherwise read and parse the whole file again.
 class TIniSnapshot {
 public:
-    explicit TIniSnapshot(std::shared_ptr<const ini_detail::TIniText> text) : FText(std::move(text)) {}
+    explicit TIniSnapshot(std::shared_ptr<const ini_detail::TIniText> text, int readError = 0)
+        : FText(std::move(text)), FReadError(readError) {}
+
+    // Why an existing file read as empty (an errno value: unreadable, a folder); 0 when it
+    // was read or is missing.
+    int ReadError() const { return FReadError; }
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
@@ -42,6 +47,7 @@ public:
 
 private:
     std::shared_ptr<const ini_detail::TIniText> FText;
+    int FReadError = 0;
 };
 
 class TIniFile {
@@ -108,7 +114,7 @@ private:
         std::string Value;
     };
     // The file as it stands, with the writes noted so far applied.
-    ini_detail::TIniText Text(bool forWrite) const;
+    ini_detail::TIniText Text(bool forWrite, int* readError = nullptr) const;
     // Writes the text when writes were noted or changed is set, and forgets the notes.
     void Store(const ini_detail::TIniText& text, bool changed);
 

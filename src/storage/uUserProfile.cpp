@@ -233,6 +233,7 @@ void TUserProfile::Load(const std::string& fileName) {
     if (!PathExists(StoreFolder + fileName)) CreateDefaultFile(StoreFolder + fileName);
     // One read of the file for every section; the folder may have changed.
     const TIniSnapshot ini = TIniFile(StoreFolder + fileName).Snapshot();
+    FSettingsReadError = ini.ReadError();
 
     const TSection login(ini, "LOGIN");
     UserName = login.String("username", std::string());

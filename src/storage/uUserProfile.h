@@ -119,6 +119,9 @@ public:
     // none) and the skin colour file. Bad values read as their defaults. Throws Exception
     // otherwise only when the password key file is broken, after reading everything else.
     void Load(const std::string& fileName);
+    // Why the last Load read an existing settings file as empty (an errno value: unreadable,
+    // a folder), or 0. Save then refuses to write over it; the program tells the player.
+    int SettingsReadError() const { return FSettingsReadError; }
     // Writes the settings; on an error, with prompt set, offers to change the folder and
     // saves there. Keys the store does not own are left as they are. Throws only for a
     // path given as the file name.
@@ -181,6 +184,7 @@ private:
     // The password in the file could not be read (broken key file, another key, damage):
     // a save must not replace it with an empty value.
     bool FKeepStoredPassword = false;
+    int FSettingsReadError = 0;
 };
 
 // Protected ini values, for every password the settings file holds (the engine's proxy

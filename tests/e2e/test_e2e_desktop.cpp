@@ -25,8 +25,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -237,6 +239,23 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(server->Wait(10s), std::optional<int>(0));
     EXPECT_TRUE(prompts->Texts("error").isEmpty()) << Log();
+}
+
+TEST_F(DesktopEndToEnd, AnUnreadableSettingsFileIsReportedAndNothingIsWrittenOverIt) {
+    // Taken by a folder: unreadable for root as well.
+    const std::string settings = folder.string() + "/data/Kep/kep.ini";
+    std::filesystem::create_directories(settings);
+    auto scripted = std::make_unique<TScriptedPrompts>();
+    prompts = scripted.get();
+    program = std::make_unique<app::TProgram>(app::TAppOptions{}, std::move(scripted),
+                                              QStringLiteral("zumvo-e2e-%1").arg(::getpid()));
+    EXPECT_TRUE(prompts->Texts("error").contains(QString::fromStdString(
+        "Cannot read the settings file \"" + settings + "\": " + std::strerror(EISDIR) +
+        "\nThe default settings are used.")))
+        << Log();
+    program.reset();
+    EXPECT_TRUE(std::filesystem::is_directory(settings));
+    EXPECT_TRUE(std::filesystem::is_empty(settings));
 }
 
 } // namespace

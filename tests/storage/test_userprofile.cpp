@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -258,6 +259,31 @@ TEST_F(ProfileFiles, GarbageLoadsAsTheReadDefaults) {
         ASSERT_NO_THROW(p.Load("kep.ini")) << i;
         EXPECT_EQ(Fields(p), defaults) << "file " << i;
     }
+}
+
+TEST_F(ProfileFiles, AnExistingFileThatCannotBeReadLoadsAsTheDefaultsAndIsNotWrittenOver) {
+    const std::string defaults = ReadDefaults();
+    // Taken by a folder: unreadable for root as well.
+    fs::create_directory(FIni);
+    TUserProfile p(FStore);
+    p.Load("kep.ini");
+    EXPECT_EQ(p.SettingsReadError(), EISDIR);
+    EXPECT_EQ(Fields(p), defaults);
+    p.UserName = "ann";
+    p.Save("kep.ini", false);
+    EXPECT_TRUE(fs::is_directory(FIni));
+    EXPECT_TRUE(fs::is_empty(FIni));
+
+    // A later load that reads the file clears the error; so does a missing file.
+    fs::remove(FIni);
+    Put(FIni, "[LOGIN]\r\nusername=bob\r\n");
+    p.Load("kep.ini");
+    EXPECT_EQ(p.SettingsReadError(), 0);
+    EXPECT_EQ(p.UserName, "bob");
+    TUserProfile fresh((FRoot / "fresh").string() + "/");
+    fs::create_directories(fresh.StoreFolder);
+    fresh.Load("kep.ini");
+    EXPECT_EQ(fresh.SettingsReadError(), 0);
 }
 
 TEST_F(ProfileFiles, AbsurdValuesReadAsDefaultsOrClamped) {
