@@ -63,12 +63,16 @@ void TKepClient::LoadSettings() {
     const std::string file = SettingsFileName();
     if (file.empty()) return;
     if (!std::filesystem::exists(file)) FProfile->CreateDefaultFile(file);
-    LoadSettings(file);
-    LoadProxySettings();
+    const TIniSnapshot ini = TIniFile(file).Snapshot();  // one read for both
+    LoadTcpParams(ini);
+    ProxySettings.Load(ini);
 }
 
 void TKepClient::LoadSettings(const std::string& iniFileName) {
-    const TIniSnapshot ini = TIniFile(iniFileName).Snapshot();
+    LoadTcpParams(TIniFile(iniFileName).Snapshot());
+}
+
+void TKepClient::LoadTcpParams(const TIniSnapshot& ini) {
     FReadTimeout = ini.ReadInteger("TCP_PARAMS", "read_timeout", -1);
     FConnectTimeout = ini.ReadInteger("TCP_PARAMS", "connect_timeout", 0);
     const THttpTimeouts defaults;
@@ -91,10 +95,6 @@ THttpClient& TKepClient::UploadClient() {
         FHttp->Timeouts = FDownloads.Timeouts();
     }
     return *FHttp;
-}
-
-void TKepClient::LoadProxySettings() {
-    if (FProfile) ProxySettings.Load(TIniFile(SettingsFileName()));
 }
 
 void TKepClient::SaveProxySettings() {

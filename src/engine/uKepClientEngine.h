@@ -105,7 +105,7 @@ public:
     // At start-up: the settings file of the store (created with its defaults when missing),
     // its "TCP_PARAMS", then the proxy settings.
     void LoadSettings();
-    // The same from a given file (no default file is made).
+    // The "TCP_PARAMS" of a given file (no default file is made).
     void LoadSettings(const std::string& iniFileName);
     // kep.ini in the store folder, or empty without a settings store.
     std::string SettingsFileName() const;
@@ -186,7 +186,6 @@ public:
 
     // ---- Proxy settings of every download, kept in kep.ini.
     TKepProxySettings ProxySettings;
-    void LoadProxySettings();
     void SaveProxySettings();
     void ApplyProxySettings(THttpClient& client) const { ProxySettings.Apply(client); }
 
@@ -300,6 +299,8 @@ public:
 
 private:
     friend class TKepTcpThread;
+
+    void LoadTcpParams(const TIniSnapshot& ini);
 
     // The common way out for every sender: stamp, pause, queue.
     void SendCommand(const TCommandFields& fields, std::span<const uint8_t> payload = {});

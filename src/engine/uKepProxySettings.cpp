@@ -5,8 +5,7 @@
 
 namespace kep {
 
-void TKepProxySettings::Load(const TIniFile& file) {
-    const TIniSnapshot ini = file.Snapshot();
+void TKepProxySettings::Load(const TIniSnapshot& ini) {
     UseProxy = ini.ReadBool(kSection, "use_proxy", false);
     ProxyServer = ini.ReadString(kSection, "proxy_server", "");
     ProxyPort = ini.ReadInteger(kSection, "proxy_port", kDefaultProxyPort);

@@ -30,7 +30,8 @@ struct TKepProxySettings {
     // protected form but does not unprotect reads as empty and is kept in the file (see
     // KeepStoredPassword). Throws Exception when the per-user key file is broken, after
     // reading the other four.
-    void Load(const TIniFile& ini);
+    void Load(const TIniSnapshot& ini);
+    void Load(const TIniFile& ini) { Load(ini.Snapshot()); }
     // Writes the five keys, the password protected (an empty one as an empty value).
     // Throws Exception when the file cannot be written or the password not protected;
     // the protection comes first, so a broken key file fails before anything is written.

@@ -1,13 +1,16 @@
 // Proxy settings: their keys in kep.ini with the protected password, how they apply to a
 // client, and downloads through a real proxy (tinyproxy on 127.0.0.1) with and without
 // basic authentication.
+#include "engine/uKepClientEngine.h"
 #include "engine/uKepHttpDownloads.h"
 #include "engine/uKepProxySettings.h"
 #include "platform/uDataProtection.h"
 #include "platform/uFiles.h"
+#include "storage/uUserProfile.h"
 #include "HttpFixtures.h"
 #include "TestProxy.h"
 #include "TestWebServer.h"
+#include "WriteCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,21 @@ TEST_F(ProxySettingsFile, AnEmptyPasswordIsAnEmptyValue) {
     s.Save(Ini);
     EXPECT_TRUE(Ini.ValueExists("PROXY_PARAMS", "proxy_password"));
     EXPECT_EQ(Ini.ReadString("PROXY_PARAMS", "proxy_password", "x"), "");
+}
+
+TEST_F(ProxySettingsFile, TheEngineTakesTimeoutsAndProxyFromOneReadOfTheStoresFile) {
+    WriteAll(IniPath, "[TCP_PARAMS]\r\nread_timeout=1500\r\nconnect_timeout=2500\r\n"
+                      "[PROXY_PARAMS]\r\nuse_proxy=1\r\nproxy_server=127.0.0.1\r\nproxy_port=8080\r\n");
+    TUserProfile profile(Folder.Path().string() + "/");
+    TKepClient engine(&profile);
+    TReadCounter reads(Folder.Path(), "kep.ini");
+    engine.LoadSettings();
+    EXPECT_EQ(reads.Count(), 1);
+    EXPECT_EQ(engine.ReadTimeout(), 1500);
+    EXPECT_EQ(engine.ConnectTimeout(), 2500);
+    EXPECT_TRUE(engine.ProxySettings.UseProxy);
+    EXPECT_EQ(engine.ProxySettings.ProxyServer, "127.0.0.1");
+    EXPECT_EQ(engine.ProxySettings.ProxyPort, 8080);
 }
 
 TEST(ProxySettings, ApplyTurnsBasicAuthenticationOnOnlyWithNameAndPassword) {
