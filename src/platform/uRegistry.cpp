@@ -185,10 +185,14 @@ std::vector<std::string> TRegistry::GetValueNames() const {
     return TIniFile(FFileName).ReadSection(FCurrentPath);
 }
 
-bool TRegistry::ValueExists(const std::string& name) const {
-    if (FCurrentPath.empty() || !IsValueName(name)) return false;
-    return TIniFile(FFileName).ValueExists(FCurrentPath, name);
+std::optional<std::string> TRegistry::Value(const std::string& name) const {
+    if (FCurrentPath.empty() || !IsValueName(name)) return std::nullopt;
+    const TIniSnapshot ini = TIniFile(FFileName).Snapshot();  // one read for both questions
+    if (!ini.ValueExists(FCurrentPath, name)) return std::nullopt;
+    return ini.ReadString(FCurrentPath, name, std::string());
 }
+
+bool TRegistry::ValueExists(const std::string& name) const { return Value(name).has_value(); }
 
 bool TRegistry::DeleteValue(const std::string& name) {
     if (!ValueExists(name)) return false;
@@ -201,14 +205,11 @@ bool TRegistry::DeleteValue(const std::string& name) {
     return true;
 }
 
-std::string TRegistry::ReadString(const std::string& name) const {
-    if (!ValueExists(name)) return std::string();
-    return TIniFile(FFileName).ReadString(FCurrentPath, name, std::string());
-}
+std::string TRegistry::ReadString(const std::string& name) const { return Value(name).value_or(std::string()); }
 
 int TRegistry::ReadInteger(const std::string& name) const {
-    if (ValueExists(name))
-        if (const auto value = IniStrToInt(ReadString(name))) return *value;
+    if (const auto text = Value(name))
+        if (const auto value = IniStrToInt(*text)) return *value;
     throw ERegistryException("Invalid data type for '" + name + "'");
 }
 

@@ -9,6 +9,7 @@
 // are no values to read, and a write throws.
 #include "uException.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ public:
     void WriteBool(const std::string& name, bool value);
 
 private:
+    // The value as stored, read with one read of the file; nullopt when missing.
+    std::optional<std::string> Value(const std::string& name) const;
     std::string Resolve(const std::string& key) const;
     void CheckWritable(const std::string& name) const;
     void WriteValue(const std::string& name, const std::string& value);

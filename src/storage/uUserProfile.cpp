@@ -147,9 +147,10 @@ TUserProfile::TUserProfile(std::string storeFolder) : StoreFolder(std::move(stor
 std::string TUserProfile::LocateStoreFolder() {
     try {
         TRegistry registry;
-        if (registry.OpenKeyReadOnly(kConfigKey) && registry.ValueExists(kStoreFolderValue)) {
+        if (registry.OpenKeyReadOnly(kConfigKey)) {
             // A folder, with or without its trailing delimiter; only a relative or empty
-            // value, which would depend on the working folder, is passed over.
+            // value (a missing one reads as empty), which would depend on the working
+            // folder, is passed over.
             std::string folder = registry.ReadString(kStoreFolderValue);
             if (!folder.empty() && folder.front() == '/') {
                 if (folder.back() != '/') folder += '/';

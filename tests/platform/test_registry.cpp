@@ -1,5 +1,7 @@
 #include "platform/uRegistry.h"
 
+#include "WriteCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +123,20 @@ TEST_F(Registry, MissingKeysAndValues) {
     EXPECT_FALSE(reg.DeleteValue("Right"));
     EXPECT_TRUE(reg.DeleteValue("left"));
     EXPECT_FALSE(reg.ValueExists("Left"));
+}
+
+TEST_F(Registry, EachReadOfAValueReadsTheFileOnce) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Kep\\config", true));
+    reg.WriteString("StoreFolder", "/home/u/");
+    reg.WriteInteger("Left", 7);
+    test::TReadCounter reads(FRoot / "config" / "Kep", "registry.ini");
+    EXPECT_EQ(reg.ReadString("StoreFolder"), "/home/u/");
+    EXPECT_EQ(reads.Count(), 1);
+    EXPECT_EQ(reg.ReadInteger("Left"), 7);
+    EXPECT_EQ(reads.Count(), 2);
+    EXPECT_TRUE(reg.ValueExists("Left"));
+    EXPECT_EQ(reads.Count(), 3);
 }
 
 TEST_F(Registry, RelativePathsSubKeysAndDeletion) {
