@@ -2,6 +2,7 @@
 
 #include "ui/uColors.h"
 #include "ui/widgets/uColumnsModel.h"
+#include "ui/widgets/uFonts.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -89,8 +90,7 @@ TReportList::TReportList(const QString& objectName, const QString& accessibleNam
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setMinimumSectionSize(16);
     // Both lists are designed in Arial 13 px, the header with them.
-    QFont font("Arial");
-    font.setPixelSize(13);
+    const QFont font = PixelFont("Arial", 13);
     setFont(font);
     horizontalHeader()->setFont(font);
     FitRowHeight(font);
