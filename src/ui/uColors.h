@@ -1,9 +1,10 @@
 #pragma once
-// Colours of the store (red in the low byte) as Qt colours, and the designed colours that
-// stand when no skin is set.
+// Colours of the store (red in the low byte) as Qt colours, the designed colours that
+// stand when no skin is set, and the tints and scroll bars the looks make of them.
 #include "storage/uUserProfile.h"
 
 #include <QColor>
+#include <QString>
 
 namespace kep::ui {
 
@@ -32,5 +33,13 @@ struct TSkinColors {
 TSkinColors SkinColors(const TUserProfile& profile);
 // The designed colours as skin colours (Skinned false).
 TSkinColors DesignedColors();
+
+// a with share (0..1) of b mixed in.
+QColor Blend(const QColor& a, const QColor& b, double share);
+// The selection of a list or text that has not the focus: a tint of the focus colour over
+// the content colour, under which the skin's text colour still reads.
+QColor InactiveSelection(const QColor& content);
+// Flat scroll bars with a rounded thumb on the panel colour, for any scrolling area.
+QString FlatScrollBarStyle(const QColor& panel);
 
 } // namespace kep::ui

@@ -4,11 +4,12 @@
 #include "ui/chat/uChatLine.h"
 #include "ui/chat/uChatView.h"
 #include "ui/dialogs/uUserInfo.h"
-#include "ui/lobby/uReportList.h"
 #include "ui/look/uLook.h"
 #include "ui/main/uFrameServices.h"
+#include "ui/uColors.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
+#include "ui/widgets/uFonts.h"
 #include "ui/widgets/uImageButton.h"
 
 #include <QHBoxLayout>
@@ -145,9 +146,7 @@ void TChatPane::ClearLines() {
 void TChatPane::ReloadChat() {
     Guard([this] {
         ClearLines();
-        QFont font(Q(FContext.Profile.ChatFont.Name));
-        font.setPointSize(FContext.Profile.ChatFont.Size);
-        FMessages->document()->setDefaultFont(font);
+        FMessages->document()->setDefaultFont(PlainQFont(FContext.Profile.ChatFont));
         const TKepClientRoom* room = FContext.Engine.CurrentRoom();
         if (!room) return;
         // One edit for the whole rebuild: the view catches up once, not per line.

@@ -7,6 +7,7 @@
 #include "ui/look/uLook.h"
 #include "ui/main/uFrameServices.h"
 #include "ui/uGuard.h"
+#include "ui/widgets/uFonts.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -130,8 +131,7 @@ void TUsersList::ApplyFont() {
     Guard([this] {
         FModel->Restyle(FContext.Engine, FContext.Profile);
         // Rows tall enough for the users-list font and the rank pictures.
-        QFont font(QString::fromStdString(FContext.Profile.UsersListFont.Name));
-        font.setPointSize(FContext.Profile.UsersListFont.Size);
+        QFont font = PlainQFont(FContext.Profile.UsersListFont);
         font.setBold(true);
         FList->FitRowHeight(font);
         int pictures = 0;

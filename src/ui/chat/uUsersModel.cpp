@@ -6,6 +6,7 @@
 #include "protocol/uVocabulary.h"
 #include "storage/uUserProfile.h"
 #include "ui/uColors.h"
+#include "ui/widgets/uFonts.h"
 
 #include <array>
 
@@ -19,16 +20,6 @@ constexpr std::array<TColumnDesign, TUsersModel::colCount> kColumns{{
     {"Tokens", 56},
     {"Rank", 50},
 }};
-
-QFont ToQFont(const TFont& f) {
-    QFont font(QString::fromStdString(f.Name));
-    font.setPointSize(f.Size);
-    font.setBold(f.Style.Contains(fsBold));
-    font.setItalic(f.Style.Contains(fsItalic));
-    font.setUnderline(f.Style.Contains(fsUnderline));
-    font.setStrikeOut(f.Style.Contains(fsStrikeOut));
-    return font;
-}
 
 QString RankName(int32_t index) {
     const TRank* rank = RankAt(index);

@@ -4,6 +4,7 @@
 #include "ui/dialogs/uSettings_swatch.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
+#include "ui/widgets/uFonts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -21,29 +22,6 @@ namespace {
 
 // The largest size the font edits draw a font in, so a huge font still fits its line.
 constexpr int kMaxShownPointSize = 14;
-
-QFont ToQFont(const TFont& f) {
-    QFont font(QString::fromStdString(f.Name));
-    font.setPointSize(std::clamp(f.Size, kMinFontSize, kMaxFontSize));
-    font.setBold(f.Style.Contains(fsBold));
-    font.setItalic(f.Style.Contains(fsItalic));
-    font.setUnderline(f.Style.Contains(fsUnderline));
-    font.setStrikeOut(f.Style.Contains(fsStrikeOut));
-    return font;
-}
-
-// The chosen font over the stored one: its colour stays (the font dialog has none).
-TFont FromQFont(const QFont& font, const TFont& old) {
-    TFont f = old;
-    f.Name = font.family().toStdString();
-    if (font.pointSize() > 0) f.Size = std::clamp(font.pointSize(), kMinFontSize, kMaxFontSize);
-    f.Style = {};
-    if (font.bold()) f.Style.Include(fsBold);
-    if (font.italic()) f.Style.Include(fsItalic);
-    if (font.underline()) f.Style.Include(fsUnderline);
-    if (font.strikeOut()) f.Style.Include(fsStrikeOut);
-    return f;
-}
 
 QLabel* FieldLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

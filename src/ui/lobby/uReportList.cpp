@@ -2,6 +2,7 @@
 
 #include "ui/uColors.h"
 #include "ui/widgets/uColumnsModel.h"
+#include "ui/widgets/uFonts.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -37,34 +38,6 @@ QString StyleSheet(const QColor& content, const QColor& text, const QColor& pane
 
 } // namespace
 
-QColor Blend(const QColor& a, const QColor& b, double share) {
-    const double keep = 1.0 - share;
-    return QColor::fromRgbF(static_cast<float>(a.redF() * keep + b.redF() * share),
-                            static_cast<float>(a.greenF() * keep + b.greenF() * share),
-                            static_cast<float>(a.blueF() * keep + b.blueF() * share));
-}
-
-QColor InactiveSelection(const QColor& content) {
-    // A dark content colour takes more of the tint to show it.
-    return Blend(content, designed::FocusFrame.lighter(content.lightness() < 128 ? 260 : 100),
-                 content.lightness() < 128 ? 0.35 : 0.18);
-}
-
-QString FlatScrollBarStyle(const QColor& panel) {
-    const QColor thumb = panel.darker(118);
-    return QString(
-               "QScrollBar:vertical { background: %1; width: 11px; margin: 0; border: none; }"
-               "QScrollBar:horizontal { background: %1; height: 11px; margin: 0; border: none; }"
-               "QScrollBar::handle:vertical { background: %2; min-height: 24px; border-radius: 3px;"
-               " margin: 2px 2px; }"
-               "QScrollBar::handle:horizontal { background: %2; min-width: 24px; border-radius: 3px;"
-               " margin: 2px 2px; }"
-               "QScrollBar::handle:hover { background: %3; }"
-               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
-               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
-               ).arg(Hex(panel), Hex(thumb), Hex(designed::FocusFrame.lighter(160)));
-}
-
 TReportList::TReportList(const QString& objectName, const QString& accessibleName, QWidget* parent)
     : QTableView(parent) {
     setObjectName(objectName);
@@ -89,8 +62,7 @@ TReportList::TReportList(const QString& objectName, const QString& accessibleNam
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setMinimumSectionSize(16);
     // Both lists are designed in Arial 13 px, the header with them.
-    QFont font("Arial");
-    font.setPixelSize(13);
+    const QFont font = PixelFont("Arial", 13);
     setFont(font);
     horizontalHeader()->setFont(font);
     FitRowHeight(font);

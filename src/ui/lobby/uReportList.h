@@ -13,14 +13,6 @@ namespace kep::ui {
 
 class TColumnsModel;
 
-// Flat scroll bars with a rounded thumb on the panel colour, for any scrolling area.
-QString FlatScrollBarStyle(const QColor& panel);
-// a with share (0..1) of b mixed in.
-QColor Blend(const QColor& a, const QColor& b, double share);
-// The selection of a list or text that has not the focus: a tint of the focus colour over
-// the content colour, under which the skin's text colour still reads.
-QColor InactiveSelection(const QColor& content);
-
 class TReportList : public QTableView {
     Q_OBJECT
 

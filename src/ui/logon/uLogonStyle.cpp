@@ -1,6 +1,7 @@
 #include "ui/logon/uLogonStyle.h"
 
 #include "ui/logon/uLinkLabel.h"
+#include "ui/widgets/uFonts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -25,6 +26,9 @@ constexpr int kGroupTitleLeft = 12;
 QColor Shade(const QColor& c, int factor) { return factor >= 100 ? c.darker(factor) : c.lighter(200 - factor); }
 
 QString Role(const QWidget* widget) { return widget ? widget->property("role").toString() : QString(); }
+
+// The font of the look: Arial of 12 pixels, or of pixels with bold.
+QFont Font(int pixels = 12, bool bold = false) { return PixelFont(QStringLiteral("Arial"), pixels, bold); }
 
 // Half a pixel in, so that one-pixel edges are crisp.
 QRectF Inner(const QRect& r) { return QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5); }
@@ -72,13 +76,6 @@ TLogonStyle::TLogonStyle(const TSkinColors& colors, QObject* owner) : FColors(co
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, c.Text2);
     p.setColor(QPalette::Disabled, QPalette::Base, c.Disabled);
-}
-
-QFont TLogonStyle::Font(int pixels, bool bold) {
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
 }
 
 void TLogonStyle::Apply(QWidget* root) {

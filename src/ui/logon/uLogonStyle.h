@@ -11,7 +11,6 @@
 #include "ui/uColors.h"
 
 #include <QColor>
-#include <QFont>
 #include <QProxyStyle>
 #include <QStyleOptionButton>
 
@@ -35,8 +34,6 @@ public:
     void Apply(QWidget* root);
 
     const TLogonColors& Colors() const { return FColors; }
-    // The font of the look: Arial of 12 pixels, or of pixels with bold.
-    static QFont Font(int pixels = 12, bool bold = false);
 
     void polish(QWidget* widget) override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -16,6 +16,7 @@
 #include "ui/room/uRoomView.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uFocusFrame.h"
+#include "ui/widgets/uFonts.h"
 #include "ui/widgets/uImageButton.h"
 #include "ui/widgets/uCentreOnScreen.h"
 
@@ -34,9 +35,7 @@ TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FContext(context), FWizard(wizard) {
     setObjectName("FormMain");
     setAccessibleName("Wendle");
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(PixelFont("MS Sans Serif", 11));
     setWindowIcon(FContext.Look.AppIcon());
 
     FLobby = new TLobbyView(FContext, *this);

@@ -96,7 +96,6 @@ public:
 
     // The window is maximised in either of its two forms.
     bool IsMaximizedState() const;
-    bool ReturnToLogon() const { return FReturnToLogon; }
     std::size_t QueuedProfiles() const;
 
     TLobbyView* LobbyView() const { return FLobby; }
@@ -260,11 +259,6 @@ private:
     QAction* aSettings = nullptr;
     QAction* aMyInfo = nullptr;
     QAction* aAbout = nullptr;
-    QAction* aTab = nullptr;
-    QAction* aPgUp = nullptr;
-    QAction* aPgDown = nullptr;
-    QAction* aCtrlHome = nullptr;
-    QAction* aCtrlEnd = nullptr;
 };
 
 } // namespace kep::ui

@@ -7,6 +7,7 @@
 #include "ui/main/uEdgeGrip.h"
 #include "ui/main/uFramePicture.h"
 #include "ui/room/uRoomView.h"
+#include "ui/widgets/uFonts.h"
 #include "ui/widgets/uImageButton.h"
 
 #include <QBoxLayout>
@@ -26,13 +27,6 @@ constexpr int kButtonsHeight = 15;
 constexpr int kBevelTop = 22;
 constexpr int kBevelBottom = 23;
 constexpr int kBevelSide = 23;
-
-QFont PixelFont(const char* family, int px, bool bold) {
-    QFont f(family);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
 QLabel* Label(QWidget* parent, const char* name, const QFont& font, Qt::Alignment align) {
     auto* l = new QLabel(parent);

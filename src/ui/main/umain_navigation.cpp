@@ -43,15 +43,16 @@ void TFormMain::CreateActions() {
     aSettings = Action(this, "aSettings", "Settings", {}, [this] { aSettingsExecute(); });
     aMyInfo = Action(this, "aMyInfo", "My info", {}, [this] { aMyInfoExecute(); });
     aAbout = Action(this, "aAbout", "About", QKeySequence(Qt::Key_F1), [this] { aAboutExecute(); });
-    aTab = Action(this, "aTab", "Tabulate", QKeySequence(Qt::Key_Tab), [this] { aTabExecute(); });
-    aPgUp = Action(this, "aPgUp", "aPgUp", QKeySequence(Qt::Key_PageUp),
-                   [this] { FChat->ScrollChat(TChatPane::TScroll::PageUp); });
-    aPgDown = Action(this, "aPgDown", "aPgDown", QKeySequence(Qt::Key_PageDown),
-                     [this] { FChat->ScrollChat(TChatPane::TScroll::PageDown); });
-    aCtrlHome = Action(this, "aCtrlHome", "aCtrlHome", QKeySequence(Qt::CTRL | Qt::Key_Home),
-                       [this] { FChat->ScrollChat(TChatPane::TScroll::Top); });
-    aCtrlEnd = Action(this, "aCtrlEnd", "aCtrlEnd", QKeySequence(Qt::CTRL | Qt::Key_End),
-                      [this] { FChat->ScrollChat(TChatPane::TScroll::Bottom); });
+    // Keys only: the window owns these and nothing triggers them by hand.
+    Action(this, "aTab", "Tabulate", QKeySequence(Qt::Key_Tab), [this] { aTabExecute(); });
+    Action(this, "aPgUp", "aPgUp", QKeySequence(Qt::Key_PageUp),
+           [this] { FChat->ScrollChat(TChatPane::TScroll::PageUp); });
+    Action(this, "aPgDown", "aPgDown", QKeySequence(Qt::Key_PageDown),
+           [this] { FChat->ScrollChat(TChatPane::TScroll::PageDown); });
+    Action(this, "aCtrlHome", "aCtrlHome", QKeySequence(Qt::CTRL | Qt::Key_Home),
+           [this] { FChat->ScrollChat(TChatPane::TScroll::Top); });
+    Action(this, "aCtrlEnd", "aCtrlEnd", QKeySequence(Qt::CTRL | Qt::Key_End),
+           [this] { FChat->ScrollChat(TChatPane::TScroll::Bottom); });
 
     connect(btBack, &QAbstractButton::clicked, aBack, &QAction::trigger);
     connect(btNext, &QAbstractButton::clicked, aNext, &QAction::trigger);

@@ -2,6 +2,7 @@
 
 #include "engine/uKepClientRoom.h"
 #include "ui/uColors.h"
+#include "ui/widgets/uFonts.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -112,9 +113,7 @@ TCaptionsGrid::TCaptionsGrid(QWidget* parent) : QTableView(parent) {
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
-    QFont f("Arial");
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(PixelFont("Arial", 11));
     SetColors(designed::Content, designed::Text, designed::Winner);
     ApplyColumnWidths();
 }

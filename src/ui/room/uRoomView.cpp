@@ -11,6 +11,7 @@
 #include "ui/room/uWinnerPage.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uAnimatedLabel.h"
+#include "ui/widgets/uFonts.h"
 #include "ui/widgets/uPictureBox.h"
 
 #include <QAction>
@@ -27,12 +28,7 @@ namespace kep::ui {
 
 namespace {
 
-QFont ArialFont(int pixels, bool bold = false) {
-    QFont f("Arial");
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont ArialFont(int pixels, bool bold = false) { return PixelFont("Arial", pixels, bold); }
 
 QLabel* PlainLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);

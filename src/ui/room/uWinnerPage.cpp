@@ -1,6 +1,7 @@
 #include "ui/room/uWinnerPage.h"
 
 #include "ui/uColors.h"
+#include "ui/widgets/uFonts.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,11 +13,7 @@ namespace kep::ui {
 
 namespace {
 
-QFont WinnerFont(const QString& family) {
-    QFont f(family);
-    f.setPixelSize(21);
-    return f;
-}
+QFont WinnerFont(const QString& family) { return PixelFont(family, 21); }
 
 // Lines the text takes word-wrapped in the rectangle's width, to the nearest whole line.
 int WrappedLines(const QFont& font, const QRect& client, const QString& text) {
@@ -93,15 +90,14 @@ void TCaptionBox::paintEvent(QPaintEvent* event) {
 }
 
 void FitWinnerLabel(TWinnerLabel& label) {
-    QString family = "Arial";
+    QFont font = WinnerFont("Arial");
     bool elided = false;
     const QRect client = label.contentsRect();
-    if (QFontMetrics(WinnerFont(family)).height() > 0 &&
-        WrappedLines(WinnerFont(family), client, label.text()) >= 2) {
-        family = "Arial Narrow";
-        elided = WrappedLines(WinnerFont(family), client, label.text()) >= 2;
+    if (WrappedLines(font, client, label.text()) >= 2) {
+        font = WinnerFont("Arial Narrow");
+        elided = WrappedLines(font, client, label.text()) >= 2;
     }
-    label.setFont(WinnerFont(family));
+    label.setFont(font);
     label.setWordWrap(!elided);
     label.SetElided(elided);
     label.update();

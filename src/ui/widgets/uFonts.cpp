@@ -1,0 +1,46 @@
+#include "ui/widgets/uFonts.h"
+
+#include <algorithm>
+
+namespace kep::ui {
+
+QFont PixelFont(const QString& family, int pixels) {
+    QFont f(family);
+    f.setPixelSize(pixels);
+    return f;
+}
+
+QFont PixelFont(const QString& family, int pixels, bool bold) {
+    QFont f = PixelFont(family, pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QFont PlainQFont(const TFont& f) {
+    QFont font(QString::fromStdString(f.Name));
+    font.setPointSize(std::clamp(f.Size, kMinFontSize, kMaxFontSize));
+    return font;
+}
+
+QFont ToQFont(const TFont& f) {
+    QFont font = PlainQFont(f);
+    font.setBold(f.Style.Contains(fsBold));
+    font.setItalic(f.Style.Contains(fsItalic));
+    font.setUnderline(f.Style.Contains(fsUnderline));
+    font.setStrikeOut(f.Style.Contains(fsStrikeOut));
+    return font;
+}
+
+TFont FromQFont(const QFont& font, const TFont& old) {
+    TFont f = old;
+    f.Name = font.family().toStdString();
+    if (font.pointSize() > 0) f.Size = std::clamp(font.pointSize(), kMinFontSize, kMaxFontSize);
+    f.Style = {};
+    if (font.bold()) f.Style.Include(fsBold);
+    if (font.italic()) f.Style.Include(fsItalic);
+    if (font.underline()) f.Style.Include(fsUnderline);
+    if (font.strikeOut()) f.Style.Include(fsStrikeOut);
+    return f;
+}
+
+} // namespace kep::ui
