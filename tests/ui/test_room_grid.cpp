@@ -138,6 +138,56 @@ TEST_F(GridTest, RowHeightsFollowTheMeasuredCaption) {
     EXPECT_EQ(grid->rowHeight(2), twoLines.height() + 1);
 }
 
+// Texts measured for one width or font are measured again for another: a grid changed after
+// it was drawn draws what a grid made that way draws, and asks for the same row heights.
+TEST_F(GridTest, AfterAWidthOrFontChangeTheGridDrawsWhatANewOneDraws) {
+    Captions(false, {{"ann", "A cat in a hat that sat on the mat and would not move at all", 3},
+                     {"cid", "Hats off", 1},
+                     {"dee with a long name", "Purrfect, and then some more words after it", 0}});
+    const TKepClientRoom* room = engine->CurrentRoom();
+    ASSERT_NE(room, nullptr);
+    // The cells set their own sizes: only the family and the weight of the grid's font count.
+    auto font = [](bool bold) {
+        QFont f("Arial");
+        f.setPixelSize(11);
+        f.setBold(bold);
+        return f;
+    };
+    TCaptionsGrid changed;
+    changed.resize(420, 400);
+    changed.show();
+    changed.Fill(false, room);
+    changed.grab();
+    struct TStep {
+        const char* What;
+        QSize Size;
+        bool Bold;
+    };
+    const TStep steps[] = {
+        {"narrower", {230, 400}, false},
+        {"a bold font", {230, 400}, true},
+        {"wider, plain again", {520, 400}, false},
+    };
+    for (const TStep& step : steps) {
+        changed.resize(step.Size);
+        changed.setFont(font(step.Bold));
+        QCoreApplication::processEvents();
+        changed.UpdateRowHeights();
+        TCaptionsGrid made;
+        made.setFont(font(step.Bold));
+        made.resize(step.Size);
+        made.show();
+        QCoreApplication::processEvents();
+        made.Fill(false, room);
+        // The window shown last has the focus, and with it the focus frame.
+        made.clearFocus();
+        changed.clearFocus();
+        for (int row = 0; row < made.Model().rowCount(); ++row)
+            EXPECT_EQ(changed.rowHeight(row), made.rowHeight(row)) << step.What << ", row " << row;
+        EXPECT_TRUE(changed.grab().toImage() == made.grab().toImage()) << step.What;
+    }
+}
+
 TEST_F(GridTest, ResultsLayoutAndWhatAccessibilitySees) {
     TRoomStateRecord s = StateRecord(4);
     s.HasVote = 1;

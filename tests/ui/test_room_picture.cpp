@@ -139,5 +139,58 @@ TEST(PictureBox, BrightnessAlwaysAppliesToTheLoadedPicture) {
     EXPECT_EQ(box.PictureRect(), QRect(0, 10, 40, 20));  // centred
 }
 
+// Red on the left, blue on the right: where it lands shows how it was scaled.
+QImage HalvesPicture(QColor left, QColor right) {
+    QImage picture(20, 10, QImage::Format_ARGB32);
+    picture.fill(left);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = picture.width() / 2; x < picture.width(); ++x) picture.setPixelColor(x, y, right);
+    return picture;
+}
+
+QImage Shown(ui::TPictureBox& box) { return box.grab().toImage(); }
+
+TEST(PictureBox, MidFadeANewPictureOrSizeShowsWhatAFreshBoxShows) {
+    const QImage first = HalvesPicture(Qt::red, Qt::blue), second = HalvesPicture(Qt::green, Qt::yellow);
+    ui::TPictureBox box;
+    box.resize(40, 20);
+    box.SetPicture(first);
+    box.SetBrightness(60);
+    Shown(box);
+    struct TStep {
+        const char* What;
+        QSize Size;
+        const QImage* Picture;
+        int Brightness;
+    };
+    const TStep steps[] = {
+        {"darker only", {40, 20}, &first, 30},
+        {"another picture", {40, 20}, &second, 30},
+        {"larger", {80, 30}, &second, 30},
+        {"smaller", {30, 30}, &second, 70},
+        {"the first again", {30, 30}, &first, 70},
+    };
+    for (const TStep& step : steps) {
+        box.resize(step.Size);
+        box.SetPicture(*step.Picture);
+        box.SetBrightness(step.Brightness);
+        ui::TPictureBox fresh;
+        fresh.resize(step.Size);
+        fresh.SetPicture(*step.Picture);
+        fresh.SetBrightness(step.Brightness);
+        EXPECT_TRUE(Shown(box) == Shown(fresh)) << step.What;
+    }
+    // What the last step shows: the first picture's halves, darkened, across the whole width.
+    const QImage last = Shown(box);
+    const QRect where = box.PictureRect();
+    EXPECT_EQ(where.width(), 30);
+    const QColor left = last.pixelColor(where.left() + 2, where.center().y());
+    const QColor right = last.pixelColor(where.right() - 2, where.center().y());
+    EXPECT_NEAR(left.red(), 179, 3);
+    EXPECT_EQ(left.blue(), 0);
+    EXPECT_NEAR(right.blue(), 179, 3);
+    EXPECT_EQ(right.red(), 0);
+}
+
 } // namespace
 } // namespace kep::test

@@ -146,8 +146,9 @@ void TChatView::AppendLine(const QString& text, const QTextCharFormat& format) {
     }
     const bool follow = AtBottom();
     const int previous = FDocument->blockCount() - 1;
-    const int before = wasEmpty || !follow ? kOffScreen : TopOf(previous);
-    const int firstShown = Placement().Block;
+    // What is on screen before and after the line is found once each and passed on.
+    const TPlacement shown = Placement();
+    const int before = wasEmpty || !follow ? kOffScreen : TopOf(previous, shown);
 
     FAppending = true;
     cursor.beginEditBlock();
@@ -168,17 +169,19 @@ void TChatView::AppendLine(const QString& text, const QTextCharFormat& format) {
     UpdateRange(follow);
     // Not at the bottom: the new line is below what is shown, nothing on screen changes.
     if (!follow) return;
+    const TPlacement now = Placement();
+    // At the bottom the newest line is always on screen, right under the one before it.
+    const int top = TopOf(added, now);
     if (before != kOffScreen) {
-        const int after = TopOf(previous);
+        const int after = previous < now.Block || top == kOffScreen ? kOffScreen : top - LineHeight(previous);
         if (after == kOffScreen) {
             viewport()->update();
             return;
         }
         // What is on screen moves up by the new line; only the line itself is painted.
         // Right of the widest line shown before and after there is only background.
-        if (after != before) viewport()->scroll(0, after - before, QRect(0, 0, ContentRight(firstShown), viewport()->height()));
+        if (after != before) viewport()->scroll(0, after - before, QRect(0, 0, ContentRight(shown.Block), viewport()->height()));
     }
-    const int top = TopOf(added);
     if (top != kOffScreen) viewport()->update(QRect(0, top, viewport()->width(), LineHeight(added)));
 }
 
@@ -279,8 +282,9 @@ TChatView::TPlacement TChatView::Placement() const {
     }
 }
 
-int TChatView::TopOf(int blockNumber) const {
-    const TPlacement at = Placement();
+int TChatView::TopOf(int blockNumber) const { return TopOf(blockNumber, Placement()); }
+
+int TChatView::TopOf(int blockNumber, const TPlacement& at) const {
     if (blockNumber < at.Block || blockNumber >= FDocument->blockCount()) return kOffScreen;
     int top = at.Top;
     for (int block = at.Block; top < viewport()->height(); ++block) {

@@ -116,6 +116,7 @@ private:
     bool AtBottom() const;
     // The top of a line in the viewport, or kOffScreen when it is not on screen.
     int TopOf(int blockNumber) const;
+    int TopOf(int blockNumber, const TPlacement& at) const;
     // The line under a y of the viewport (clamped to the first and last lines on screen),
     // laid out, and its top.
     std::pair<QTextBlock, int> LineAtY(int y) const;

@@ -28,26 +28,38 @@ int WrappedHeight(const QFont& font, int width, const QString& text) {
     return fm.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text).height();
 }
 
+// A caption's font and height for the width of its cell.
+TCellMeasure MeasureCaption(const QString& text, int cellWidth, const QFont& gridFont) {
+    TCellMeasure m;
+    m.Font = PointFont(gridFont, 12);
+    const int width = cellWidth - 2 * TCaptionsGrid::kPadding;
+    int h = WrappedHeight(m.Font, width, text);
+    if (h / std::max(QFontMetrics(m.Font).height(), 1) > 1) {
+        m.Font = PointFont(gridFont, 8);
+        m.Shift = 1;
+        h = WrappedHeight(m.Font, width, text);
+        if (h / std::max(QFontMetrics(m.Font).height(), 1) > 1) h += 1;
+    }
+    m.TextHeight = h;
+    m.Height = std::max(h, TCaptionsGrid::kMinRowHeight);
+    return m;
+}
+
+TCaptionFit PlaceCaption(const TCellMeasure& m, const QRect& cell) {
+    TCaptionFit fit;
+    fit.Font = m.Font;
+    fit.Height = m.Height;
+    // A short text sits in the middle of a row taller than it.
+    const int top = cell.top() + m.Shift + std::max(0, (cell.height() - m.TextHeight - m.Shift) / 2);
+    fit.TextRect = QRect(cell.left() + TCaptionsGrid::kPadding, top,
+                         cell.width() - 2 * TCaptionsGrid::kPadding, m.TextHeight);
+    return fit;
+}
+
 } // namespace
 
 TCaptionFit FitCaption(const QString& text, const QRect& cell, const QFont& gridFont) {
-    TCaptionFit fit;
-    fit.Font = PointFont(gridFont, 12);
-    const int width = cell.width() - 2 * TCaptionsGrid::kPadding;
-    int shift = 0;
-    int h = WrappedHeight(fit.Font, width, text);
-    if (h / std::max(QFontMetrics(fit.Font).height(), 1) > 1) {
-        fit.Font = PointFont(gridFont, 8);
-        shift = 1;
-        h = WrappedHeight(fit.Font, width, text);
-        if (h / std::max(QFontMetrics(fit.Font).height(), 1) > 1) h += 1;
-    }
-    const int textHeight = h;
-    fit.Height = std::max(h, TCaptionsGrid::kMinRowHeight);
-    // A short text sits in the middle of a row taller than it.
-    const int top = cell.top() + shift + std::max(0, (cell.height() - textHeight - shift) / 2);
-    fit.TextRect = QRect(cell.left() + TCaptionsGrid::kPadding, top, width, textHeight);
-    return fit;
+    return PlaceCaption(MeasureCaption(text, cell.width(), gridFont), cell);
 }
 
 TCaptionsDelegate::TCaptionsDelegate(TCaptionsGrid& grid) : QStyledItemDelegate(&grid), FGrid(grid) {}
@@ -70,14 +82,13 @@ void TCaptionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QString text = index.data(Qt::DisplayRole).toString();
     if (!captionColumn) {
         QRect r = rect.adjusted(TCaptionsGrid::kPadding, 0, -TCaptionsGrid::kPadding, 0);
-        QFont f = PointFont(FGrid.font(), column == TCaptionsModel::cAuthor ? 10 : 12);
         if (column == TCaptionsModel::cAuthor) r.translate(0, 1);
-        painter->setFont(f);
-        const int h = QFontMetrics(f).boundingRect(r, Qt::TextWordWrap, text).height();
-        r.setTop(r.top() + std::max(0, (r.height() - h) / 2));
+        const TCellMeasure m = FGrid.Measured(column, text, rect.width());
+        painter->setFont(m.Font);
+        r.setTop(r.top() + std::max(0, (r.height() - m.TextHeight) / 2));
         painter->drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
     } else if (!text.isEmpty()) {
-        const TCaptionFit fit = FitCaption(text, rect, FGrid.font());
+        const TCaptionFit fit = PlaceCaption(FGrid.Measured(column, text, rect.width()), rect);
         painter->setFont(fit.Font);
         painter->drawText(fit.TextRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
     }
@@ -96,6 +107,9 @@ TCaptionsGrid::TCaptionsGrid(QWidget* parent) : QTableView(parent) {
     setAccessibleName("Captions");
     setModel(&FModel);
     setItemDelegate(&FDelegate);
+    // A fill resets the model; new captions or widths make the measures of no more use.
+    connect(&FModel, &QAbstractItemModel::modelReset, this, [this] { FMeasured.clear(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FMeasured.clear(); });
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -215,10 +229,30 @@ void TCaptionsGrid::UpdateRowHeights() {
     const int width = columnWidth(column);
     for (int row = 0; row < FModel.rowCount(); ++row) {
         const QString text = FModel.Text(row, column);
-        int h = kMinRowHeight;
-        if (!text.isEmpty()) h = FitCaption(text, QRect(0, 0, width, kMinRowHeight), font()).Height;
+        const int h = text.isEmpty() ? kMinRowHeight : Measured(column, text, width).Height;
         if (rowHeight(row) != h) setRowHeight(row, h);
     }
+}
+
+TCellMeasure TCaptionsGrid::Measured(int column, const QString& text, int cellWidth) const {
+    const bool caption = column == CaptionColumn();
+    const int points = caption ? 0 : column == TCaptionsModel::cAuthor ? 10 : 12;
+    const TMeasureKey key{points, cellWidth, text};
+    if (const auto found = FMeasured.constFind(key); found != FMeasured.cend()) return *found;
+    TCellMeasure m;
+    if (caption) {
+        m = MeasureCaption(text, cellWidth, font());
+    } else {
+        m.Font = PointFont(font(), points);
+        m.TextHeight = WrappedHeight(m.Font, cellWidth - 2 * kPadding, text);
+    }
+    FMeasured.insert(key, m);
+    return m;
+}
+
+void TCaptionsGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) FMeasured.clear();
+    QTableView::changeEvent(event);
 }
 
 bool TCaptionsGrid::viewportEvent(QEvent* event) {

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -27,6 +28,15 @@ struct TCaptionFit {
     int Height = 0;  // the row height the cell asks for
 };
 TCaptionFit FitCaption(const QString& text, const QRect& cell, const QFont& gridFont);
+
+// What a cell's text needs whatever cell it is placed in: the font and the height of the
+// wrapped text (a caption also its shift down and its row height).
+struct TCellMeasure {
+    QFont Font;
+    int TextHeight = 0;
+    int Shift = 0;
+    int Height = 0;
+};
 
 class TCaptionsGrid;
 
@@ -83,6 +93,9 @@ public:
     // Column widths from the client width, then the row heights from the measured texts.
     void ApplyColumnWidths();
     void UpdateRowHeights();
+    // The measure of a cell's text for the width of its cell, kept until the captions, the
+    // widths or the font change: painting measures no text.
+    TCellMeasure Measured(int column, const QString& text, int cellWidth) const;
 
 signals:
     // The user chose the caption of this row.
@@ -90,6 +103,7 @@ signals:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -109,6 +123,16 @@ private:
     bool FSavedVoteConfirmed = false;
     int FHoverRow = -1;
     QColor FContentColor, FTextColor, FWinnerColor;
+    struct TMeasureKey {
+        int Points;  // 0 for a caption, else the size of the cell's font
+        int Width;
+        QString Text;
+        bool operator==(const TMeasureKey&) const = default;
+        friend size_t qHash(const TMeasureKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.Points, key.Width, key.Text);
+        }
+    };
+    mutable QHash<TMeasureKey, TCellMeasure> FMeasured;
 };
 
 } // namespace kep::ui

@@ -14,6 +14,7 @@ TPictureBox::TPictureBox(QWidget* parent) : QWidget(parent) {
 
 void TPictureBox::SetPicture(const QImage& picture) {
     FPicture = picture;
+    FScaled = {};
     update();
 }
 
@@ -38,9 +39,19 @@ QRect TPictureBox::PictureRect() const {
 void TPictureBox::paintEvent(QPaintEvent*) {
     const QRect target = PictureRect();
     if (target.isEmpty()) return;
+    const qreal ratio = devicePixelRatioF();
+    if (FScaled.isNull() || FScaledSize != target.size() || FScaled.devicePixelRatio() != ratio) {
+        // Scaled by a painter as the box itself would scale it: the same pixels.
+        FScaled = QImage(target.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        FScaled.setDevicePixelRatio(ratio);
+        FScaled.fill(Qt::transparent);
+        FScaledSize = target.size();
+        QPainter scaling(&FScaled);
+        scaling.setRenderHint(QPainter::SmoothPixmapTransform);
+        scaling.drawImage(QRect(QPoint(), target.size()), FPicture);
+    }
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, FPicture);
+    p.drawImage(target.topLeft(), FScaled);
     if (FBrightness < 100) {
         const int alpha = static_cast<int>(std::lround((100 - FBrightness) * 255 / 100.0));
         p.fillRect(target, QColor(0, 0, 0, alpha));

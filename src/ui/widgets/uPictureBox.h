@@ -29,6 +29,10 @@ protected:
 
 private:
     QImage FPicture;
+    // The picture scaled to where it lands, kept while only the brightness changes (a fade
+    // repaints it every step).
+    QImage FScaled;
+    QSize FScaledSize;  // the picture's place it was scaled for, in device-independent pixels
     int FBrightness = 100;
 };
 
