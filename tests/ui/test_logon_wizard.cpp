@@ -149,7 +149,9 @@ TEST_F(Wizard, ClientVersionDecidesBetweenStepOneAndTheUpdateNotice) {
             EXPECT_EQ(prompts.OpenedUrls[0].toString(), "https://zumvo.example/get");
             EXPECT_TRUE(wizard->Animation()->Running());
             EXPECT_EQ(wizard->Animation()->Interval(), ui::TUpdateAnimation::kStepMs);
-            QTest::qWait(200);  // a few real steps for the picture
+            // A few steps for the picture, taken by hand so that the shot is the same every run.
+            wizard->Animation()->Stop();
+            for (int i = 0; i < 3; ++i) wizard->Animation()->Step();
             Shot(*wizard, "logon_update");
         }
         wizard.reset();
