@@ -1,11 +1,14 @@
 // The baselines of the start-up benchmark: a bare Qt Widgets window of the wizard's size that
-// says "first paint" on its first paint, like zumvo with ZUMVO_REPORT_FIRST_PAINT. With
-// --text it draws one line of text, so the second baseline pays what any window with words
-// pays (the font database, a font file, shaping) and the bare one does not.
+// says "first paint" once its first frame is drawn and then stops itself to have its memory
+// read, as zumvo does with ZUMVO_REPORT_FIRST_PAINT=stop. With --text it draws one line of
+// text, so the second baseline pays what any window with words pays (the font database, a
+// font file, shaping) and the bare one does not.
 #include <QApplication>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <cstring>
 #include <iostream>
 
@@ -22,7 +25,10 @@ protected:
         }
         if (FPainted) return;
         FPainted = true;
-        std::cout << "first paint" << std::endl;
+        QTimer::singleShot(0, this, [] {
+            std::cout << "first paint" << std::endl;
+            std::raise(SIGSTOP);
+        });
     }
 
 private:

@@ -34,7 +34,8 @@ double ResidentKb(pid_t pid) {
     return 0;
 }
 
-// Starts program, waits for its "first paint" line, reads its memory, ends it.
+// Starts program, waits for its "first paint" line (after which it stops itself), reads its
+// memory, ends it.
 TStart Start(const char* program, const char* argument, const std::filesystem::path& home) {
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home / "run");
@@ -48,7 +49,7 @@ TStart Start(const char* program, const char* argument, const std::filesystem::p
         ::close(out[0]);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::setenv("ZUMVO_REPORT_FIRST_PAINT", "1", 1);
+        ::setenv("ZUMVO_REPORT_FIRST_PAINT", "stop", 1);  // memory read where the frame is drawn
         ::setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
