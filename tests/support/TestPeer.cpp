@@ -66,6 +66,7 @@ void TTestPeer::Run() {
                 const timeval patience{5, 0};
                 ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
                 std::lock_guard<std::mutex> g(FLock);
+                FWriteShut.store(false);
                 FClient.store(c);
                 ++FAccepted;
                 FChanged.notify_all();
@@ -87,7 +88,8 @@ void TTestPeer::Run() {
             const uint8_t* begin = buffer.Storage().data() + start;
             TReceived r{parse.Header(), std::vector<uint8_t>(begin, begin + kHeaderSize + parse.PayloadLength())};
             start = buffer.ReadPosition();
-            if (FAutoConfirm.load()) Confirm(parse.Stamp());
+            // After our own half-close nothing can be sent: a command still arriving is only received.
+            if (FAutoConfirm.load() && !FWriteShut.load()) Confirm(parse.Stamp());
             if (OnCommand) OnCommand(*this, r);
             {
                 std::lock_guard<std::mutex> g(FLock);
@@ -155,7 +157,10 @@ void TTestPeer::Confirm(double stamp) {
 void TTestPeer::CloseGracefully() {
     std::lock_guard<std::mutex> g(FSendLock);
     int client = FClient.load();
-    if (client >= 0) ::shutdown(client, SHUT_WR);
+    if (client >= 0) {
+        FWriteShut.store(true);
+        ::shutdown(client, SHUT_WR);
+    }
 }
 
 void TTestPeer::Reset() {

@@ -54,6 +54,7 @@ private:
     std::atomic<bool> FStop{false};
     std::atomic<bool> FAutoConfirm{false};
     std::atomic<bool> FResetRequested{false};
+    std::atomic<bool> FWriteShut{false};  // CloseGracefully on the current client
     std::mutex FSendLock;
     mutable std::mutex FLock;
     std::condition_variable FChanged;
