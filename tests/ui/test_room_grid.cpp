@@ -111,7 +111,8 @@ TEST_F(GridTest, HoverCursorIsAHandExceptOverTheVotedRow) {
 }
 
 TEST_F(GridTest, RowHeightsFollowTheMeasuredCaption) {
-    const int width = grid->columnWidth(0) - 2 * TCaptionsGrid::kPadding;
+    const int cellWidth = grid->visualRect(grid->model()->index(0, 0)).width();  // where it paints
+    const int width = cellWidth - 2 * TCaptionsGrid::kPadding;
     QFont at12("Arial"), at8("Arial");
     at12.setPixelSize(16);
     at8.setPixelSize(11);
@@ -123,7 +124,7 @@ TEST_F(GridTest, RowHeightsFollowTheMeasuredCaption) {
     ASSERT_LE(QFontMetrics(at8).horizontalAdvance(middle), width);
 
     Captions(true, {{"ann", "Short"}, {"cid", middle.toStdString()}, {"dee", longer.toStdString()}});
-    const QRect cell(0, 0, grid->columnWidth(0), 18);
+    const QRect cell(0, 0, cellWidth, 18);
     const ui::TCaptionFit shortFit = ui::FitCaption("Short", cell, grid->font());
     const ui::TCaptionFit middleFit = ui::FitCaption(middle, cell, grid->font());
     const ui::TCaptionFit longFit = ui::FitCaption(longer, cell, grid->font());
@@ -136,6 +137,20 @@ TEST_F(GridTest, RowHeightsFollowTheMeasuredCaption) {
         QFontMetrics(at8).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, longer);
     ASSERT_GE(twoLines.height(), 2 * QFontMetrics(at8).height());
     EXPECT_EQ(grid->rowHeight(2), twoLines.height() + 1);
+}
+
+// A row is as high as its caption needs where the delegate paints it, one pixel inside the
+// column for the grid line: at every width the painted fit and the row height agree.
+TEST_F(GridTest, RowHeightsAreMeasuredAtTheWidthTheCaptionIsPaintedAt) {
+    const QString text = "A cat in a hat sat on the mat and would not come down for the dog";
+    Captions(true, {{"ann", text.toStdString()}, {"cid", "Hats off"}});
+    for (int width = 90; width <= 330; ++width) {
+        grid->setColumnWidth(grid->CaptionColumn(), width);
+        grid->UpdateRowHeights();
+        const QRect painted = grid->visualRect(grid->model()->index(0, grid->CaptionColumn()));
+        const ui::TCaptionFit fit = ui::FitCaption(text, QRect(0, 0, painted.width(), 18), grid->font());
+        ASSERT_EQ(grid->rowHeight(0), fit.Height) << "column " << width;
+    }
 }
 
 // Texts measured for one width or font are measured again for another: a grid changed after

@@ -226,7 +226,8 @@ void TCaptionsGrid::ApplyColumnWidths() {
 
 void TCaptionsGrid::UpdateRowHeights() {
     const int column = CaptionColumn();
-    const int width = columnWidth(column);
+    // The width the delegate paints in: the grid line takes the column's last pixel.
+    const int width = columnWidth(column) - (showGrid() ? 1 : 0);
     for (int row = 0; row < FModel.rowCount(); ++row) {
         const QString text = FModel.Text(row, column);
         const int h = text.isEmpty() ? kMinRowHeight : Measured(column, text, width).Height;
