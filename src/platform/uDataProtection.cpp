@@ -3,6 +3,7 @@
 
 #include "uException.h"
 #include "uRegistry.h"
+#include "uSharedLibrary.h"
 
 #include <sodium.h>
 
@@ -30,24 +31,46 @@ std::string gKeyFileName;
 
 std::string ErrorText(int err) { return std::system_category().message(err); }
 
-void StartSodium() {
-    static const int result = sodium_init();  // once, whichever thread comes first
+// libsodium is opened when a password is first protected or read, not at program start:
+// the first window needs it only when a password is stored.
+#define ZUMVO_SODIUM_FUNCTIONS(X)                                                      \
+    X(sodium_init) X(sodium_memzero) X(sodium_bin2hex) X(sodium_hex2bin) X(randombytes_buf) \
+    X(crypto_secretbox_easy) X(crypto_secretbox_open_easy)
+
+#define ZUMVO_SODIUM_MEMBER(name) ZUMVO_API_MEMBER(, name)
+struct TSodiumApi {
+    ZUMVO_SODIUM_FUNCTIONS(ZUMVO_SODIUM_MEMBER)
+};
+#undef ZUMVO_SODIUM_MEMBER
+
+// Loaded and started once, whichever thread comes first; throws Exception when it cannot be.
+const TSodiumApi& Sodium() {
+    static const TLibraryApi<TSodiumApi> api("libsodium.so.23", [](TSharedLibrary& library, TSodiumApi& sodium) {
+#define ZUMVO_SODIUM_RESOLVE(name) ZUMVO_API_RESOLVE(library, sodium, , name)
+        ZUMVO_SODIUM_FUNCTIONS(ZUMVO_SODIUM_RESOLVE)
+#undef ZUMVO_SODIUM_RESOLVE
+    });
+    const TSodiumApi& sodium = api.Get();
+    static const int result = sodium.sodium_init();
     if (result < 0) throw Exception("Cannot start the crypto library for password protection");
+    return sodium;
 }
 
 // Key bytes that do not outlive their use.
 struct TKey {
+    const TSodiumApi& Sodium;
     std::array<unsigned char, kKeyBytes> Bytes{};
-    TKey() = default;
+    explicit TKey(const TSodiumApi& sodium) : Sodium(sodium) {}
     TKey(const TKey&) = delete;
     TKey& operator=(const TKey&) = delete;
-    ~TKey() { sodium_memzero(Bytes.data(), Bytes.size()); }
+    ~TKey() { Sodium.sodium_memzero(Bytes.data(), Bytes.size()); }
 };
 
 struct TWipedBytes {
+    const TSodiumApi& Sodium;
     std::vector<unsigned char> Bytes;
-    explicit TWipedBytes(std::size_t size) : Bytes(size) {}
-    ~TWipedBytes() { sodium_memzero(Bytes.data(), Bytes.size()); }
+    TWipedBytes(const TSodiumApi& sodium, std::size_t size) : Sodium(sodium), Bytes(size) {}
+    ~TWipedBytes() { Sodium.sodium_memzero(Bytes.data(), Bytes.size()); }
 };
 
 std::string KeyError(const std::string& fileName, const std::string& what) {
@@ -116,7 +139,7 @@ void MakeKey(const std::string& fileName, TKey& key) {
             throw Exception(KeyError(fileName, "cannot be made: the folder \"" + folder +
                                                    "\" cannot be created"));
     }
-    randombytes_buf(key.Bytes.data(), key.Bytes.size());
+    key.Sodium.randombytes_buf(key.Bytes.data(), key.Bytes.size());
 
     static std::atomic<unsigned> counter{0};
     const std::string temp =
@@ -168,43 +191,43 @@ bool LooksProtected(std::string_view text) {
 }
 
 std::string ProtectText(const std::string& plain) {
-    StartSodium();
+    const TSodiumApi& sodium = Sodium();
     const std::string fileName = KeyFileName();
-    TKey key;
+    TKey key(sodium);
     {
         const std::lock_guard<std::mutex> lock(gKeyMutex);
         if (!ReadKey(fileName, key)) MakeKey(fileName, key);
     }
     std::vector<unsigned char> box(kNonceBytes + kMacBytes + plain.size());
-    randombytes_buf(box.data(), kNonceBytes);
-    crypto_secretbox_easy(box.data() + kNonceBytes,
-                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                          box.data(), key.Bytes.data());
+    sodium.randombytes_buf(box.data(), kNonceBytes);
+    sodium.crypto_secretbox_easy(box.data() + kNonceBytes,
+                                 reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                                 box.data(), key.Bytes.data());
     std::string hex(box.size() * 2 + 1, '\0');
-    sodium_bin2hex(hex.data(), hex.size(), box.data(), box.size());
+    sodium.sodium_bin2hex(hex.data(), hex.size(), box.data(), box.size());
     hex.pop_back();  // the terminator
     return hex;
 }
 
 std::optional<std::string> UnprotectText(const std::string& hex) {
     if (!LooksProtected(hex)) return std::nullopt;
-    StartSodium();
+    const TSodiumApi& sodium = Sodium();
     const std::string fileName = KeyFileName();
-    TKey key;
+    TKey key(sodium);
     {
         const std::lock_guard<std::mutex> lock(gKeyMutex);
         if (!ReadKey(fileName, key)) return std::nullopt;  // nothing was ever protected here
     }
     std::vector<unsigned char> box(hex.size() / 2);
     std::size_t length = 0;
-    if (sodium_hex2bin(box.data(), box.size(), hex.data(), hex.size(), nullptr, &length,
-                       nullptr) != 0 ||
+    if (sodium.sodium_hex2bin(box.data(), box.size(), hex.data(), hex.size(), nullptr, &length,
+                              nullptr) != 0 ||
         length != box.size())
         return std::nullopt;
     const std::size_t size = box.size() - kNonceBytes - kMacBytes;
-    TWipedBytes plain(size + 1);  // never a null buffer, even for the empty text
-    if (crypto_secretbox_open_easy(plain.Bytes.data(), box.data() + kNonceBytes,
-                                   box.size() - kNonceBytes, box.data(), key.Bytes.data()) != 0)
+    TWipedBytes plain(sodium, size + 1);  // never a null buffer, even for the empty text
+    if (sodium.crypto_secretbox_open_easy(plain.Bytes.data(), box.data() + kNonceBytes,
+                                          box.size() - kNonceBytes, box.data(), key.Bytes.data()) != 0)
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(plain.Bytes.data()), size);
 }
