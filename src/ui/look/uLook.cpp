@@ -7,6 +7,7 @@
 #include "ui/look/uMappedBitmap.h"
 
 #include <QBitmap>
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QResource>
@@ -26,13 +27,12 @@ const QString kResourceFolder = QStringLiteral(":/look/");
 // reads itself: without format detection the reader never loads (and maps) every image
 // format plugin to ask it first.
 QImage ReadBuiltIn(const QString& path, const char* format) {
-    const QResource resource(path);
-    if (resource.isValid()) {
-        const QByteArray bytes = resource.uncompressedData();
-        QImage mapped = MappedBitmap(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
-        if (!mapped.isNull()) return mapped;
-    }
-    QImageReader reader(path, format);
+    QByteArray bytes = QResource(path).uncompressedData();  // empty for a missing entry
+    QImage mapped = MappedBitmap(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+    if (!mapped.isNull()) return mapped;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
