@@ -24,7 +24,6 @@ QLabel* Centred(const QString& name, const QString& text, QWidget* parent) {
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignHCenter);
-    l->setAccessibleName(text);
     return l;
 }
 } // namespace
@@ -33,7 +32,6 @@ TFormAbout::TFormAbout(TUiContext& context, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), FContext(context) {
     setObjectName("FormAbout");
     setWindowTitle("About");
-    setAccessibleName("About");
     setModal(true);
     BuildPanel();
     FormCreate();
@@ -139,7 +137,6 @@ void TFormAbout::ShowGuestInfo() {
 void TFormAbout::ShowMemberInfo(const QString& name) {
     lGuestInfo->hide();
     lMemberInfo->setText(QStringLiteral("Member: %1").arg(name));
-    lMemberInfo->setAccessibleName(lMemberInfo->text());
     lMemberInfo->show();
 }
 

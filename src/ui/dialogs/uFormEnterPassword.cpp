@@ -16,7 +16,6 @@ TFormEnterPassword::TFormEnterPassword(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName("FormEnterPassword");
     setWindowTitle("FormEnterPassword");
-    setAccessibleName("Enter current password:");
     setModal(true);
 
     auto* style = new TLogonStyle(DesignedColors(), this);

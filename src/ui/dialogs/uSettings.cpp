@@ -34,7 +34,6 @@ TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string p
     : QDialog(parent), FContext(context), FProgramFolder(std::move(programFolder)) {
     setObjectName("FormSettings");
     setWindowTitle("Customization settings");
-    setAccessibleName("Customization settings");
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);

@@ -46,6 +46,7 @@ bool TColorSwatch::WantsWhiteText(const QColor& color) {
 
 void TColorSwatch::ShowColorName() {
     setText(ColorName(FColor));
+    setAccessibleDescription(text());  // named by its caption, it tells its colour here
     FWhiteText = WantsWhiteText(FColor);
     Restyle();
 }

@@ -170,7 +170,9 @@ QWidget* TFormUserInfo::BuildFields() {
         auto* label = Label(caption, labelName, area);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(field);
-        if (field->accessibleName().isEmpty()) field->setAccessibleName(caption);
+        // A value is heard as what it shows; its caption tells what it is.
+        if (qobject_cast<QLabel*>(field)) field->setAccessibleDescription(caption);
+        else if (field->accessibleName().isEmpty()) field->setAccessibleName(caption);
         grid->addWidget(label, row, 0, field == eAbout ? Qt::AlignRight | Qt::AlignTop
                                                        : Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(field, row, 1);
@@ -218,7 +220,8 @@ QGroupBox* TFormUserInfo::BuildGameStats() {
     const auto stat = [&](const QString& caption, const QString& name, int row, int col) {
         auto* label = Label(caption, "l" + name + "Caption", gbGameInfo);
         auto* value = Value("l" + name, gbGameInfo);
-        value->setAccessibleName(caption);
+        value->setAccessibleDescription(caption);
+        label->setBuddy(value);
         value->setMinimumWidth(60);
         grid->addWidget(label, row, col);
         grid->addWidget(value, row, col + 1);

@@ -58,7 +58,6 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     setWindowTitle(QApplication::applicationDisplayName().isEmpty()
                        ? QStringLiteral("Zumvo")
                        : QApplication::applicationDisplayName());
-    setAccessibleName(windowTitle());
     setAttribute(Qt::WA_StyledBackground);
 
     // The guard first: a second copy shows nothing but the error box.

@@ -34,7 +34,6 @@ QLabel* Label(const QString& name, const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);  // server and user words may come through here
-    l->setAccessibleName(QString(text).remove('&'));
     return l;
 }
 

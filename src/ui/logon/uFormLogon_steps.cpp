@@ -225,10 +225,8 @@ void TFormLogon::SetBusy(bool busy) {
 
 void TFormLogon::SetHeading(int page, const QString& heading, const QString& subHeading) {
     FHeading[page]->setText(heading);
-    FHeading[page]->setAccessibleName(heading);
     if (!subHeading.isNull()) {
         FSubHeading[page]->setText(subHeading);
-        FSubHeading[page]->setAccessibleName(subHeading);
     }
 }
 

@@ -34,7 +34,6 @@ namespace kep::ui {
 TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FContext(context), FWizard(wizard) {
     setObjectName("FormMain");
-    setAccessibleName("Wendle");
     setFont(PixelFont("MS Sans Serif", 11));
     setWindowIcon(FContext.Look.AppIcon());
 

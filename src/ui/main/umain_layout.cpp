@@ -75,7 +75,7 @@ void TFormMain::CreateTitleArea() {
     imUserPicture->hide();
     lConnected = Label(pTopLeft, "lConnected", PixelFont("MS Sans Serif", 11, false),
                        Qt::AlignCenter);
-    lConnected->setAccessibleName("Connection time");
+    lConnected->setAccessibleDescription("Connection time");
     lConnected->setGeometry(19, 40, 73, 28);
     bFormSize = Panel(pTopLeft, "bFormSize", "Window size");
     bFormSize->setGeometry(0, 0, 32, 32);

@@ -34,7 +34,6 @@ QLabel* PlainLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
-    l->setAccessibleName(text);
     return l;
 }
 
