@@ -7,10 +7,12 @@
 #include "ui/uColors.h"
 #include "ui/widgets/uImageButton.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QMap>
 #include <QTest>
 
 namespace kep::test {
@@ -112,6 +114,19 @@ TEST_F(ChatPaneTest, EveryKindsLineColourAndStyle) {
         EXPECT_EQ(f.fontItalic(), c.Italic);
         EXPECT_EQ(f.fontFamilies().toStringList().value(0), "Arial");
         EXPECT_EQ(f.fontPointSize(), 10);
+        // A screen reader is told the same through the text's attributes.
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(pane->Messages())->textInterface();
+        int start = -1, end = -1;
+        QMap<QString, QString> heard;
+        for (const QString& pair : reader->attributes(1, &start, &end).split(';', Qt::SkipEmptyParts))
+            heard.insert(pair.section(':', 0, 0), pair.section(':', 1));
+        const QColor colour = ui::ToQColor(c.Color);
+        EXPECT_EQ(heard.value("color"),
+                  QString("rgb(%1,%2,%3)").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+        EXPECT_EQ(heard.value("font-weight"), c.Bold ? "bold" : "normal");
+        EXPECT_EQ(heard.value("font-style"), c.Italic ? "italic" : "normal");
+        EXPECT_LE(start, 1);
+        EXPECT_GT(end, 1);
     }
 }
 

@@ -234,6 +234,15 @@ TEST_F(ChatViewTest, ScreenReadersReadTheLines) {
     text->setSelection(0, 0, 5);
     EXPECT_EQ(view->SelectedText(), "hello");
     EXPECT_EQ(text->selectionCount(), 1);
+
+    // The caret is the moving end of the selection.
+    view->Select(11, 6);
+    EXPECT_EQ(text->cursorPosition(), 6);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(6, 11));
+    text->setCursorPosition(3);
+    EXPECT_EQ(text->cursorPosition(), 3);
+    EXPECT_EQ(text->selectionCount(), 0);
 }
 
 } // namespace

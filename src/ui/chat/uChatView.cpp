@@ -435,6 +435,11 @@ void TChatView::Select(int anchor, int position) {
     FAnchor = anchor;
     FPosition = position;
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent selected(this, SelectionStart(), SelectionEnd());
+        selected.setCursorPosition(FPosition);
+        QAccessible::updateAccessibility(&selected);
+    }
 }
 
 QString TChatView::SelectedText() const {

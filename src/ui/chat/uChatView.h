@@ -63,6 +63,8 @@ public:
     void Select(int anchor, int position);
     int SelectionStart() const { return std::min(FAnchor, FPosition); }
     int SelectionEnd() const { return std::max(FAnchor, FPosition); }
+    // The end a Shift+click or key moves: where the caret is.
+    int CaretPosition() const { return FPosition; }
     void copy();
     void selectAll();
     // The text of every line, one a row.

@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -40,7 +41,7 @@ public:
     void addSelection(int startOffset, int endOffset) override { View()->Select(startOffset, endOffset); }
     void removeSelection(int) override { View()->Select(View()->SelectionEnd(), View()->SelectionEnd()); }
     void setSelection(int, int startOffset, int endOffset) override { View()->Select(startOffset, endOffset); }
-    int cursorPosition() const override { return View()->SelectionEnd(); }
+    int cursorPosition() const override { return View()->CaretPosition(); }
     void setCursorPosition(int position) override { View()->Select(position, position); }
     QString text(int startOffset, int endOffset) const override {
         const int count = characterCount();
@@ -65,13 +66,50 @@ public:
         return View()->PositionAt(at);
     }
     void scrollToSubstring(int startIndex, int) override { View()->EnsureVisible(startIndex); }
+    // The run of equal formatting around offset, as "name:value;" pairs: what tells a
+    // private line from a room line, a /me line from a plain one.
     QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = offset;
-        return {};
+        const int count = characterCount();
+        if (offset < 0 || offset >= count) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        const QTextBlock block = View()->document()->findBlock(offset);
+        QTextCharFormat format = block.charFormat();
+        *startOffset = offset;
+        *endOffset = offset + 1;  // the line break between two lines
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.contains(offset)) continue;
+            format = fragment.charFormat();
+            *startOffset = fragment.position();
+            *endOffset = fragment.position() + fragment.length();
+            break;
+        }
+        return Attributes(format);
     }
 
 private:
     TChatView* View() const { return static_cast<TChatView*>(widget()); }
+
+    QString Attributes(const QTextCharFormat& format) const {
+        const QFont base = View()->font();
+        const bool bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() > QFont::Normal
+                                                                      : base.bold();
+        const bool italic = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : base.italic();
+        const QColor colour = format.foreground().style() == Qt::SolidPattern
+                                  ? format.foreground().color()
+                                  : View()->palette().color(QPalette::Text);
+        const auto rgb = [](const QColor& c) {
+            return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+        };
+        QString out = QStringLiteral("color:%1;font-weight:%2;font-style:%3;")
+                          .arg(rgb(colour), bold ? "bold" : "normal", italic ? "italic" : "normal");
+        if (format.background().style() == Qt::SolidPattern)
+            out += QStringLiteral("background-color:%1;").arg(rgb(format.background().color()));
+        if (format.fontUnderline() || format.isAnchor()) out += QStringLiteral("text-underline-style:solid;");
+        return out;
+    }
 };
 
 QAccessibleInterface* ChatViewAccessibleFactory(const QString&, QObject* object) {
