@@ -143,7 +143,8 @@ TEST_F(MainFixture, BackInAGameRoomLeavesTheRoomAndKeepsTheWindow) {
     EXPECT_EQ(wizard.Shown, 0);
 }
 
-// A clock that presses F5 again while the first refresh pauses.
+// A clock that notes what Refresh shows during its pause and presses F5 again then: the
+// press waits in the event queue like one the user makes while the window is busy.
 class TPressingClock final : public TClock {
 public:
     explicit TPressingClock(TManualClock& inner) : FInner(inner) {}
@@ -151,12 +152,18 @@ public:
     void Sleep(int ms) override {
         if (ms == 500) {
             Pauses.push_back(FInner.Now());
-            if (Target && Pauses.size() == 1) QTest::keyClick(Target, Qt::Key_F5);
+            if (Target) {
+                EnabledDuringPause.push_back(Target->findChild<QWidget*>("btRefresh")->isEnabled() ||
+                                             Target->findChild<QAction*>("aRefresh")->isEnabled());
+                if (Pauses.size() == 1)
+                    QTimer::singleShot(0, Target, [target = Target] { QTest::keyClick(target, Qt::Key_F5); });
+            }
         }
         FInner.Sleep(ms);
     }
     QWidget* Target = nullptr;
     std::vector<TDateTime> Pauses;
+    std::vector<bool> EnabledDuringPause;
 
 private:
     TManualClock& FInner;
@@ -176,9 +183,31 @@ TEST_F(MainFixture, F5RefreshesInAGameRoomAndASecondPressWaitsForThePause) {
     Sent();
     pressing.Target = form.data();
     QTest::keyClick(form.data(), Qt::Key_F5);
-    ASSERT_EQ(pressing.Pauses.size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressing.Pauses.size() == 2u; }, 5000));
     EXPECT_GE(SpanToMilliseconds(pressing.Pauses[1] - pressing.Pauses[0]), 499.9);
     EXPECT_TRUE(SentCode(Sent(), csRequestRoomUsers));
+    EXPECT_EQ(pressing.EnabledDuringPause, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(Child<QWidget>("btRefresh")->isEnabled()) << "still in the game room";
+    EXPECT_TRUE(form->findChild<QAction*>("aRefresh")->isEnabled());
+    pressing.Target = nullptr;
+    delete form.data();
+}
+
+TEST_F(MainFixture, RefreshInTheLobbyGreysItsButtonDuringThePause) {
+    LogOn();
+    Lobby();
+    TPressingClock pressing(clock);
+    ui::TUiContext ctx{*engine, *profile, sounds, prompts, look, pressing};
+    form = new ui::TFormMain(ctx, wizard);
+    form->show();
+    auto* button = Child<QWidget>("btRefresh");
+    ASSERT_TRUE(button->isEnabled());
+    pressing.Target = form.data();
+    pressing.Pauses.push_back(0);  // no second press
+    form->findChild<QAction*>("aRefresh")->trigger();
+    EXPECT_EQ(pressing.EnabledDuringPause, std::vector<bool>{false});
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(form->findChild<QAction*>("aRefresh")->isEnabled());
     pressing.Target = nullptr;
     delete form.data();
 }

@@ -177,8 +177,6 @@ private:
     bool FSettingsPending = false;
     bool FSubscribed = false;
     bool FClosed = false;
-    bool FRefreshRunning = false;
-    bool FRefreshAgain = false;
     int FLastHeight = 0;
     int FRestoredPageHeight = 0;  // applied once the work area has its size
     mutable std::mutex FProfileLock;

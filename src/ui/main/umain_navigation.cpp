@@ -89,31 +89,26 @@ void TFormMain::aNextExecute() {
 }
 
 void TFormMain::aRefreshExecute() {
-    // A refresh asked for during the pause runs once the pause is over.
-    if (FRefreshRunning) {
-        FRefreshAgain = true;
-        return;
-    }
-    FRefreshRunning = true;
-    do {
-        FRefreshAgain = false;
-        TKepClient& engine = FContext.Engine;
-        Guard([&] {
-            UpdateTitle();
-            ShowOwnUserInfo();
-            FUsers->FillUsersList();
-            if (InLobby()) {
-                FLobby->FillRoomsList();
-                FLobby->RequestRoomsList();
-            } else {
-                engine.RequestRoomUsers(engine.CurrentRoomId());
-            }
-        });
-        QCoreApplication::processEvents();
-        FContext.Clock.Sleep(500);
-        QCoreApplication::processEvents();
-    } while (FRefreshAgain && !FClosed);
-    FRefreshRunning = false;
+    // Disabled for the refresh and its pause: F5 pressed meanwhile waits in the event queue
+    // and runs once the action is enabled again.
+    aRefresh->setEnabled(false);
+    btRefresh->setEnabled(false);
+    TKepClient& engine = FContext.Engine;
+    Guard([&] {
+        UpdateTitle();
+        ShowOwnUserInfo();
+        FUsers->FillUsersList();
+        if (InLobby()) {
+            FLobby->FillRoomsList();
+            FLobby->RequestRoomsList();
+        } else {
+            engine.RequestRoomUsers(engine.CurrentRoomId());
+        }
+    });
+    QCoreApplication::processEvents();
+    FContext.Clock.Sleep(500);
+    aRefresh->setEnabled(true);
+    btRefresh->setEnabled(InLobby());
 }
 
 void TFormMain::aMyInfoExecute() { FContext.Engine.RequestWhois(FContext.Engine.OwnUserName()); }
