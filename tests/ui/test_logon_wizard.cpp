@@ -332,6 +332,16 @@ TEST_F(Wizard, SkinColoursRecolourTheWizard) {
     // Every page, the late ones too, takes the skin: fields on the content colour.
     EXPECT_EQ(Find<QLineEdit>("ePassword")->palette().color(QPalette::Base), QColor("#454B53"));
     EXPECT_EQ(Find<QLabel>("lStep2Info")->palette().color(QPalette::WindowText), QColor("#F2F2F2"));
+    // The heading boxes' fonts, the sub-headings too, take the text colour.
+    int headings = 0;
+    for (QLabel* label : wizard->findChildren<QLabel*>()) {
+        const QString role = label->property("role").toString();
+        if (role != "headingText" && role != "subHeadingText") continue;
+        ++headings;
+        EXPECT_EQ(label->palette().color(label->foregroundRole()).name().toStdString(), "#f2f2f2")
+            << label->objectName().toStdString();
+    }
+    EXPECT_GE(headings, 6);
     Shot(*wizard, "logon_step1_skin");
 }
 

@@ -110,6 +110,20 @@ TEST_F(SkinFixture, AWholeSkinReplacesEveryPictureAndItsColoursApply) {
     Shot(*form, "main_lobby_dusk_test");
 }
 
+TEST_F(SkinFixture, TheConnectionLabelKeepsItsDesignedColoursUnderASkin) {
+    LogOn();
+    UseSkin(MakeSkin("Dusk", "", QColor(10, 20, 30), kDusk));
+    profile->ShowConnectedTime = true;
+    Open();
+    form->tmIfaceTimer();
+    auto* label = Child<QLabel>("lConnected");
+    ASSERT_TRUE(label->isVisible());
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor("#6E6E6E"));
+    const QImage shot = label->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(3, 3), QColor("#D4D2D1"));
+    EXPECT_EQ(shot.pixelColor(shot.width() - 4, shot.height() - 4), QColor("#D4D2D1"));
+}
+
 TEST_F(SkinFixture, APackWithoutTheTimerKeepsWhatLoadedAndShowsTheError) {
     LogOn();
     UseSkin(MakeSkin("NoTimer", "timer.bmp", QColor(200, 0, 0), kDusk));

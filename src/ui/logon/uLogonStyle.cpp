@@ -103,7 +103,7 @@ void TLogonStyle::ApplyOne(QWidget* w) const {
     } else if (role == "headingText") {
         w->setFont(Font(17, true));
     } else if (role == "subHeadingText") {
-        textColour(FColors.Text2);
+        textColour(FColors.Text);
     } else if (role == "info" || role == "primary") {
         w->setFont(Font(12, true));
     } else if (role == "status") {

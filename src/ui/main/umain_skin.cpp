@@ -169,8 +169,9 @@ void TFormMain::StyleWindow() {
         "#pBottom, #pBottomWorkArea, #pChat { background: %3; }"
         "#pcDesignTabs { background: %3; }"
         "QSplitter#splMain::handle, QSplitter#splUsers::handle { background: %3; }"
-        "#lConnected { color: %5; background: %3; border: 1px solid;"
-        " border-color: %9 %10 %10 %9; }"
+        // The connection label keeps its designed colours under every skin.
+        "#lConnected { color: #6E6E6E; background: #D4D2D1; border: 1px solid;"
+        " border-color: #9C9B9A #F4F2F1 #F4F2F1 #9C9B9A; }"
         "#lLocationInfo, #lUserInfo, #lRankInfo { color: %5; background: transparent; }"
         "#pCaptionsTitle { background: %6; border-radius: 3px; }"
         "#lCaptionsTitle { color: %7; background: transparent; }"
@@ -178,8 +179,7 @@ void TFormMain::StyleWindow() {
         "QToolButton#btAutoheight:hover { background: %2; border-radius: 2px; }"
         "QToolButton#btAutoheight:checked { background: %8; border-radius: 2px; }")
                       .arg(Css(c.Content), Css(light), Css(c.Panel), Css(c.DkPanel), Css(c.Text2),
-                           Css(shade), Css(c.Text), Css(c.DkPanel.darker(115)),
-                           Css(c.Panel.darker(136)), Css(c.Panel.lighter(115))));
+                           Css(shade), Css(c.Text), Css(c.DkPanel.darker(115))));
     // The focus colour is dark: on a dark look its frame would vanish, so it is lifted there.
     const bool dark = c.Content.lightness() < 128;
     FFocusFrame->SetColors(dark ? designed::FocusFrame.lighter(300) : designed::FocusFrame, c.Content);
