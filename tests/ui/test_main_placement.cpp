@@ -2,9 +2,15 @@
 // window gets no shorter while the chat panel is under 64 pixels.
 #include "MainFixture.h"
 
+#include "RoomTestFixture.h"  // ScenePng
+#include "TestWebServer.h"
+#include "ui/room/uRoomView.h"
+
 #include "platform/uRegistry.h"
 
+#include <QApplication>
 #include <QSplitter>
+#include <QTest>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -62,6 +68,48 @@ TEST_F(MainFixture, AShortChatPanelKeepsTheLastHeight) {
     ASSERT_LT(Child<QWidget>("pChat")->height(), 64);
     EXPECT_EQ(f.AcceptedHeight(500), 634);
     EXPECT_EQ(f.AcceptedHeight(700), 700);
+}
+
+// The round's picture sets the page area's height in the window itself: a picture taller
+// than the work area leaves the chat panel at its minimum of 0, a short one the rest.
+TEST_F(MainFixture, ThePicturesHeightSplitsTheWorkAreaOfTheWindow) {
+    TTestWebServer web;
+    LogOn("carol", 7);
+    Lobby();
+    Enter(7);
+    auto& f = Open();
+    f.resize(ui::TFormMain::kDesignWidth, ui::TFormMain::kDesignHeight);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto* area = Child<QWidget>("pBottomWorkArea");
+    auto* chatPanel = Child<QWidget>("pChat");
+    auto* tabs = Child<QStackedWidget>("pcDesignTabs");
+    const int handle = Child<QSplitter>("splMain")->handleWidth();
+    for (const auto& [width, height] : {std::pair{256, 2000}, std::pair{512, 200}}) {
+        SCOPED_TRACE(height);
+        const std::string path = "/round" + std::to_string(height) + ".png";
+        web.Serve(path, ScenePng(width, height), "image/png");
+        TRoomStateRecord s;
+        s.GameState = 1;  // each round's picture comes with its picture state
+        Deliver(scRoomState, s.Encode(), 7);
+        s.GameState = 2;
+        s.TimeLeft = 23000;
+        s.PictureAddress = web.Url(path);
+        Deliver(scRoomState, s.Encode(), 7);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                f.tmIfaceTimer();
+                return f.RoomView()->PictureShown() && !f.RoomView()->PictureLoading();
+            },
+            5000));
+        QApplication::processEvents();
+        if (height == 2000) {
+            EXPECT_EQ(chatPanel->height(), 0);
+            EXPECT_EQ(tabs->height(), area->height() - handle);
+        } else {
+            EXPECT_GE(chatPanel->height(), 64);
+            EXPECT_EQ(tabs->height() + handle + chatPanel->height(), area->height());
+        }
+    }
 }
 
 } // namespace

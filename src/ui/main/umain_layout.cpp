@@ -227,6 +227,9 @@ void TFormMain::CreateWorkArea() {
 
     pChat = Panel(splMain, "pChat", "Chat");
     pChat->setMinimumWidth(64);
+    // Its minimum height is 0: the splitter would otherwise keep the input row's height when
+    // a tall picture asks for the whole work area.
+    pChat->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto* chatLayout = new QHBoxLayout(pChat);
     chatLayout->setContentsMargins(0, 0, 0, 0);
     splUsers = new QSplitter(Qt::Horizontal, pChat);
