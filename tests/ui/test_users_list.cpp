@@ -84,6 +84,14 @@ TEST_F(UsersListTest, OwnRowHasTheBoldFlipped) {
     EXPECT_FALSE(Role("carol", Qt::FontRole).value<QFont>().bold());
     EXPECT_TRUE(Role("C", Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(Role("C", Qt::FontRole).value<QFont>().pointSize(), 10);
+    // Only the name: the points, tokens and rank of the own row keep the list's font.
+    for (int column : {ui::TUsersModel::colPoints, ui::TUsersModel::colTokens, ui::TUsersModel::colRank})
+        EXPECT_TRUE(Role("carol", Qt::FontRole, column).value<QFont>().bold()) << column;
+    profile->UsersListFont.Style = {};
+    users->ApplyFont();
+    EXPECT_TRUE(Role("carol", Qt::FontRole).value<QFont>().bold());
+    for (int column : {ui::TUsersModel::colPoints, ui::TUsersModel::colTokens, ui::TUsersModel::colRank})
+        EXPECT_FALSE(Role("carol", Qt::FontRole, column).value<QFont>().bold()) << column;
 }
 
 TEST_F(UsersListTest, AwayUsersInTheAwayColour) {
@@ -116,6 +124,14 @@ TEST_F(UsersListTest, RoundWinnersRowHasTheWinnerBackgroundWhileEnding) {
     };
     EXPECT_EQ(pixelIn("B"), ui::designed::Winner);
     EXPECT_EQ(pixelIn("C"), ui::designed::Content);
+    // The rank cell keeps the list's background on the winner's row and on a selected one.
+    Select("C");
+    const QImage selected = List()->viewport()->grab().toImage();
+    for (const QString& name : {QString("B"), QString("C")}) {
+        const QRect r = List()->visualRect(UsersModel()->index(RowOf(name), ui::TUsersModel::colRank));
+        EXPECT_EQ(selected.pixelColor(r.left() + 2, r.top() + 2), ui::designed::Content) << name.toStdString();
+    }
+    List()->clearSelection();
 
     state.GameState = gsPrepare;
     Deliver(scRoomState, state.Encode(), 7);

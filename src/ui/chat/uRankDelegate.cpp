@@ -22,16 +22,10 @@ void TRankDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    // The cell's panel (selection, the winner's background) like the rest of the row, then
-    // the picture; the abbreviation is not drawn.
-    QStyleOptionViewItem panel = option;
-    initStyleOption(&panel, index);
-    panel.text.clear();
-    panel.icon = QIcon();
-    panel.features &= ~QStyleOptionViewItem::HasDisplay;
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
+    // The list's own background, whatever the row's (selection, the winner's), then the
+    // picture; the abbreviation is not drawn.
+    const QWidget* view = option.widget;
+    painter->fillRect(option.rect, view ? view->palette().brush(QPalette::Base) : option.palette.brush(QPalette::Base));
 
     const QPixmap picture = PictureFor(index.data(TUsersModel::RankIndexRole).toInt());
     if (picture.isNull()) return;

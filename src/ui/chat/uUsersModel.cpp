@@ -113,7 +113,7 @@ QVariant TUsersModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return column == colRank ? QVariant(RankName(row.RankIndex)) : QVariant();
     case Qt::FontRole:
-        return row.Own ? FOwnFont : FFont;
+        return row.Own && column == colName ? FOwnFont : FFont;  // only the own name stands out
     case Qt::ForegroundRole:
         return row.Away ? FAwayColor : FColor;
     case Qt::BackgroundRole:
