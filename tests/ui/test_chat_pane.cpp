@@ -360,6 +360,26 @@ TEST_F(ChatPaneTest, WhatTheServerReceivesForTypedLines) {
     EXPECT_EQ(engine->HistoryPrevious(), "/me waves");
 }
 
+TEST_F(ChatPaneTest, EnterSendsWithOrWithoutShift) {
+    ShowWindow();
+    const struct {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    } cases[] = {{Qt::Key_Return, Qt::NoModifier},
+                 {Qt::Key_Return, Qt::ShiftModifier},
+                 {Qt::Key_Enter, Qt::KeypadModifier},
+                 {Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Modifiers));
+        Type("line");
+        QTest::keyClick(Input(), c.Key, c.Modifiers);
+        EXPECT_TRUE(Input()->text().isEmpty());
+        const auto sent = ChatSent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].Text, "line");
+    }
+}
+
 TEST_F(ChatPaneTest, SelectionIsRememberedAndRestoredAfterAClickInThePane) {
     ShowWindow();
     ChatFromServer(mkRoom, "alice", "something to click on", 7);

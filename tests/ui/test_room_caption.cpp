@@ -76,6 +76,15 @@ TEST_F(CaptionTest, EnterSendsTheTrimmedCaptionWithItsTypingTime) {
     EXPECT_EQ(frame.FocusChatCalls, 1);
 }
 
+TEST_F(CaptionTest, ShiftEnterSendsLikeEnter) {
+    QTest::keyClicks(edit, "A hat");
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    const auto sent = SentCaptions();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Text, "A hat");
+    EXPECT_EQ(edit->toPlainText(), "A hat");  // no line break
+}
+
 TEST_F(CaptionTest, CtrlEnterRetractsOnlyAnAcceptedCaption) {
     host->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));

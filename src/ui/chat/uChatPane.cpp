@@ -235,7 +235,11 @@ bool TChatPane::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FInput && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         SaveChatSelection();
-        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && InputKey(key->key())) return true;
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        // Enter sends with or without Shift: both type the same character.
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if ((modifiers == Qt::NoModifier || (enter && modifiers == Qt::ShiftModifier)) && InputKey(key->key()))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }
