@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 
 #include "ui/dialogs/uSettings_swatch.h"
+#include "ui/uColors.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -218,6 +219,42 @@ TEST_F(SettingsDialog, KepIniAfterOkHoldsWhatTheDialogShowedAndCancelLeavesIt) {
     EXPECT_EQ(again.Skin, "Dusk");
     EXPECT_EQ(again.Playlist, (std::vector<std::string>{"one.ogg", "two.ogg"}));
     EXPECT_EQ(again.ChatFont, profile->ChatFont);
+}
+
+TEST_F(SettingsDialog, EachFontsColourHasItsSwatchAndOkStoresIt) {
+    profile->ChatFont = {"Arial", 10, 0x000080, {}};
+    profile->UsersListFont = {"Arial", 10, 0x008000, {fsBold}};
+    const struct {
+        const char* Swatch;
+        const char* Button;
+        TFont TUserProfile::*Font;
+        QColor Shown, Chosen;
+    } cases[] = {{"tFontColorChat", "btFontChat", &TUserProfile::ChatFont, QColor(0x80, 0, 0), QColor(10, 20, 30)},
+                 {"tFontColorUserslist", "btFontUserslist", &TUserProfile::UsersListFont, QColor(0, 0x80, 0),
+                  QColor(200, 100, 50)}};
+    auto form = Open();
+    form->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Swatch);
+        auto* swatch = Find<TColorSwatch>(*form, c.Swatch);
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_EQ(swatch->Color(), c.Shown);
+        EXPECT_FALSE(swatch->accessibleName().isEmpty());
+        // A new font keeps the swatch's colour; the swatch takes a new colour from the keyboard.
+        prompts.Fonts.push_back(QFont("Liberation Mono", 12));
+        QTest::mouseClick(Find<QPushButton>(*form, c.Button), Qt::LeftButton);
+        prompts.Colours.push_back(c.Chosen);
+        swatch->setFocus();
+        QTest::keyClick(swatch, Qt::Key_Space);
+        EXPECT_EQ(swatch->Color(), c.Chosen);
+    }
+    QTest::mouseClick(Find<QPushButton>(*form, "aOK"), Qt::LeftButton);
+    ASSERT_EQ(form->result(), QDialog::Accepted);
+    form->StoreToProfile();
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::ToQColor((profile.get()->*c.Font).Color), c.Chosen) << c.Swatch;
+        EXPECT_EQ((profile.get()->*c.Font).Name, "Liberation Mono") << c.Swatch;
+    }
 }
 
 

@@ -109,6 +109,11 @@ void TFormSettings::LoadFromProfile() {
     FUsersListFont = p.UsersListFont;
     ShowFont(eFontChat, FChatFont);
     ShowFont(eFontUserslist, FUsersListFont);
+    for (auto [swatch, font] :
+         {std::pair{tFontColorChat, &FChatFont}, std::pair{tFontColorUserslist, &FUsersListFont}}) {
+        swatch->SetColor(ToQColor(font->Color));
+        swatch->ShowColorName();
+    }
 
     for (const auto& [swatch, colour] : kSwatchColors) {
         (this->*swatch)->SetColor(ToQColor(p.*colour));
@@ -144,6 +149,8 @@ void TFormSettings::LoadFromProfile() {
 
 void TFormSettings::StoreToProfile() {
     TUserProfile& p = FContext.Profile;
+    FChatFont.Color = FromQColor(tFontColorChat->Color());
+    FUsersListFont.Color = FromQColor(tFontColorUserslist->Color());
     p.ChatFont = FChatFont;
     p.UsersListFont = FUsersListFont;
     for (const auto& [swatch, colour] : kSwatchColors)

@@ -96,6 +96,7 @@ private:
 
     QLineEdit *eFontChat = nullptr, *eFontUserslist = nullptr;
     QPushButton *btFontChat = nullptr, *btFontUserslist = nullptr;
+    TColorSwatch *tFontColorChat = nullptr, *tFontColorUserslist = nullptr;  // the fonts' colours
     TColorSwatch *tFontColorJoin = nullptr, *tFontColorServer = nullptr,
                  *tFontColorErrors = nullptr, *tFontColorTo = nullptr, *tFontColorFrom = nullptr,
                  *tFontColorAway = nullptr, *tFontColorMe = nullptr;

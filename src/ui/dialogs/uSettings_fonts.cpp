@@ -48,8 +48,9 @@ QWidget* TFormSettings::BuildFontsPage() {
     grid->setColumnStretch(1, 1);
     int row = 0;
 
-    const auto fontRow = [&](const QString& caption, const QString& editName,
-                             const QString& buttonName, QLineEdit*& edit, QPushButton*& button) {
+    const auto fontRow = [&](const QString& caption, const QString& editName, const QString& swatchName,
+                             const QString& buttonName, QLineEdit*& edit, TColorSwatch*& swatch,
+                             QPushButton*& button) {
         auto* label = FieldLabel(caption, gbFonts);
         edit = new QLineEdit(gbFonts);
         edit->setObjectName(editName);
@@ -61,14 +62,19 @@ QWidget* TFormSettings::BuildFontsPage() {
         button->setObjectName(buttonName);
         button->setAccessibleName("Select");
         button->setAutoDefault(false);
+        // The font dialog has no colour: the font's colour has its own swatch.
+        swatch = AddSwatch(swatchName, QString(caption).replace(":", " color:"));
+        swatch->setParent(gbFonts);
+        swatch->setMinimumWidth(110);
         grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1, 1, 2);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(swatch, row, 2);
         grid->addWidget(button, row, 3);
         ++row;
     };
-    fontRow("Chat font:", "eFontChat", "btFontChat", eFontChat, btFontChat);
-    fontRow("Users list font:", "eFontUserslist", "btFontUserslist", eFontUserslist,
-            btFontUserslist);
+    fontRow("Chat font:", "eFontChat", "tFontColorChat", "btFontChat", eFontChat, tFontColorChat, btFontChat);
+    fontRow("Users list font:", "eFontUserslist", "tFontColorUserslist", "btFontUserslist", eFontUserslist,
+            tFontColorUserslist, btFontUserslist);
     connect(btFontChat, &QPushButton::clicked, this,
             [this] { Guard([this] { ChooseFont(eFontChat, FChatFont); }); });
     connect(btFontUserslist, &QPushButton::clicked, this,
