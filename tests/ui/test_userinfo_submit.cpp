@@ -142,9 +142,29 @@ TEST_F(UserInfoSubmit, AFailedUploadKeepsTheDialogOpenForAnotherTry) {
     Deliver(scProfileUpdated);
     Advance(600);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(prompts.Texts("error").size(), 1);
+    ASSERT_EQ(prompts.Texts("error").size(), 1);
     EXPECT_TRUE(form->PhotoChanged());
     EXPECT_TRUE(Find<QPushButton>(*form, "btOK")->isEnabled());
+    // The box says why: the reason the engine gives for the same post.
+    const std::string reason = engine->UploadPhoto(TBitmap32(8, 8), "current pw");
+    ASSERT_FALSE(reason.empty());
+    EXPECT_EQ(prompts.Texts("error")[0], "The photo could not be uploaded.\n" + QString::fromStdString(reason));
+}
+
+TEST_F(UserInfoSubmit, EnterInAFieldDoesNotSubmit) {
+    auto form = Open(Record());
+    QApplication::setActiveWindow(form.get());
+    for (const char* name : {"eFullName", "eContactInfo"}) {
+        auto* field = Find<QLineEdit>(*form, name);
+        field->setFocus();
+        QTest::keyClicks(field, "!");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(Submissions().empty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(Find<QPushButton>(*form, "btOK")->isDefault());
 }
 
 TEST_F(UserInfoSubmit, AServerRefusalEnablesSubmitAgain) {

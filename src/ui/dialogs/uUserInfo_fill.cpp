@@ -115,7 +115,7 @@ void TFormUserInfo::FillFields() {
     eAbout->setReadOnly(!FEditable);
     btChangePhoto->setVisible(FEditable);
     btOK->setVisible(FEditable);
-    btOK->setDefault(FEditable);
+    btOK->setDefault(false);  // Submit has no key: Enter in a field must not ask for the password
     btCancel->setText(FEditable ? "Cancel" : "Close");
     btCancel->setAccessibleName(btCancel->text());
     pNewPassword->setVisible(FEditable);

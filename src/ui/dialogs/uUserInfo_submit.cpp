@@ -105,7 +105,9 @@ void TFormUserInfo::ProfileSubmitted() {
     FUploadEnded = false;
     std::string failure;
     try {
-        engine.UploadPhoto(ToBitmap32(FPhoto), password);
+        // The reply of a post that ended is the server's page; of one that did not, the reason.
+        const std::string reply = engine.UploadPhoto(ToBitmap32(FPhoto), password);
+        if (!FUploadEnded) failure = reply;
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -118,8 +120,9 @@ void TFormUserInfo::ProfileSubmitted() {
         // The profile went through, the photo did not: keep it for another try.
         EndProgress();
         SetModified(true);
-        FContext.Prompts.Error(this, failure.empty() ? QString("The photo could not be uploaded.")
-                                                     : QString::fromStdString(failure));
+        QString text = "The photo could not be uploaded.";
+        if (!failure.empty()) text += "\n" + QString::fromStdString(failure);
+        FContext.Prompts.Error(this, text);
     }
 }
 
