@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include "LogonAnswers.h"
 #include "ScriptedPrompts.h"
+#include "Shots.h"
 #include "TestWebServer.h"
 
 #include "sound/USounds.h"
@@ -109,10 +110,7 @@ protected:
     QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
     void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
 
-    static void Shot(QWidget& widget, const std::string& name) {
-        QDir().mkpath(ZUMVO_SHOTS_DIR);
-        widget.grab().save(QString::fromStdString(std::string(ZUMVO_SHOTS_DIR) + name + ".png"));
-    }
+    static void Shot(QWidget& widget, const std::string& name) { SaveShot(widget, name); }
 
     std::filesystem::path folder;
     TTestWebServer web;

@@ -5,6 +5,7 @@
 // server's users lists and chat lines as the windows' tests deliver them.
 #include "EngineFixture.h"
 #include "ScriptedPrompts.h"
+#include "Shots.h"
 
 #include "protocol/uKepChatRecords.h"
 
@@ -71,11 +72,8 @@ protected:
         Deliver(scChatMessage, r.Encode(), roomId, 99, kind);
     }
 
-    // Writes a picture of the widget into the build folder's shots/, for people to look at.
-    static void Shot(QWidget& widget, const std::string& name) {
-        QDir().mkpath(ZUMVO_SHOTS_DIR);
-        widget.grab().save(QString::fromStdString(std::string(ZUMVO_SHOTS_DIR) + name + ".png"));
-    }
+    // Writes a checked picture of the widget into the build folder's shots/.
+    static void Shot(QWidget& widget, const std::string& name) { SaveShot(widget, name); }
 
     TSounds sounds;
     ui::TLook look;

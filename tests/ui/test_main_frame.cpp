@@ -100,8 +100,13 @@ TEST_F(MainFixture, DisconnectedLabelShowsTheTimeOfTheLoss) {
     ASSERT_FALSE(engine->IsConnected());
     clock.Set(at + SecondsSpan(900));
     f.tmIfaceTimer();
-    const QString first = label->text();
-    EXPECT_TRUE(first == "Disonnecte\n0:10:05" || first == "Disconnected") << first.toStdString();
+    // The time of the loss, and it stays while the clock goes on.
+    EXPECT_EQ(label->text(), "Disonnecte\n0:10:05");
+    for (double later : {901.0, 1500.0, 86400.0 * 2}) {
+        clock.Set(at + SecondsSpan(later));
+        f.tmIfaceTimer();
+        EXPECT_EQ(label->text(), "Disonnecte\n0:10:05") << later;
+    }
 }
 
 TEST_F(MainFixture, BackWithNoRoomClosesAtOnce) {
