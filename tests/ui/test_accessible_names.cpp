@@ -192,6 +192,14 @@ TEST_F(AccessibleWizard, EveryLabelOfEveryPage) {
         if (std::string(version) == "1.5") {
             Click("btProxy");
             ExpectNamesFollowWhatIsShown(*wizard, "proxy page");
+            Click("btStep0");
+            ASSERT_TRUE(QTest::qWaitFor([this] { return wizard->Settled(); }, 10000));
+            // A refused logon fills the third page with the server's words.
+            refusal = "Invalid password for ann";
+            Find<QComboBox>("cbUserName")->setCurrentText("ann");
+            Click("btLogin");
+            ASSERT_EQ(Page(), ui::TFormLogon::stStep2);
+            ExpectNamesFollowWhatIsShown(*wizard, "refused");
         }
         wizard.reset();
     }
