@@ -26,12 +26,10 @@
 
 namespace kep::test {
 
-// The frame as the room view sees it; the page area's height follows the frame's rule.
+// The frame as the room view sees it: it records the page area's heights asked for (how the
+// window fits them into its work area is the window's, tested on the window).
 class TRoomFakeFrame : public ui::TFrameServices {
 public:
-    int WorkAreaHeight = 900;  // pBottomWorkArea
-    int SplitterHeight = 10;   // splMain
-    int ChatMinimum = 0;       // pChat's minimum height
     int PageHeight = 402;
     bool Locked = false;
     bool LobbyShown = false;
@@ -47,9 +45,7 @@ public:
     bool AutoHeightLocked() const override { return Locked; }
     void FitPageAreaHeight(int height) override {
         HeightRequests.push_back(height);
-        if (WorkAreaHeight - height - SplitterHeight < ChatMinimum)
-            height = WorkAreaHeight - ChatMinimum - SplitterHeight;
-        PageHeight = std::max(height, 180);
+        PageHeight = height;
     }
     int PageAreaHeight() const override { return PageHeight; }
     void SetCaptionsTitle(const QString& text) override { CaptionsTitle = text; }

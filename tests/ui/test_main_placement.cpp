@@ -71,7 +71,8 @@ TEST_F(MainFixture, AShortChatPanelKeepsTheLastHeight) {
 }
 
 // The round's picture sets the page area's height in the window itself: a picture taller
-// than the work area leaves the chat panel at its minimum of 0, a short one the rest.
+// than the work area leaves the chat panel at its minimum of 0; a short one leaves the page
+// area at its own minimum and the chat panel the rest.
 TEST_F(MainFixture, ThePicturesHeightSplitsTheWorkAreaOfTheWindow) {
     TTestWebServer web;
     LogOn("carol", 7);
@@ -106,7 +107,7 @@ TEST_F(MainFixture, ThePicturesHeightSplitsTheWorkAreaOfTheWindow) {
             EXPECT_EQ(chatPanel->height(), 0);
             EXPECT_EQ(tabs->height(), area->height() - handle);
         } else {
-            EXPECT_GE(chatPanel->height(), 64);
+            EXPECT_EQ(tabs->height(), 180) << "the page area's own minimum";
             EXPECT_EQ(tabs->height() + handle + chatPanel->height(), area->height());
         }
     }

@@ -20,20 +20,17 @@ TEST_F(RoomTest, PictureSetsThePageAreaHeight) {
         const char* Name;
         int Width, Height;
         bool Banner, Locked;
-        int WorkArea;
         int Requested;  // -1: no request
-        int PageHeight;
     } cases[] = {
-        {"fills the width", 512, 384, false, false, 900, 212, 212},
-        {"with the final-round banner", 512, 384, true, false, 900, 250, 250},
-        {"paperclip down", 512, 384, false, true, 900, -1, 402},
-        {"taller than the work area", 256, 2000, false, false, 500, 2020, 490},
+        {"fills the width", 512, 384, false, false, 212},
+        {"with the final-round banner", 512, 384, true, false, 250},
+        {"paperclip down", 512, 384, false, true, -1},
+        {"taller than the work area", 256, 2000, false, false, 2020},  // the window fits it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         frame = TRoomFakeFrame{};
         frame.Locked = c.Locked;
-        frame.WorkAreaHeight = c.WorkArea;
         view->ResetPicture();
         ServePicture(c.Width, c.Height);
         State(PictureState(web.Url("/round.png"), c.Banner));
@@ -48,7 +45,6 @@ TEST_F(RoomTest, PictureSetsThePageAreaHeight) {
             ASSERT_EQ(frame.HeightRequests.size(), 1u);
             EXPECT_EQ(frame.HeightRequests[0], c.Requested);
         }
-        EXPECT_EQ(frame.PageAreaHeight(), c.PageHeight);
         FadeIn();
         State(0);  // no banner, back to idle for the next case
         FadeIn();
