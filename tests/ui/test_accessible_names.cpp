@@ -11,6 +11,7 @@
 #include "ui/dialogs/uFormEnterPassword.h"
 #include "ui/room/uRoomView.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
@@ -52,6 +53,14 @@ void ExpectNamesFollowWhatIsShown(QWidget& window, const std::string& where) {
                 EXPECT_EQ(Heard(label), label->toolTip()) << name;
             }
         }
+    }
+    // Buttons with a caption are heard by it, as it changes too; one whose caption is a
+    // symbol is heard by its hint.
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty()) continue;
+        if (!button->toolTip().isEmpty() && Heard(button) == button->toolTip()) continue;
+        EXPECT_EQ(Readable(Heard(button)).toStdString(), Readable(button->text()).toStdString())
+            << button->objectName().toStdString();
     }
 }
 
@@ -150,7 +159,14 @@ TEST_F(AccessibleNames, EveryLabelAndWindowOfTheMainWindowAndItsDialogs) {
     Deliver(scWhoisReply, own.Encode());
     AnswerDialog(f, "FormUserInfo", walkDialog, false);
     f.tmIfaceTimer();
-    EXPECT_EQ(seen, 3);
+    TProfileRecord other = own;
+    other.UserId = 2;
+    other.UserName = "ann";
+    other.FullName = "Ann Other";
+    Deliver(scWhoisReply, other.Encode());
+    AnswerDialog(f, "FormUserInfo", walkDialog, false);
+    f.tmIfaceTimer();
+    EXPECT_EQ(seen, 4);
 
     ui::TFormEnterPassword password(&f);
     ExpectNamesFollowWhatIsShown(password, "password prompt");
