@@ -432,6 +432,7 @@ void TChatView::Select(int anchor, int position) {
     anchor = std::clamp(anchor, 0, end);
     position = std::clamp(position, 0, end);
     if (anchor == FAnchor && position == FPosition) return;
+    const bool caretMoved = position != FPosition;
     FAnchor = anchor;
     FPosition = position;
     viewport()->update();
@@ -439,6 +440,10 @@ void TChatView::Select(int anchor, int position) {
         QAccessibleTextSelectionEvent selected(this, SelectionStart(), SelectionEnd());
         selected.setCursorPosition(FPosition);
         QAccessible::updateAccessibility(&selected);
+        if (caretMoved) {
+            QAccessibleTextCursorEvent moved(this, FPosition);
+            QAccessible::updateAccessibility(&moved);
+        }
     }
 }
 
