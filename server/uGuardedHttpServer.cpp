@@ -69,7 +69,14 @@ public:
         : FSock(sock), FReadTimeoutMs(readTimeoutMs), FWriteTimeoutMs(writeTimeoutMs),
           FListening(listening), FNamer(namer) {}
 
-    void StartRequest(int deadlineMs) { FDeadline = TSteady::now() + std::chrono::milliseconds(deadlineMs); }
+    void StartRequest(int deadlineMs, int headDeadlineMs) {
+        const auto now = TSteady::now();
+        FDeadline = now + std::chrono::milliseconds(deadlineMs);
+        FHeadDeadline = std::min(FDeadline, now + std::chrono::milliseconds(headDeadlineMs));
+        FInHead = true;
+        FHeadBytes = 0;
+        FTail = 0;
+    }
 
     // Waits for the next request for at most ms, outside of any request's deadline.
     bool WaitForRequest(int ms) {
@@ -82,20 +89,9 @@ public:
     bool is_writable() const override { return Wait(POLLOUT, FWriteTimeoutMs); }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (FOffset < FSize) {
-            const std::size_t n = std::min(size, FSize - FOffset);
-            std::memcpy(ptr, FBuffer.data() + FOffset, n);
-            FOffset += n;
-            return static_cast<ssize_t>(n);
-        }
-        if (!Wait(POLLIN, FReadTimeoutMs)) return -1;
-        if (size >= FBuffer.size()) return Receive(ptr, size);
-        const ssize_t n = Receive(FBuffer.data(), FBuffer.size());
-        if (n <= 0) return n;
-        FSize = static_cast<std::size_t>(n);
-        FOffset = std::min(size, FSize);
-        std::memcpy(ptr, FBuffer.data(), FOffset);
-        return static_cast<ssize_t>(FOffset);
+        const ssize_t n = ReadSome(ptr, size);
+        if (n > 0 && FInHead && !SeeHead(ptr, static_cast<std::size_t>(n))) return -1;
+        return n;
     }
 
     ssize_t write(const char* ptr, size_t size) override {
@@ -112,7 +108,37 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override { Peer(FSock, nullptr, ip, port); }
     socket_t socket() const override { return FSock; }
 
+    // Bytes of a request's line and headers at most: cpp-httplib keeps them all, however many.
+    static constexpr std::size_t kMaxHead = 64 * 1024;
+
 private:
+    ssize_t ReadSome(char* ptr, size_t size) {
+        if (FOffset < FSize) {
+            const std::size_t n = std::min(size, FSize - FOffset);
+            std::memcpy(ptr, FBuffer.data() + FOffset, n);
+            FOffset += n;
+            return static_cast<ssize_t>(n);
+        }
+        if (!Wait(POLLIN, FReadTimeoutMs)) return -1;
+        if (size >= FBuffer.size()) return Receive(ptr, size);
+        const ssize_t n = Receive(FBuffer.data(), FBuffer.size());
+        if (n <= 0) return n;
+        FSize = static_cast<std::size_t>(n);
+        FOffset = std::min(size, FSize);
+        std::memcpy(ptr, FBuffer.data(), FOffset);
+        return static_cast<ssize_t>(FOffset);
+    }
+
+    // Follows the head to its empty line; false once it is too long.
+    bool SeeHead(const char* bytes, std::size_t n) {
+        for (std::size_t i = 0; i < n && FInHead; ++i) {
+            FTail = (FTail << 8) | static_cast<unsigned char>(bytes[i]);
+            if (++FHeadBytes > kMaxHead) return false;
+            if (FTail == 0x0d0a0d0a || (FTail & 0xffff) == 0x0a0a) FInHead = false;
+        }
+        return true;
+    }
+
     ssize_t Receive(char* into, std::size_t size) {
         for (;;) {
             const ssize_t n = ::recv(FSock, into, size, MSG_DONTWAIT);
@@ -124,7 +150,8 @@ private:
 
     // Polls in short slices so that a stopping server is noticed.
     bool Wait(short events, int timeoutMs) const {
-        const auto until = std::min(FDeadline, TSteady::now() + std::chrono::milliseconds(timeoutMs));
+        const auto until = std::min(FInHead ? FHeadDeadline : FDeadline,
+                                    TSteady::now() + std::chrono::milliseconds(timeoutMs));
         for (;;) {
             if (FListening.load() == INVALID_SOCKET) return false;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TSteady::now()).count();
@@ -142,6 +169,10 @@ private:
     const std::atomic<socket_t>& FListening;
     const TPeerNamer& FNamer;
     TSteady::time_point FDeadline = TSteady::now();
+    TSteady::time_point FHeadDeadline = TSteady::now();
+    bool FInHead = false;
+    std::size_t FHeadBytes = 0;
+    uint32_t FTail = 0;
     std::array<char, 4096> FBuffer{};
     std::size_t FOffset = 0;
     std::size_t FSize = 0;
@@ -208,9 +239,11 @@ bool TGuardedHttpServer::process_and_close_socket(socket_t sock) {
     const auto requests = static_cast<int>(std::max<std::size_t>(1, keep_alive_max_count_));
     for (int i = 0; i < requests && svr_sock_.load() != INVALID_SOCKET; ++i) {
         if (i > 0 && !stream.WaitForRequest(FLimits.KeepAliveMs)) break;
-        stream.StartRequest(FLimits.RequestDeadlineMs);
+        stream.StartRequest(FLimits.RequestDeadlineMs, FLimits.HeadDeadlineMs);
         bool closed = false;
-        ok = process_request(stream, i + 1 == requests, closed, nullptr);
+        // Ranges are the file answers' own business (bounded there); cpp-httplib would build
+        // every range asked for in memory.
+        ok = process_request(stream, i + 1 == requests, closed, [](httplib::Request& req) { req.ranges.clear(); });
         if (!ok || closed) break;
     }
     Close(sock);
