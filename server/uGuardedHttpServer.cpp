@@ -1,5 +1,7 @@
 #include "server/uGuardedHttpServer.h"
 
+#include "server/uHttpHead.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -73,9 +75,7 @@ public:
         const auto now = TSteady::now();
         FDeadline = now + std::chrono::milliseconds(deadlineMs);
         FHeadDeadline = std::min(FDeadline, now + std::chrono::milliseconds(headDeadlineMs));
-        FInHead = true;
-        FHeadBytes = 0;
-        FTail = 0;
+        FHead.Restart();
     }
 
     // Waits for the next request for at most ms, outside of any request's deadline.
@@ -90,7 +90,10 @@ public:
 
     ssize_t read(char* ptr, size_t size) override {
         const ssize_t n = ReadSome(ptr, size);
-        if (n > 0 && FInHead && !SeeHead(ptr, static_cast<std::size_t>(n))) return -1;
+        if (n > 0 && InHead()) {
+            FHead.Feed({ptr, static_cast<std::size_t>(n)});
+            if (FHead.State() == THeadScanner::TState::TooLong) return -1;
+        }
         return n;
     }
 
@@ -107,9 +110,6 @@ public:
     void get_remote_ip_and_port(std::string& ip, int& port) const override { Peer(FSock, &FNamer, ip, port); }
     void get_local_ip_and_port(std::string& ip, int& port) const override { Peer(FSock, nullptr, ip, port); }
     socket_t socket() const override { return FSock; }
-
-    // Bytes of a request's line and headers at most: cpp-httplib keeps them all, however many.
-    static constexpr std::size_t kMaxHead = 64 * 1024;
 
 private:
     ssize_t ReadSome(char* ptr, size_t size) {
@@ -129,15 +129,7 @@ private:
         return static_cast<ssize_t>(FOffset);
     }
 
-    // Follows the head to its empty line; false once it is too long.
-    bool SeeHead(const char* bytes, std::size_t n) {
-        for (std::size_t i = 0; i < n && FInHead; ++i) {
-            FTail = (FTail << 8) | static_cast<unsigned char>(bytes[i]);
-            if (++FHeadBytes > kMaxHead) return false;
-            if (FTail == 0x0d0a0d0a || (FTail & 0xffff) == 0x0a0a) FInHead = false;
-        }
-        return true;
-    }
+    bool InHead() const { return FHead.State() == THeadScanner::TState::InHead; }
 
     ssize_t Receive(char* into, std::size_t size) {
         for (;;) {
@@ -150,7 +142,7 @@ private:
 
     // Polls in short slices so that a stopping server is noticed.
     bool Wait(short events, int timeoutMs) const {
-        const auto until = std::min(FInHead ? FHeadDeadline : FDeadline,
+        const auto until = std::min(InHead() ? FHeadDeadline : FDeadline,
                                     TSteady::now() + std::chrono::milliseconds(timeoutMs));
         for (;;) {
             if (FListening.load() == INVALID_SOCKET) return false;
@@ -170,9 +162,7 @@ private:
     const TPeerNamer& FNamer;
     TSteady::time_point FDeadline = TSteady::now();
     TSteady::time_point FHeadDeadline = TSteady::now();
-    bool FInHead = false;
-    std::size_t FHeadBytes = 0;
-    uint32_t FTail = 0;
+    THeadScanner FHead;
     std::array<char, 4096> FBuffer{};
     std::size_t FOffset = 0;
     std::size_t FSize = 0;

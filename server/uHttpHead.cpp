@@ -1,0 +1,16 @@
+#include "server/uHttpHead.h"
+
+namespace kep::server {
+
+std::size_t THeadScanner::Feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size() && FState == TState::InHead) {
+        FTail = (FTail << 8) | static_cast<unsigned char>(bytes[i++]);
+        if (++FSize > kMaxHead) FState = TState::TooLong;
+        // The empty line ends the head; a bare LF ends lines too.
+        else if (FTail == 0x0d0a0d0au || (FTail & 0xffffu) == 0x0a0au) FState = TState::Done;
+    }
+    return i;
+}
+
+} // namespace kep::server
