@@ -7,8 +7,8 @@ std::size_t THeadScanner::Feed(std::string_view bytes) {
     while (i < bytes.size() && FState == TState::InHead) {
         FTail = (FTail << 8) | static_cast<unsigned char>(bytes[i++]);
         if (++FSize > kMaxHead) FState = TState::TooLong;
-        // The empty line ends the head; a bare LF ends lines too.
-        else if (FTail == 0x0d0a0d0au || (FTail & 0xffffu) == 0x0a0au) FState = TState::Done;
+        // The empty line ends the head; cpp-httplib, too, ends it only at CR LF CR LF.
+        else if (FTail == 0x0d0a0d0au) FState = TState::Done;
     }
     return i;
 }

@@ -429,9 +429,14 @@ TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>(std::move(
     server.Get(R"(/players/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
         impl.Player(req, res);
     });
-    server.Get("/hostsa.txt", [&impl](const httplib::Request&, httplib::Response& res) {
+    const auto serverList = [&impl] {
         std::lock_guard<std::mutex> g(impl.ShareLock);
-        res.set_content(impl.GameAddress + "\r\nclient_ver=1.5\r\nserver_ver=1.5\r\n", "text/plain");
+        return impl.GameAddress + "\r\nclient_ver=1.5\r\nserver_ver=1.5\r\n";
+    };
+    // The list is what a client needs first: answered without waiting for a web thread.
+    impl.Server.SetQuickAnswer("/hostsa.txt", serverList);
+    server.Get("/hostsa.txt", [serverList](const httplib::Request&, httplib::Response& res) {
+        res.set_content(serverList(), "text/plain");
     });
     server.Get(R"(/pictures/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
         impl.ServeFolder(impl.Config.PicturesDir, req, res);

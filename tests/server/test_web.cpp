@@ -436,6 +436,52 @@ TEST_F(WebHeadDeadlineTest, AHalfSentHeadIsClosedAtItsOwnDeadline) {
     close(fd);
 }
 
+// Many hosts each with as many half-sent requests as it may have, for far longer than
+// the test runs: the threads are never theirs, so others are answered meanwhile.
+class WebCrowdTest : public TServerTest {
+protected:
+    WebCrowdTest() {
+        FOptions.Web.Threads = 8;
+        FOptions.Web.MaxPerAddress = 4;
+        FOptions.Web.MaxWaiting = 100;
+        FOptions.Web.HeadDeadlineMs = 300000;
+        FOptions.Web.RequestDeadlineMs = 300000;
+    }
+};
+
+TEST_F(WebCrowdTest, HalfSentRequestsFromManyHostsHoldNoThread) {
+    StartServer();
+    const uint16_t port = FServer->WebPort();
+    const std::string half = "GET / HTTP/1.1\r\nHost: zumvo\r\nX-Slow: ";
+    std::vector<int> slow;
+    std::vector<std::string> hosts;
+    for (int host = 0; host < 40; ++host) hosts.push_back("192.0.2." + std::to_string(host + 1));
+    for (const std::string& host : hosts)
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ConnectFrom(host.c_str(), port);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+            slow.push_back(fd);
+        }
+    // The server list and a page for yet another host, long before any slow head's deadline.
+    const std::string list = Fetch(kOtherHost, port, "/hostsa.txt", 20000);
+    EXPECT_NE(list.find("client_ver=1.5"), std::string::npos) << list;
+    const std::string home = Fetch(kOtherHost, port, "/", 20000);
+    EXPECT_EQ(home.rfind("HTTP/1.1 200", 0), 0u) << home.substr(0, 200);
+    // Past the cap over all addresses the oldest heads were dropped, told why.
+    int dropped = 0;
+    for (const int fd : slow) {
+        pollfd p{fd, POLLIN, 0};
+        char buffer[1024];
+        const ssize_t n = poll(&p, 1, 0) > 0 ? recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) : 0;
+        if (n > 0 && std::string(buffer, static_cast<std::size_t>(n)).find("The server is busy; try again in a moment") !=
+                         std::string::npos)
+            ++dropped;
+    }
+    EXPECT_GE(dropped, 160 - 100 - 2);
+    for (const int fd : slow) TPlayedHosts::Close(fd);
+}
+
 TEST_F(WebGuardTest, AConnectionOverTheCapIsToldWhy) {
     StartServer();
     const uint16_t port = FServer->WebPort();
