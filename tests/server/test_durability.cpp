@@ -1,6 +1,7 @@
 // What the service confirms stays stored: the database shared with other connections and
 // programs while it runs and then killed, and a full disk answered as a failure with the old
 // data kept.
+#include "TProgram.h"
 #include "TServerFixture.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
@@ -57,57 +58,6 @@ httplib::Result Register(httplib::Client& http, const std::string& name, const s
     const httplib::Params params{{"name", name}, {"password", password}, {"password2", password}, {"token", token}};
     return http.Post("/register", headers, params);
 }
-
-// The real program on free ports, killed with the object if still running.
-class TProgram {
-public:
-    explicit TProgram(const std::vector<std::string>& arguments) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        std::vector<std::string> all = {ZUMVO_SERVER_BINARY};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        FPid = fork();
-        if (FPid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) dup2(null, STDERR_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv;
-            for (std::string& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(ZUMVO_SERVER_BINARY, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* stream = fdopen(out[0], "r");
-        char line[256] = {0};
-        unsigned game = 0, web = 0;
-        if (stream && fgets(line, sizeof line, stream) &&
-            std::sscanf(line, "zumvo-server: game 127.0.0.1:%u web 127.0.0.1:%u", &game, &web) == 2) {
-            GamePort = static_cast<uint16_t>(game);
-            WebPort = static_cast<uint16_t>(web);
-        }
-        if (stream) fclose(stream);
-    }
-    ~TProgram() { Kill(); }
-    TProgram(const TProgram&) = delete;
-    TProgram& operator=(const TProgram&) = delete;
-
-    void Kill() {
-        if (FPid <= 0) return;
-        kill(FPid, SIGKILL);
-        waitpid(FPid, nullptr, 0);
-        FPid = -1;
-    }
-    pid_t Pid() const { return FPid; }
-
-    uint16_t GamePort = 0;
-    uint16_t WebPort = 0;
-
-private:
-    pid_t FPid = -1;
-};
 
 // Another program that opens the database, reads it and closes it again.
 void OtherProgramReads(const std::string& database) {
