@@ -1,5 +1,6 @@
 // The service's own reading of a web request: the head followed to its end under its size
-// cap, and every Range header in it planned against a file whose size the first bytes pick.
+// cap, checked for bodies it does not take, and every Range header in it planned against a
+// file whose size the first bytes pick.
 // A plan must keep to the file, to a handful of ranges and to ranges that do not overlap;
 // anything else (a crash, a sanitizer report, a huge allocation) is a fault.
 #include "server/uByteRanges.h"
@@ -61,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     if (taken != head || pieces.State() != whole.State() || whole.Size() > THeadScanner::kMaxHead + 1) std::abort();
     if (whole.State() == THeadScanner::TState::TooLong) return 0;
+
+    const THeadRefusal refusal = CheckHead(request.substr(0, head));
+    if ((refusal.Status == nullptr) != (refusal.Text == nullptr)) std::abort();
 
     std::string_view lines = request.substr(0, head);
     while (!lines.empty()) {

@@ -335,6 +335,12 @@ struct TGuardedHttpServer::TDispatch {
             return false;
         }
         if (c.Head.State() == THeadScanner::TState::Done) {
+            const THeadRefusal refusal = CheckHead(std::string_view(c.Bytes).substr(0, c.Head.Size()));
+            if (refusal.Status) {
+                SendShort(c.Sock, refusal.Status, refusal.Text);
+                Finish(c);
+                return false;
+            }
             HeadDone(c);
             return false;
         }

@@ -25,4 +25,13 @@ private:
     uint32_t FTail = 0;
 };
 
+// A complete head that is refused before cpp-httplib reads the body: it keeps a chunked
+// body or a compressed one (unpacked) in memory however large it grows, so only bodies with
+// a Content-Length (held to the upload limit) and not compressed are taken.
+struct THeadRefusal {
+    const char* Status = nullptr;  // "411 Length Required"; null: taken
+    const char* Text = nullptr;
+};
+THeadRefusal CheckHead(std::string_view head);
+
 } // namespace kep::server

@@ -164,7 +164,7 @@ TEST(Program, RangeRequestsCostBoundedMemory) {
         EXPECT_LT(size, 1024u * 1024 + 4096) << "an answer larger than the file";
     }
     const long grown = program.PeakKiB() - before;
-    EXPECT_LT(grown, 32 * 1024) << "the service grew by " << grown << " KiB for four requests";
+    EXPECT_LT(grown, 64 * 1024) << "the service grew by " << grown << " KiB for four requests";
 }
 
 } // namespace

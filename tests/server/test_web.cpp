@@ -210,7 +210,6 @@ TEST_F(WebTest, APhotoWithinThePixelBudgetIsTaken) {
 
 int ConnectFrom(const char* from, uint16_t port) { return TPlayedHosts::Connect(port, from); }
 
-// Everything the server sends until it closes, or what came within the time.
 std::string ReadAll(int fd, int timeoutMs) {
     std::string got;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -328,6 +327,8 @@ TEST(ByteRanges, AFewRangesWithinTheFileOrTheWholeFile) {
 // A raw connection to the web side from a loopback address of our choice.
 // A connection to 127.0.0.1:port that the service sees coming from the host from.
 int ConnectFrom(const char* from, uint16_t port);
+// Everything the server sends until it closes, or what came within the time.
+std::string ReadAll(int fd, int timeoutMs);
 
 TEST_F(WebTest, AnEndlessHeadIsCutOff) {
     const int fd = ConnectFrom(TTestClient::kThisHost, FServer->WebPort());
@@ -358,6 +359,29 @@ TEST_F(WebTest, AnEndlessHeadIsCutOff) {
     }
     close(fd);
     EXPECT_EQ(got.find("client_ver"), std::string::npos) << "a megabyte of headers was read and answered";
+}
+
+TEST_F(WebTest, BodiesWithoutALengthOrCompressedAreRefusedBeforeReading) {
+    const struct {
+        const char* Headers;
+        const char* Status;
+    } cases[] = {
+        {"Transfer-Encoding: chunked\r\n", "HTTP/1.1 411"},
+        {"transfer-encoding:  Chunked \r\n", "HTTP/1.1 411"},
+        {"Content-Encoding: gzip\r\nContent-Length: 40\r\n", "HTTP/1.1 415"},
+        {"Content-Encoding: identity\r\nContent-Length: 0\r\n", "HTTP/1.1 403"},
+    };
+    for (const auto& c : cases) {
+        const int fd = ConnectFrom(TTestClient::kThisHost, FServer->WebPort());
+        ASSERT_GE(fd, 0);
+        const std::string head = std::string("POST /register HTTP/1.1\r\nHost: zumvo\r\n") + c.Headers +
+                                 "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n";
+        ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+        // No body follows: the answer must not wait for one.
+        const std::string got = ReadAll(fd, 10000);
+        close(fd);
+        EXPECT_EQ(got.rfind(c.Status, 0), 0u) << c.Headers << got.substr(0, 100);
+    }
 }
 
 class WebGuardTest : public TServerTest {

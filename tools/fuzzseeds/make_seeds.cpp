@@ -218,6 +218,8 @@ void WebRequests() {
     for (int i = 1; i < 200; ++i) many += "," + std::to_string(i * 2) + "-" + std::to_string(i * 2);
     Write("fuzz_web_request", "many-ranges", request(many + "\r\n"));
     Write("fuzz_web_request", "overlapping", request("range: BYTES=0-99,50-149\r\n"));
+    Write("fuzz_web_request", "chunked", request("Transfer-Encoding: chunked\r\n"));
+    Write("fuzz_web_request", "gzip", request("Content-Encoding: gzip\r\nContent-Length: 20\r\n"));
     const std::string post = "POST /register HTTP/1.1\nHost: zumvo\nContent-Length: 5\n\nname=";
     TBytes bare{4, 0};
     bare.insert(bare.end(), post.begin(), post.end());
