@@ -171,7 +171,7 @@ TEST_F(FullDiskTest, FailuresAreAnsweredAndTheOldDataKept) {
     StartServer();
     auto alice = Member("alice", "secret1");
     httplib::Client http("127.0.0.1", FServer->WebPort());
-    const auto first = Upload(http, Png(64, 64));
+    const auto first = Upload(http, Png(200, 200));
     ASSERT_TRUE(first);
     ASSERT_EQ(first->status, 200) << first->body;
     const std::string file = FMount + "/photos/u" + std::to_string(alice->Id()) + ".jpg";
@@ -179,7 +179,8 @@ TEST_F(FullDiskTest, FailuresAreAnsweredAndTheOldDataKept) {
     ASSERT_FALSE(old.empty());
 
     Fill();
-    const auto photo = Upload(http, Png(400, 400));
+    // Small enough to sit in a stream's buffer until the file is closed.
+    const auto photo = Upload(http, Png(32, 32));
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->status, 500);
     EXPECT_NE(photo->body.find("could not store the photo"), std::string::npos) << photo->body;
@@ -203,7 +204,7 @@ TEST_F(FullDiskTest, FailuresAreAnsweredAndTheOldDataKept) {
 
     // With room again, the same work is stored.
     fs::remove(FMount + "/filler");
-    const auto again = Upload(http, Png(400, 400));
+    const auto again = Upload(http, Png(32, 32));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 200) << again->body;
     EXPECT_FALSE(ReadFile(file) == old);
