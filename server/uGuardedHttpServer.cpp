@@ -378,10 +378,12 @@ struct TGuardedHttpServer::TDispatch {
                 Waiting.erase(Waiting.begin(), Waiting.begin() + static_cast<std::ptrdiff_t>(Waiting.size() - cap));
             }
             polled.assign(1, pollfd{Wake, POLLIN, 0});
-            int timeout = 100;
+            // Asleep until a byte, a deadline, a new connection or the stop (both poke Wake).
+            int timeout = -1;
             for (const TConnection& c : Waiting) {
                 polled.push_back(pollfd{c.Sock, POLLIN, 0});
-                timeout = std::min(timeout, MillisLeft(c.HeadDeadline));
+                const int left = MillisLeft(c.HeadDeadline);
+                timeout = timeout < 0 ? left : std::min(timeout, left);
             }
             if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) return;
             if (polled[0].revents) {

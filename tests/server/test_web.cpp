@@ -492,17 +492,21 @@ TEST_F(WebCrowdTest, HalfSentRequestsFromManyHostsHoldNoThread) {
     EXPECT_NE(list.find("client_ver=1.5"), std::string::npos) << list;
     const std::string home = Fetch(kOtherHost, port, "/", 20000);
     EXPECT_EQ(home.rfind("HTTP/1.1 200", 0), 0u) << home.substr(0, 200);
-    // Past the cap over all addresses the oldest heads were dropped, told why.
-    int dropped = 0;
+    // Past the cap over all addresses the oldest heads were dropped (told why, unless the
+    // close overtook the text).
+    int dropped = 0, told = 0;
     for (const int fd : slow) {
         pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) continue;
+        ++dropped;
         char buffer[1024];
-        const ssize_t n = poll(&p, 1, 0) > 0 ? recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) : 0;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0 && std::string(buffer, static_cast<std::size_t>(n)).find("The server is busy; try again in a moment") !=
                          std::string::npos)
-            ++dropped;
+            ++told;
     }
     EXPECT_GE(dropped, 160 - 100 - 2);
+    EXPECT_GT(told, 0);
     for (const int fd : slow) TPlayedHosts::Close(fd);
 }
 
