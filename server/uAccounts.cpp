@@ -3,6 +3,7 @@
 #include "server/uNames.h"
 
 #include <sodium.h>
+#include <sqlite3.h>
 
 namespace kep::server {
 
@@ -98,16 +99,29 @@ int32_t TAccounts::AddMember(const std::string& name, const std::string& passwor
     if (std::string problem = NameProblem(name); !problem.empty()) throw EAccount(problem);
     if (std::string problem = PasswordProblem(password); !problem.empty())
         throw EAccount(problem);
-    if (FindMember(name)) throw EAccount("The name \"" + name + "\" is taken");
-    const std::string hash = HashPassword(password, FCost);
-    FDb.Prepare("INSERT INTO members (name, hash, admin, registered) VALUES (?, ?, ?, ?)")
-        .Bind(1, name)
-        .Bind(2, hash)
-        .Bind(3, int64_t{admin ? 1 : 0})
-        .Bind(4, now)
-        .Run();
+    if (FindMember(name)) throw EAccount(TakenText(name));
+    return AddMemberHashed(name, HashPassword(password, FCost), admin, now);
+}
+
+int32_t TAccounts::AddMemberHashed(const std::string& name, const std::string& hash, bool admin,
+                                   TDateTime now) {
+    if (std::string problem = NameProblem(name); !problem.empty()) throw EAccount(problem);
+    try {
+        FDb.Prepare("INSERT INTO members (name, hash, admin, registered) VALUES (?, ?, ?, ?)")
+            .Bind(1, name)
+            .Bind(2, hash)
+            .Bind(3, int64_t{admin ? 1 : 0})
+            .Bind(4, now)
+            .Run();
+    } catch (const ESqlite& e) {
+        // Another connection (the operator's command) took the name meanwhile.
+        if (e.Code() == SQLITE_CONSTRAINT) throw EAccount(TakenText(name));
+        throw;
+    }
     return ToInt32(FDb.LastInsertId());
 }
+
+std::string TAccounts::TakenText(const std::string& name) { return "The name \"" + name + "\" is taken"; }
 
 std::optional<TMemberRecord> TAccounts::FindMember(const std::string& name) {
     auto s = FDb.Prepare(std::string(kMemberColumns) + "WHERE name = ?");
@@ -135,14 +149,17 @@ void TAccounts::SetPasswordHash(int32_t id, const std::string& hash) {
 }
 
 void TAccounts::UpdateProfile(int32_t id, const std::string& fullName, const std::string& contact,
-                              const std::string& about, int32_t timeBias) {
-    FDb.Prepare("UPDATE members SET full_name = ?, contact = ?, about = ?, time_bias = ? "
-                "WHERE id = ?")
+                              const std::string& about, int32_t timeBias, const std::string& newHash) {
+    // One statement: the profile and a new password are stored together or not at all.
+    FDb.Prepare("UPDATE members SET full_name = ?, contact = ?, about = ?, time_bias = ?, "
+                "hash = CASE WHEN ? = '' THEN hash ELSE ? END WHERE id = ?")
         .Bind(1, fullName)
         .Bind(2, contact)
         .Bind(3, about)
         .Bind(4, int64_t{timeBias})
-        .Bind(5, int64_t{id})
+        .Bind(5, newHash)
+        .Bind(6, newHash)
+        .Bind(7, int64_t{id})
         .Run();
 }
 

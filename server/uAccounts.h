@@ -51,14 +51,20 @@ public:
     // Throws EAccount with a text for the user: bad name or password, name taken.
     int32_t AddMember(const std::string& name, const std::string& password, bool admin,
                       TDateTime now);
+    // The same with the password hashed already (by HashPassword, on any thread); throws
+    // EAccount for a bad or taken name and ESqlite when the database can not store it.
+    int32_t AddMemberHashed(const std::string& name, const std::string& hash, bool admin, TDateTime now);
+    static std::string TakenText(const std::string& name);
     std::optional<TMemberRecord> FindMember(const std::string& name);
     std::optional<TMemberRecord> FindMemberById(int32_t id);
     // The members with the most points, then the most Tokens, then the oldest first.
     std::vector<TMemberRecord> TopMembers(int limit);
 
     void SetPasswordHash(int32_t id, const std::string& hash);
+    // newHash: a new password's hash, or empty to keep the password. Throws ESqlite when the
+    // database can not store it (a full disk).
     void UpdateProfile(int32_t id, const std::string& fullName, const std::string& contact,
-                       const std::string& about, int32_t timeBias);
+                       const std::string& about, int32_t timeBias, const std::string& newHash = {});
     void SetPhoto(int32_t id, const std::string& file);
     void RecordLogon(int32_t id, TDateTime now);
     void AddStats(int32_t id, int32_t tokens, int32_t points, int32_t captionsSent,

@@ -24,9 +24,14 @@ std::string NameProblem(std::string_view name) {
     if (name.empty()) return "Please give a user name";
     if (name.size() > kMaxUserName)
         return "User names may be at most " + std::to_string(kMaxUserName) + " characters long";
-    for (char c : name)
+    bool letterOrDigit = false;
+    for (char c : name) {
         if (!IsNameChar(c))
             return "User names may hold only letters, digits, '_', '-' and '.'";
+        letterOrDigit = letterOrDigit || (c != '_' && c != '-' && c != '.');
+    }
+    // "." and ".." would also mean other things in the players' page addresses.
+    if (!letterOrDigit) return "User names must hold at least one letter or digit";
     const std::string lower = LowerAscii(name);
     for (std::string_view reserved : kReservedNames)
         if (lower == reserved) return "The name \"" + std::string(name) + "\" is reserved";

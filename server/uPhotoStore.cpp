@@ -1,11 +1,10 @@
 #include "server/uPhotoStore.h"
 
 #include "platform/uImages.h"
+#include "server/uSafeFile.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace kep::server {
 
@@ -50,22 +49,11 @@ void StorePhoto(std::span<const uint8_t> bytes, const std::string& path, const T
     checkSize(picture->Width, picture->Height);
 
     const std::vector<uint8_t> jpeg = EncodeJpeg(*picture);
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw EPhoto("The photo could not be stored");
-        }
-    }
-    std::error_code error;
-    std::filesystem::permissions(temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, error);
-    if (!error) std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        throw EPhoto("The photo could not be stored: " + error.message());
+    try {
+        WriteFileSafely(path, {reinterpret_cast<const char*>(jpeg.data()), jpeg.size()}, 0600);
+    } catch (const ESafeFile& e) {
+        throw EPhotoNotStored(std::string("The server could not store the photo (") + e.what() +
+                              "); your old photo is kept");
     }
 }
 

@@ -14,6 +14,11 @@ class EPhoto : public Exception {
 public:
     using Exception::Exception;
 };
+// The photo was fine, the disk was not: answered as the server's failure, not the sender's.
+class EPhotoNotStored : public EPhoto {
+public:
+    using EPhoto::EPhoto;
+};
 
 struct TPhotoLimits {
     std::size_t MaxBytes = 4 * 1024 * 1024;

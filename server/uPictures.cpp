@@ -5,6 +5,8 @@
 #include "server/uNames.h"
 #include "platform/uText.h"
 
+#include "server/uSafeFile.h"
+
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -260,8 +262,17 @@ std::vector<std::string> DrawDefaultPictures(const std::string& folder) {
         TCanvas canvas(kWidth, kHeight);
         scene.Draw(canvas, random);
         const std::string path = (fs::path(folder) / scene.Name).string();
-        if (!stbi_write_jpg(path.c_str(), kWidth, kHeight, 3, canvas.Pixels().data(), 90))
-            throw Exception("cannot write the picture \"" + path + "\"");
+        std::string jpeg;
+        const auto append = [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        };
+        if (!stbi_write_jpg_to_func(append, &jpeg, kWidth, kHeight, 3, canvas.Pixels().data(), 90))
+            throw Exception("cannot draw the picture \"" + path + "\"");
+        try {
+            WriteFileSafely(path, jpeg, 0644);
+        } catch (const ESafeFile& e) {
+            throw Exception("cannot write the picture \"" + path + "\": " + e.what());
+        }
         names.push_back(scene.Name);
     }
     return names;

@@ -1,6 +1,7 @@
 #include "server/uRoomsFile.h"
 
 #include "platform/uText.h"
+#include "server/uSafeFile.h"
 
 #include <charconv>
 #include <filesystem>
@@ -117,9 +118,11 @@ std::string FormatRooms(const std::vector<TRoomConfig>& rooms) {
 
 std::vector<TRoomConfig> LoadOrCreateRoomsFile(const std::string& path) {
     if (!std::filesystem::exists(path)) {
-        std::ofstream out(path, std::ios::binary);
-        out << FormatRooms(DefaultRooms());
-        if (!out) throw ERoomsFile("cannot write the rooms file \"" + path + "\"");
+        try {
+            WriteFileSafely(path, FormatRooms(DefaultRooms()), 0644);
+        } catch (const ESafeFile& e) {
+            throw ERoomsFile("cannot write the rooms file \"" + path + "\": " + e.what());
+        }
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ERoomsFile("cannot read the rooms file \"" + path + "\"");

@@ -237,9 +237,14 @@ void TServerCore::HandleProfile(TServerUser& user, const TKepCommand& command) {
                 SendError(*target, "Wrong password; your profile was not changed");
                 return;
             }
-            FAccounts.UpdateProfile(target->MemberId, submission.FullName, submission.Contact,
-                                    submission.About, submission.TimeBias);
-            if (!result->NewHash.empty()) FAccounts.SetPasswordHash(target->MemberId, result->NewHash);
+            try {
+                FAccounts.UpdateProfile(target->MemberId, submission.FullName, submission.Contact,
+                                        submission.About, submission.TimeBias, result->NewHash);
+            } catch (const ESqlite& e) {
+                LogError("profile of " + name + ": " + e.what());
+                SendError(*target, "The server could not store your profile; your profile was not changed");
+                return;
+            }
             target->FullName = submission.FullName;
             target->Contact = submission.Contact;
             target->About = submission.About;

@@ -97,6 +97,11 @@ Options:
   --web-threads N      web requests served at once (default 16)
   --web-per-address N  web requests in progress from one address (default 4)
   --web-deadline S     seconds one web request may take as a whole (default 20)
+  --web-waiting N      web requests whose headers are still coming, from all addresses
+                       together (default 256; past it the oldest are dropped)
+  --web-head-deadline S  seconds a web request's line and headers may take (default 5)
+  --registrations N    web site registrations per minute from one address (default 5)
+  --registrations-all N  the same from all addresses together (default 30)
   --photo-pixels N     pixels an uploaded photo may have (default 4194304, 2048 x 2048)
   --idle-timeout S     seconds without a command before a user is dropped (default 1800)
   --rate N             commands per second one connection may send (default 20)
@@ -185,6 +190,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             o.Web.MaxPerAddress = Number(a, value(), 1, 1024);
         } else if (a == "--web-deadline") {
             o.Web.RequestDeadlineMs = Number(a, value(), 1, 3600) * 1000;
+        } else if (a == "--web-waiting") {
+            o.Web.MaxWaiting = Number(a, value(), 1, 100000);
+        } else if (a == "--web-head-deadline") {
+            o.Web.HeadDeadlineMs = Number(a, value(), 1, 3600) * 1000;
+        } else if (a == "--registrations") {
+            o.RegistrationsPerAddress = Number(a, value(), 1, 100000);
+        } else if (a == "--registrations-all") {
+            o.RegistrationsAll = Number(a, value(), 1, 1000000);
         } else if (a == "--photo-pixels") {
             o.Photos.MaxPixels = Number(a, value(), 1, kMaxPictureSide * kMaxPictureSide / 4);
         } else if (a == "--idle-timeout") {

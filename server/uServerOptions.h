@@ -28,6 +28,8 @@ struct TServerOptions {
     THttpLimits Web;
     TPasswordGuardLimits Passwords;
     TPhotoLimits Photos;
+    int RegistrationsPerAddress = 5;  // web site registrations per minute from one address
+    int RegistrationsAll = 30;        // and from all addresses together
     THashCost HashCost = THashCost::Interactive;
     TLogLevel LogLevel = TLogLevel::Info;
 };

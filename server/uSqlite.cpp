@@ -1,8 +1,6 @@
 #include "server/uSqlite.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -11,7 +9,7 @@ namespace kep::server {
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-    throw ESqlite(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    throw ESqlite(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"), db ? sqlite3_errcode(db) & 0xff : 0);
 }
 
 } // namespace
@@ -65,15 +63,6 @@ std::string TSqliteStatement::Text(int column) const {
 }
 
 TSqliteDb::TSqliteDb(const std::string& path) {
-    // The database holds password hashes: only its owner may read it. SQLite gives its
-    // journal files the database's mode.
-    if (path != ":memory:" && !path.empty()) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::fchmod(fd, 0600);
-            ::close(fd);
-        }
-    }
     if (sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
         const std::string message = "cannot open the database \"" + path + "\"";
@@ -83,6 +72,12 @@ TSqliteDb::TSqliteDb(const std::string& path) {
         sqlite3_close(db);
         throw ESqlite(message + ": " + reason);
     }
+    // The database holds password hashes: only its owner may read it. SQLite gives its
+    // journal files the database's mode. Changed by name only: opening and closing the file
+    // here would drop every lock SQLite holds on it in this process (POSIX locks belong to
+    // the process), and the next connection to close elsewhere would take the log away.
+    if (path != ":memory:" && !path.empty())
+        for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((path + suffix).c_str(), 0600);
     // The web side opens its own connection to the same file; waiting beats failing.
     sqlite3_busy_timeout(FDb, 5000);
 }

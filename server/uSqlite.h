@@ -14,7 +14,12 @@ namespace kep::server {
 
 class ESqlite : public Exception {
 public:
-    using Exception::Exception;
+    explicit ESqlite(const std::string& text, int code = 0) : Exception(text), FCode(code) {}
+    // SQLite's primary result code (SQLITE_FULL, SQLITE_CONSTRAINT, ...), 0 when unknown.
+    int Code() const { return FCode; }
+
+private:
+    int FCode;
 };
 
 class TSqliteStatement {

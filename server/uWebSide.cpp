@@ -1,6 +1,7 @@
 #include "server/uWebSide.h"
 
 #include "platform/uDateTime.h"
+#include "server/uByteRanges.h"
 #include "server/uFormGuard.h"
 #include "server/uLog.h"
 #include "server/uNames.h"
@@ -8,12 +9,16 @@
 
 #include <httplib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <semaphore>
-#include <sstream>
 #include <thread>
 
 namespace kep::server {
@@ -30,20 +35,136 @@ const char* ContentType(const std::string& name) {
     return "image/jpeg";
 }
 
-// The file only when the name is a plain name and the file lies inside the folder itself.
-bool ReadServedFile(const std::string& folder, const std::string& name, std::string& content) {
-    if (!IsSafeFileName(name)) return false;
+bool IsServedPictureName(const std::string& name) {
+    const std::string lower = LowerAscii(name);
+    for (const char* ext : {".jpg", ".jpeg", ".png", ".gif", ".bmp"})
+        if (lower.size() > std::strlen(ext) && lower.ends_with(ext)) return true;
+    return false;
+}
+
+// An open file served from; the answer reads it piece by piece, so an answer never holds
+// more than one piece in memory, and a file replaced meanwhile is served as it was.
+struct TServedFile {
+    int Fd = -1;
+    uint64_t Size = 0;
+    TServedFile() = default;
+    TServedFile(const TServedFile&) = delete;
+    TServedFile& operator=(const TServedFile&) = delete;
+    ~TServedFile() {
+        if (Fd >= 0) ::close(Fd);
+    }
+};
+
+// The file only when the name is a plain picture name and the file lies inside the folder
+// itself (so nothing else in the data folder, the database least of all, is ever opened).
+std::shared_ptr<TServedFile> OpenServedFile(const std::string& folder, const std::string& name) {
+    if (!IsSafeFileName(name) || !IsServedPictureName(name)) return nullptr;
     std::error_code error;
     const fs::path base = fs::canonical(folder, error);
-    if (error) return false;
+    if (error) return nullptr;
     const fs::path file = fs::canonical(base / name, error);
-    if (error || file.parent_path() != base || !fs::is_regular_file(file, error)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    content = text.str();
-    return true;
+    if (error || file.parent_path() != base || !fs::is_regular_file(file, error)) return nullptr;
+    auto served = std::make_shared<TServedFile>();
+    served->Fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st {};
+    if (served->Fd < 0 || ::fstat(served->Fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    served->Size = static_cast<uint64_t>(st.st_size);
+    return served;
+}
+
+// A piece of an answer: fixed text (a part's head) or a stretch of the file.
+struct TAnswerPiece {
+    std::string Text;
+    uint64_t First = 0;
+    uint64_t Length = 0;  // of the file stretch; 0 for text
+};
+
+// Streams pieces through sink, one buffer at a time.
+class TFileAnswer {
+public:
+    TFileAnswer(std::shared_ptr<TServedFile> file, std::vector<TAnswerPiece> pieces)
+        : FFile(std::move(file)), FPieces(std::move(pieces)) {
+        for (const TAnswerPiece& p : FPieces) FLength += p.Text.empty() ? p.Length : p.Text.size();
+    }
+    uint64_t Length() const { return FLength; }
+
+    bool Write(uint64_t offset, uint64_t length, httplib::DataSink& sink) {
+        uint64_t at = 0;
+        for (const TAnswerPiece& p : FPieces) {
+            const uint64_t size = p.Text.empty() ? p.Length : p.Text.size();
+            if (offset >= at + size) {
+                at += size;
+                continue;
+            }
+            const uint64_t inside = offset - at;
+            const uint64_t n = std::min<uint64_t>({size - inside, length, kPiece});
+            if (!p.Text.empty()) return sink.write(p.Text.data() + inside, static_cast<std::size_t>(n));
+            FBuffer.resize(kPiece);
+            const ssize_t got = ::pread(FFile->Fd, FBuffer.data(), static_cast<std::size_t>(n),
+                                        static_cast<off_t>(p.First + inside));
+            // A file cut short meanwhile ends the answer early rather than padding it.
+            if (got <= 0) return false;
+            return sink.write(FBuffer.data(), static_cast<std::size_t>(got));
+        }
+        return false;
+    }
+
+private:
+    static constexpr uint64_t kPiece = 64 * 1024;
+    std::shared_ptr<TServedFile> FFile;
+    std::vector<TAnswerPiece> FPieces;
+    uint64_t FLength = 0;
+    std::vector<char> FBuffer;
+};
+
+void AnswerWithFile(const httplib::Request& req, httplib::Response& res, std::shared_ptr<TServedFile> file,
+                    const std::string& type) {
+    const uint64_t size = file->Size;
+    const TRangePlan plan = PlanByteRanges(req.get_header_value("Range"), size);
+    res.set_header("Accept-Ranges", "bytes");
+    std::vector<TAnswerPiece> pieces;
+    std::string contentType = type;
+    if (plan.Answer == TRangeAnswer::Unsatisfiable) {
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        res.set_content("That part of the file does not exist\n", "text/plain");
+        return;
+    }
+    const auto span = [size](const TByteRange& r) {
+        return "bytes " + std::to_string(r.First) + "-" + std::to_string(r.First + r.Length - 1) + "/" +
+               std::to_string(size);
+    };
+    if (plan.Answer == TRangeAnswer::Whole) {
+        res.status = 200;
+        pieces.push_back({{}, 0, size});
+    } else if (plan.Ranges.size() == 1) {
+        res.status = 206;
+        res.set_header("Content-Range", span(plan.Ranges[0]));
+        pieces.push_back({{}, plan.Ranges[0].First, plan.Ranges[0].Length});
+    } else {
+        res.status = 206;
+        const std::string boundary = "zumvo-part-boundary";
+        contentType = "multipart/byteranges; boundary=" + boundary;
+        for (const TByteRange& r : plan.Ranges) {
+            pieces.push_back({"\r\n--" + boundary + "\r\nContent-Type: " + type + "\r\nContent-Range: " + span(r) +
+                                  "\r\n\r\n",
+                              0, 0});
+            pieces.push_back({{}, r.First, r.Length});
+        }
+        pieces.push_back({"\r\n--" + boundary + "--\r\n", 0, 0});
+    }
+    // Empty stretches (an empty file) are left out: the writer asks only for bytes that are there.
+    std::erase_if(pieces, [](const TAnswerPiece& p) { return p.Text.empty() && p.Length == 0; });
+    auto answer = std::make_shared<TFileAnswer>(std::move(file), std::move(pieces));
+    const auto length = static_cast<std::size_t>(answer->Length());
+    if (length == 0) {
+        res.set_content(std::string(), contentType);
+        return;
+    }
+    res.set_content_provider(length, contentType,
+                             [answer](std::size_t offset, std::size_t want, httplib::DataSink& sink) {
+                                 return answer->Write(offset, want, sink);
+                             });
 }
 
 void Refuse(httplib::Response& res, int status, const std::string& text) {
@@ -59,12 +180,21 @@ struct TWebSide::TImpl {
     TWebConfig Config;
     TGuardedHttpServer Server;
     std::thread Thread;
-    std::mutex Lock;  // guards Accounts and GameAddress
+    std::mutex Lock;  // guards Accounts, the web side's own connection; web threads only
     std::unique_ptr<TAccounts> Accounts;
+    // Guards only the copies the game thread hands over, so that it never waits for a web
+    // thread's work.
+    mutable std::mutex ShareLock;
     std::string GameAddress;
-    TSiteSnapshot Lobby;
+    std::shared_ptr<const TSiteSnapshot> Lobby = std::make_shared<TSiteSnapshot>();
     TFormGuard Forms;
     std::unique_ptr<TRateLimit> Registrations;
+    std::unique_ptr<TRateLimit> AllRegistrations;
+
+    std::shared_ptr<const TSiteSnapshot> LobbyNow() const {
+        std::lock_guard<std::mutex> g(ShareLock);
+        return Lobby;
+    }
     std::unique_ptr<std::counting_semaphore<>> Checks;  // password checks at once
     std::mutex PhotoLock;  // one photo decoded at a time: a decoded photo is large
 
@@ -77,14 +207,13 @@ struct TWebSide::TImpl {
     }
 
     void Home(httplib::Response& res) {
-        TSiteSnapshot lobby;
+        const std::shared_ptr<const TSiteSnapshot> lobby = LobbyNow();
         std::vector<TMemberRecord> top;
         {
             std::lock_guard<std::mutex> g(Lock);
-            lobby = Lobby;
             top = Accounts->TopMembers(10);
         }
-        Html(res, HomePage(lobby, top));
+        Html(res, HomePage(*lobby, top));
     }
 
     // The form with a cookie of its own, so that only a browser that got the form here can
@@ -113,15 +242,60 @@ struct TWebSide::TImpl {
                          429);
             return;
         }
+        if (!AllRegistrations->Allow(std::string())) {
+            RegisterForm(req, res, "Too many registrations at the moment; please wait a minute.", true, name, 429);
+            return;
+        }
         if (password != again) {
             RegisterForm(req, res, "The two passwords differ.", true, name, 400);
             return;
         }
-        try {
+        std::string problem = NameProblem(name);
+        if (problem.empty()) problem = PasswordProblem(password);
+        if (problem.empty()) {
             std::lock_guard<std::mutex> g(Lock);
-            Accounts->AddMember(name, password, false, Now());
-        } catch (const EAccount& e) {
-            RegisterForm(req, res, e.what(), true, name, 400);
+            if (Accounts->FindMember(name)) problem = TAccounts::TakenText(name);
+        }
+        if (!problem.empty()) {
+            RegisterForm(req, res, problem, true, name, 400);
+            return;
+        }
+        // Hashed outside every lock: it takes a good part of a second and tens of MiB.
+        if (!Checks->try_acquire_for(std::chrono::seconds(3))) {
+            RegisterForm(req, res, "The server is busy; please try again in a moment.", true, name, 503);
+            return;
+        }
+        std::string hash;
+        try {
+            hash = HashPassword(password, Config.HashCost);
+        } catch (...) {
+            Checks->release();
+            throw;
+        }
+        Checks->release();
+        TRegistration stored;
+        if (Config.AddMember) {
+            stored = Config.AddMember(name, hash);
+        } else {
+            try {
+                std::lock_guard<std::mutex> g(Lock);
+                Accounts->AddMemberHashed(name, hash, false, Now());
+            } catch (const EAccount& e) {
+                stored = {TRegistration::Refused, e.what()};
+            } catch (const ESqlite& e) {
+                stored = {TRegistration::NotStored, e.what()};
+            }
+        }
+        if (stored.Result == TRegistration::Refused) {
+            RegisterForm(req, res, stored.Text, true, name, 400);
+            return;
+        }
+        if (stored.Result == TRegistration::NotStored) {
+            LogError("registration of " + name + ": " + stored.Text);
+            RegisterForm(req, res,
+                         "The server could not store your registration; nothing was registered. Please try "
+                         "again later.",
+                         true, name, 503);
             return;
         }
         LogInfo("registered " + name + " from the web site");
@@ -135,11 +309,11 @@ struct TWebSide::TImpl {
         {
             std::lock_guard<std::mutex> g(Lock);
             member = Accounts->FindMember(name);
-            if (member)
-                for (const TSiteRoom& room : Lobby.Rooms)
-                    for (const std::string& p : room.Players)
-                        if (SameText(p, member->Name)) online = true;
         }
+        if (member)
+            for (const TSiteRoom& room : LobbyNow()->Rooms)
+                for (const std::string& p : room.Players)
+                    if (SameText(p, member->Name)) online = true;
         if (!member) {
             Html(res, NotFoundPage("There is no player called \"" + name + "\"."), 404);
             return;
@@ -148,13 +322,13 @@ struct TWebSide::TImpl {
     }
 
     void ServeFolder(const std::string& folder, const httplib::Request& req, httplib::Response& res) {
-        std::string content;
         const std::string name = req.matches.size() > 1 ? req.matches[1].str() : std::string();
-        if (!ReadServedFile(folder, name, content)) {
+        std::shared_ptr<TServedFile> file = OpenServedFile(folder, name);
+        if (!file) {
             Refuse(res, 404, "Not found");
             return;
         }
-        res.set_content(std::move(content), ContentType(name));
+        AnswerWithFile(req, res, std::move(file), ContentType(name));
     }
 
     void Upload(const httplib::Request& req, httplib::Response& res) {
@@ -204,13 +378,21 @@ struct TWebSide::TImpl {
             std::lock_guard<std::mutex> one(PhotoLock);
             StorePhoto({reinterpret_cast<const uint8_t*>(photo.data()), photo.size()},
                        (fs::path(Config.PhotosDir) / file).string(), Config.PhotoLimits);
+        } catch (const EPhotoNotStored& e) {
+            LogError("photo for " + member->Name + ": " + e.what());
+            Refuse(res, 500, e.what());
+            return;
         } catch (const EPhoto& e) {
             Refuse(res, 400, e.what());
             return;
         }
-        {
+        try {
             std::lock_guard<std::mutex> g(Lock);
             Accounts->SetPhoto(member->Id, file);
+        } catch (const ESqlite& e) {
+            LogError("photo for " + member->Name + ": " + e.what());
+            Refuse(res, 500, "The server could not store the photo in its database; please try again later");
+            return;
         }
         LogInfo("new photo for " + member->Name);
         if (Config.OnPhotoChanged) Config.OnPhotoChanged(member->Id, file);
@@ -235,6 +417,8 @@ TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>(std::move(
         });
     }
     impl.Registrations = std::make_unique<TRateLimit>(impl.Config.RegistrationsPerMinute, std::chrono::seconds(60));
+    impl.AllRegistrations =
+        std::make_unique<TRateLimit>(impl.Config.AllRegistrationsPerMinute, std::chrono::seconds(60));
     server.Get("/", [&impl](const httplib::Request&, httplib::Response& res) { impl.Home(res); });
     server.Get("/register", [&impl](const httplib::Request& req, httplib::Response& res) {
         impl.RegisterForm(req, res, std::string(), false, std::string());
@@ -245,9 +429,14 @@ TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>(std::move(
     server.Get(R"(/players/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
         impl.Player(req, res);
     });
-    server.Get("/hostsa.txt", [&impl](const httplib::Request&, httplib::Response& res) {
-        std::lock_guard<std::mutex> g(impl.Lock);
-        res.set_content(impl.GameAddress + "\r\nclient_ver=1.5\r\nserver_ver=1.5\r\n", "text/plain");
+    const auto serverList = [&impl] {
+        std::lock_guard<std::mutex> g(impl.ShareLock);
+        return impl.GameAddress + "\r\nclient_ver=1.5\r\nserver_ver=1.5\r\n";
+    };
+    // The list is what a client needs first: answered without waiting for a web thread.
+    impl.Server.SetQuickAnswer("/hostsa.txt", serverList);
+    server.Get("/hostsa.txt", [serverList](const httplib::Request&, httplib::Response& res) {
+        res.set_content(serverList(), "text/plain");
     });
     server.Get(R"(/pictures/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
         impl.ServeFolder(impl.Config.PicturesDir, req, res);
@@ -289,13 +478,16 @@ int TWebSide::Bind() {
 }
 
 void TWebSide::SetGameAddress(const std::string& hostPort) {
-    std::lock_guard<std::mutex> g(FImpl->Lock);
+    std::lock_guard<std::mutex> g(FImpl->ShareLock);
     FImpl->GameAddress = hostPort;
 }
 
 void TWebSide::SetLobbySnapshot(TSiteSnapshot snapshot) {
-    std::lock_guard<std::mutex> g(FImpl->Lock);
-    FImpl->Lobby = std::move(snapshot);
+    auto fresh = std::make_shared<const TSiteSnapshot>(std::move(snapshot));
+    std::shared_ptr<const TSiteSnapshot> old;
+    std::lock_guard<std::mutex> g(FImpl->ShareLock);
+    old = std::move(FImpl->Lobby);  // freed after the lock, by the game thread
+    FImpl->Lobby = std::move(fresh);
 }
 
 void TWebSide::Start() {

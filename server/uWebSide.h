@@ -15,6 +15,13 @@
 
 namespace kep::server {
 
+// How a registration ended where it was stored.
+struct TRegistration {
+    enum TResult { Stored, Refused, NotStored };
+    TResult Result = Stored;
+    std::string Text;  // Refused: for the user; NotStored: for the log
+};
+
 struct TWebConfig {
     std::string Bind = "127.0.0.1";
     int Port = 7081;  // 0 picks a free port
@@ -24,6 +31,10 @@ struct TWebConfig {
     THashCost HashCost = THashCost::Interactive;
     TPhotoLimits PhotoLimits;
     std::size_t RegistrationsPerMinute = 5;  // per address
+    std::size_t AllRegistrationsPerMinute = 30;  // over all addresses together
+    // Stores a member whose password is hashed already where the name can be checked against
+    // who is logged on right now (the game thread); null: stored here, unchecked.
+    std::function<TRegistration(const std::string& name, const std::string& hash)> AddMember;
     THttpLimits Http;
     int PasswordChecks = 2;  // password checks at once (each takes tens of MiB)
     // Shared with the game server's logon; null: the web side keeps one of its own.

@@ -74,6 +74,31 @@ std::string HtmlEscape(std::string_view text) {
     return out;
 }
 
+std::string PlayerText(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // A line break the player typed (CR LF, LF or CR alone) stays a line break.
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += "<br>";
+            continue;
+        }
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c < 0x20 || c == 0x7f || c1) {
+            // Other control characters are shown as what they are, never sent on raw.
+            const unsigned code = c1 ? static_cast<unsigned char>(text[++i]) : c;
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", code);
+            out += hex;
+            continue;
+        }
+        out += HtmlEscape(text.substr(i, 1));
+    }
+    return out;
+}
+
 std::string PathEscape(std::string_view text) {
     std::string out;
     for (const char c : text) {
@@ -175,8 +200,8 @@ std::string PlayerPage(const TMemberRecord& m, bool online) {
             HtmlEscape(RankName(m.Tokens)) + "</dd><dt>Points</dt><dd>" + Number(m.Points) +
             "</dd><dt>Tokens</dt><dd>" + Number(m.Tokens) + "</dd><dt>Captions sent</dt><dd>" +
             Number(m.CaptionsSent) + "</dd><dt>Captions won</dt><dd>" + Number(m.CaptionsWon) + "</dd>";
-    if (!m.FullName.empty()) body += "<dt>Full name</dt><dd>" + HtmlEscape(m.FullName) + "</dd>";
-    if (!m.About.empty()) body += "<dt>About</dt><dd>" + HtmlEscape(m.About) + "</dd>";
+    if (!m.FullName.empty()) body += "<dt>Full name</dt><dd>" + PlayerText(m.FullName) + "</dd>";
+    if (!m.About.empty()) body += "<dt>About</dt><dd>" + PlayerText(m.About) + "</dd>";
     body += "</dl></section>";
     return Page(m.Name + " - Zumvo", body);
 }

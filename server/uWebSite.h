@@ -26,6 +26,9 @@ struct TSiteSnapshot {
 };
 
 std::string HtmlEscape(std::string_view text);
+// A player's own text (full name, about) as HTML: escaped, line breaks as <br>, every other
+// control character (C0, DEL, C1) shown as a visible \xHH.
+std::string PlayerText(std::string_view text);
 // A player name as a path piece: letters, digits and "_-." are kept, the rest %-escaped.
 std::string PathEscape(std::string_view text);
 

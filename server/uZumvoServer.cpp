@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 
 namespace kep::server {
 
@@ -88,6 +89,32 @@ void TZumvoServer::Start() {
     web.HashCost = FOptions.HashCost;
     web.OnPhotoChanged = [this](int32_t memberId, const std::string& file) {
         FParts->Game->Post([this, memberId, file] { FParts->Core->PhotoChanged(memberId, file); });
+    };
+    web.RegistrationsPerMinute = FOptions.RegistrationsPerAddress;
+    web.AllRegistrationsPerMinute = FOptions.RegistrationsAll;
+    // Checked and stored in one step on the game thread: nobody can log on with the name in
+    // between. The web thread waits; the game thread never does.
+    web.AddMember = [this](const std::string& name, const std::string& hash) {
+        auto done = std::make_shared<std::promise<TRegistration>>();
+        std::future<TRegistration> result = done->get_future();
+        FParts->Game->Post([this, done, name, hash] {
+            TRegistration r;
+            try {
+                if (FParts->Core->FindUserByName(name))
+                    r = {TRegistration::Refused, "The name \"" + name +
+                                                     "\" is in use in the game right now; please choose another"};
+                else
+                    FParts->Accounts->AddMemberHashed(name, hash, false, Now());
+            } catch (const EAccount& e) {
+                r = {TRegistration::Refused, e.what()};
+            } catch (const std::exception& e) {
+                r = {TRegistration::NotStored, e.what()};
+            }
+            done->set_value(std::move(r));
+        });
+        if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            return TRegistration{TRegistration::NotStored, "the game thread did not answer"};
+        return result.get();
     };
     p.Web = std::make_unique<TWebSide>(web);
     FWebPort = static_cast<uint16_t>(p.Web->Bind());

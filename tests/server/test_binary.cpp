@@ -1,6 +1,8 @@
 // The real program: adding a user from standard input, then a run with --fast and free
 // ports whose ports line leads a client to it, and a clean stop on SIGTERM.
+#include "TProgram.h"
 #include "TServerFixture.h"
+#include "PlayedHosts.h"
 #include "protocol/uKepCodes.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <thread>
 
 namespace kep::test {
 namespace {
@@ -110,6 +118,53 @@ TEST(Program, RunsWithFreePortsAndStopsOnSigterm) {
     };
     EXPECT_EQ(mode(data.Path()), 0700u);
     EXPECT_EQ(mode(data.Path() + "/accounts.db"), 0600u);
+}
+
+// Many ranges of a large picture, asked at once: each answer is the file once, and the
+// service's memory does not grow with what the headers ask for.
+TEST(Program, RangeRequestsCostBoundedMemory) {
+    TTempDir data;
+    std::filesystem::create_directories(data.Path() + "/pictures");
+    {
+        std::vector<char> bytes(1024 * 1024);
+        std::mt19937 random(5);
+        for (char& b : bytes) b = static_cast<char>(random());
+        std::ofstream(data.Path() + "/pictures/big.jpg", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    TProgram program({"--game-port", "0", "--web-port", "0", "--data", data.Path(), "--quiet"});
+    ASSERT_NE(program.WebPort, 0) << "no ports line";
+    const long before = program.PeakKiB();
+    ASSERT_GT(before, 0);
+
+    std::string ranges = "bytes=0-";
+    for (int i = 1; i < 2000; ++i) ranges += ",0-";
+    const std::string request = "GET /pictures/big.jpg HTTP/1.1\r\nHost: zumvo\r\nRange: " + ranges +
+                                "\r\nConnection: close\r\n\r\n";
+    std::vector<std::size_t> sizes(4, 0);
+    std::vector<std::thread> askers;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        askers.emplace_back([&, i] {
+            const int fd = TPlayedHosts::Connect(program.WebPort, TTestClient::kThisHost);
+            if (fd < 0) return;
+            if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+                char buffer[65536];
+                for (;;) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (poll(&p, 1, 20000) <= 0) break;
+                    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                    if (n <= 0) break;
+                    sizes[i] += static_cast<std::size_t>(n);
+                }
+            }
+            close(fd);
+        });
+    for (std::thread& t : askers) t.join();
+    for (const std::size_t size : sizes) {
+        EXPECT_GT(size, 1024u * 1024);
+        EXPECT_LT(size, 1024u * 1024 + 4096) << "an answer larger than the file";
+    }
+    const long grown = program.PeakKiB() - before;
+    EXPECT_LT(grown, 64 * 1024) << "the service grew by " << grown << " KiB for four requests";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "TServerFixture.h"
 #include "PlayedHosts.h"
 #include "protocol/uKepCodes.h"
+#include "server/uByteRanges.h"
 
 #include <httplib.h>
 #include <stb/stb_image.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -206,11 +208,8 @@ TEST_F(WebTest, APhotoWithinThePixelBudgetIsTaken) {
     EXPECT_EQ(res->status, 200) << res->body;
 }
 
-// A raw connection to the web side from a loopback address of our choice.
-// A connection to 127.0.0.1:port that the service sees coming from the host from.
 int ConnectFrom(const char* from, uint16_t port) { return TPlayedHosts::Connect(port, from); }
 
-// Everything the server sends until it closes, or what came within the time.
 std::string ReadAll(int fd, int timeoutMs) {
     std::string got;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -234,6 +233,155 @@ std::string Fetch(const char* from, uint16_t port, const std::string& path, int 
         got = ReadAll(fd, timeoutMs);
     TPlayedHosts::Close(fd);
     return got;
+}
+
+TEST_F(WebTest, RangesAreAnsweredInAFewPartsOrWhole) {
+    const std::string name = "scene07-balloons.jpg";
+    std::ifstream in(fs::path(FData.Path()) / "pictures" / name, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(file.size(), 1000u);
+    const std::string size = std::to_string(file.size());
+    // Within cpp-httplib's 8 KiB header line.
+    std::string many = "bytes=0-0";
+    for (int i = 1; i < 600; ++i) many += "," + std::to_string(i * 2) + "-" + std::to_string(i * 2);
+    std::string overlapping = "bytes=-1";
+    for (int i = 1; i < 2000; ++i) overlapping += ",-1";
+    const struct {
+        std::string Range;
+        int Status;
+        std::string Body;          // exactly, when not empty
+        const char* ContentRange;  // when not empty
+    } cases[] = {
+        {"bytes=0-9", 206, file.substr(0, 10), "bytes 0-9/"},
+        {"bytes=-5", 206, file.substr(file.size() - 5), ""},
+        {"bytes=10-", 206, file.substr(10), ""},
+        {"bytes=0-9999999", 206, file, ""},
+        {many, 200, file, ""},
+        {overlapping, 200, file, ""},
+        {"bytes=0-99,50-149", 200, file, ""},
+        {"bytes=" + size + "-", 416, "", "bytes */"},
+    };
+    for (const auto& c : cases) {
+        const auto res = Http->Get("/pictures/" + name, {{"Range", c.Range}});
+        ASSERT_TRUE(res) << c.Range.substr(0, 40);
+        EXPECT_EQ(res->status, c.Status) << c.Range.substr(0, 40);
+        if (!c.Body.empty()) {
+            EXPECT_TRUE(res->body == c.Body) << c.Range.substr(0, 40) << ": " << res->body.size();
+        }
+        if (*c.ContentRange) {
+            EXPECT_EQ(res->get_header_value("Content-Range").rfind(c.ContentRange, 0), 0u)
+                << res->get_header_value("Content-Range");
+        }
+    }
+    // A few parts that do not overlap come as parts, each with its own range.
+    const auto parts = Http->Get("/pictures/" + name, {{"Range", "bytes=0-3,100-103,-4"}});
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->status, 206);
+    EXPECT_EQ(parts->get_header_value("Content-Type").rfind("multipart/byteranges; boundary=", 0), 0u);
+    EXPECT_NE(parts->body.find("Content-Range: bytes 0-3/" + size + "\r\n\r\n" + file.substr(0, 4)), std::string::npos);
+    EXPECT_NE(parts->body.find("Content-Range: bytes 100-103/" + size + "\r\n\r\n" + file.substr(100, 4)),
+              std::string::npos);
+    EXPECT_LT(parts->body.size(), 1000u);
+}
+
+TEST(ByteRanges, AFewRangesWithinTheFileOrTheWholeFile) {
+    using server::TRangeAnswer;
+    const struct {
+        const char* Header;
+        TRangeAnswer Answer;
+        std::vector<std::pair<uint64_t, uint64_t>> Ranges;  // first, length
+    } cases[] = {
+        {"", TRangeAnswer::Whole, {}},
+        {"bytes=0-9", TRangeAnswer::Partial, {{0, 10}}},
+        {"Bytes = 5-", TRangeAnswer::Partial, {{5, 95}}},
+        {"bytes=-10", TRangeAnswer::Partial, {{90, 10}}},
+        {"bytes=-1000", TRangeAnswer::Partial, {{0, 100}}},
+        {"bytes=90-1000", TRangeAnswer::Partial, {{90, 10}}},
+        {"bytes=0-1, 10-11 ,, 20-21", TRangeAnswer::Partial, {{0, 2}, {10, 2}, {20, 2}}},
+        {"bytes=0-0,2-2,4-4,6-6,8-8", TRangeAnswer::Partial, {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 1}}},
+        {"bytes=0-0,2-2,4-4,6-6,8-8,10-10", TRangeAnswer::Whole, {}},
+        {"bytes=0-10,10-20", TRangeAnswer::Whole, {}},
+        {"bytes=-5,95-", TRangeAnswer::Whole, {}},
+        {"bytes=100-,200-300", TRangeAnswer::Unsatisfiable, {}},
+        {"bytes=-0", TRangeAnswer::Unsatisfiable, {}},
+        {"bytes=100-,0-0", TRangeAnswer::Partial, {{0, 1}}},
+        {"bytes=9-3", TRangeAnswer::Whole, {}},
+        {"bytes=a-b", TRangeAnswer::Whole, {}},
+        {"bytes=+1-2", TRangeAnswer::Whole, {}},
+        {"bytes=99999999999999999999-", TRangeAnswer::Whole, {}},
+        {"pages=1-2", TRangeAnswer::Whole, {}},
+        {"bytes=", TRangeAnswer::Whole, {}},
+        {"bytes=,,", TRangeAnswer::Whole, {}},
+    };
+    for (const auto& c : cases) {
+        const server::TRangePlan plan = server::PlanByteRanges(c.Header, 100);
+        EXPECT_EQ(plan.Answer, c.Answer) << c.Header;
+        if (plan.Answer != TRangeAnswer::Partial) continue;
+        std::vector<std::pair<uint64_t, uint64_t>> got;
+        for (const server::TByteRange& r : plan.Ranges) got.emplace_back(r.First, r.Length);
+        EXPECT_EQ(got, c.Ranges) << c.Header;
+    }
+    EXPECT_EQ(server::PlanByteRanges("bytes=0-", 0).Answer, TRangeAnswer::Unsatisfiable);
+}
+
+// A raw connection to the web side from a loopback address of our choice.
+// A connection to 127.0.0.1:port that the service sees coming from the host from.
+int ConnectFrom(const char* from, uint16_t port);
+// Everything the server sends until it closes, or what came within the time.
+std::string ReadAll(int fd, int timeoutMs);
+
+TEST_F(WebTest, AnEndlessHeadIsCutOff) {
+    const int fd = ConnectFrom(TTestClient::kThisHost, FServer->WebPort());
+    ASSERT_GE(fd, 0);
+    std::string head = "GET /hostsa.txt HTTP/1.1\r\nHost: zumvo\r\n";
+    while (head.size() < 1024 * 1024) head += "X-Padding: " + std::string(200, 'a') + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    // The server stops reading long before the end: what it does not read stays unsent.
+    std::size_t sent = 0;
+    for (int stalls = 0; sent < head.size() && stalls < 50;) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 100) <= 0) {
+            ++stalls;
+            continue;
+        }
+        const ssize_t n = send(fd, head.data() + sent, head.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string got;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    EXPECT_EQ(got.find("client_ver"), std::string::npos) << "a megabyte of headers was read and answered";
+}
+
+TEST_F(WebTest, BodiesWithoutALengthOrCompressedAreRefusedBeforeReading) {
+    const struct {
+        const char* Headers;
+        const char* Status;
+    } cases[] = {
+        {"Transfer-Encoding: chunked\r\n", "HTTP/1.1 411"},
+        {"transfer-encoding:  Chunked \r\n", "HTTP/1.1 411"},
+        {"Content-Encoding: gzip\r\nContent-Length: 40\r\n", "HTTP/1.1 415"},
+        {"Content-Encoding: identity\r\nContent-Length: 0\r\n", "HTTP/1.1 403"},
+    };
+    for (const auto& c : cases) {
+        const int fd = ConnectFrom(TTestClient::kThisHost, FServer->WebPort());
+        ASSERT_GE(fd, 0);
+        const std::string head = std::string("POST /register HTTP/1.1\r\nHost: zumvo\r\n") + c.Headers +
+                                 "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n";
+        ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+        // No body follows: the answer must not wait for one.
+        const std::string got = ReadAll(fd, 10000);
+        close(fd);
+        EXPECT_EQ(got.rfind(c.Status, 0), 0u) << c.Headers << got.substr(0, 100);
+    }
 }
 
 class WebGuardTest : public TServerTest {
@@ -283,6 +431,83 @@ TEST_F(WebGuardTest, SlowClientsDoNotStallTheServerListForAnother) {
     drip.join();
     for (const int fd : slow) close(fd);
     EXPECT_NE(Fetch(TTestClient::kThisHost, port, "/hostsa.txt", 3000).find("client_ver=1.5"), std::string::npos);
+}
+
+class WebHeadDeadlineTest : public TServerTest {
+protected:
+    WebHeadDeadlineTest() {
+        FOptions.Web.RequestDeadlineMs = 120000;
+        FOptions.Web.HeadDeadlineMs = 300;
+    }
+};
+
+TEST_F(WebHeadDeadlineTest, AHalfSentHeadIsClosedAtItsOwnDeadline) {
+    StartServer();
+    const int fd = ConnectFrom(TTestClient::kThisHost, FServer->WebPort());
+    ASSERT_GE(fd, 0);
+    const std::string half = "GET /hostsa.txt HTTP/1.1\r\nHost: zumvo\r\n";
+    ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+    // Closed well before the whole request's deadline of two minutes.
+    bool closed = false;
+    for (int i = 0; i < 60 && !closed; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 1000) > 0) {
+            char buffer[512];
+            closed = read(fd, buffer, sizeof buffer) <= 0;
+        }
+    }
+    EXPECT_TRUE(closed) << "a head sent by halves kept its connection for a minute";
+    close(fd);
+}
+
+// Many hosts each with as many half-sent requests as it may have, for far longer than
+// the test runs: the threads are never theirs, so others are answered meanwhile.
+class WebCrowdTest : public TServerTest {
+protected:
+    WebCrowdTest() {
+        FOptions.Web.Threads = 8;
+        FOptions.Web.MaxPerAddress = 4;
+        FOptions.Web.MaxWaiting = 100;
+        FOptions.Web.HeadDeadlineMs = 300000;
+        FOptions.Web.RequestDeadlineMs = 300000;
+    }
+};
+
+TEST_F(WebCrowdTest, HalfSentRequestsFromManyHostsHoldNoThread) {
+    StartServer();
+    const uint16_t port = FServer->WebPort();
+    const std::string half = "GET / HTTP/1.1\r\nHost: zumvo\r\nX-Slow: ";
+    std::vector<int> slow;
+    std::vector<std::string> hosts;
+    for (int host = 0; host < 40; ++host) hosts.push_back("192.0.2." + std::to_string(host + 1));
+    for (const std::string& host : hosts)
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ConnectFrom(host.c_str(), port);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+            slow.push_back(fd);
+        }
+    // The server list and a page for yet another host, long before any slow head's deadline.
+    const std::string list = Fetch(kOtherHost, port, "/hostsa.txt", 20000);
+    EXPECT_NE(list.find("client_ver=1.5"), std::string::npos) << list;
+    const std::string home = Fetch(kOtherHost, port, "/", 20000);
+    EXPECT_EQ(home.rfind("HTTP/1.1 200", 0), 0u) << home.substr(0, 200);
+    // Past the cap over all addresses the oldest heads were dropped (told why, unless the
+    // close overtook the text).
+    int dropped = 0, told = 0;
+    for (const int fd : slow) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) continue;
+        ++dropped;
+        char buffer[1024];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0 && std::string(buffer, static_cast<std::size_t>(n)).find("The server is busy; try again in a moment") !=
+                         std::string::npos)
+            ++told;
+    }
+    EXPECT_GE(dropped, 160 - 100 - 2);
+    EXPECT_GT(told, 0);
+    for (const int fd : slow) TPlayedHosts::Close(fd);
 }
 
 TEST_F(WebGuardTest, AConnectionOverTheCapIsToldWhy) {

@@ -141,6 +141,92 @@ TEST_F(WebSiteTest, AnAddressMayRegisterOnlyAFewTimesAMinute) {
     EXPECT_EQ(refused, 2);
 }
 
+// Registration with roomy limits per address, so that every case gets to the name.
+class WebSiteNamesTest : public WebSiteTest {
+protected:
+    void SetUp() override {
+        FOptions.RegistrationsPerAddress = 100;
+        FOptions.RegistrationsAll = 100;
+        WebSiteTest::SetUp();
+    }
+};
+
+TEST_F(WebSiteNamesTest, NamesWithoutALetterOrHeldInTheGameAreRefused) {
+    auto gus = Guest("Gus");
+    const std::string bot(server::BotNames()[0]);
+    // The bots are in their room once the home page names them.
+    for (int i = 0; i < 50; ++i) {
+        const auto home = Http->Get("/");
+        if (home && home->body.find(bot) != std::string::npos) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    const TForm form = GetForm();
+    const struct {
+        std::string Name;
+        const char* Text;
+    } cases[] = {
+        {".", "at least one letter or digit"},
+        {"..", "at least one letter or digit"},
+        {"-_.", "at least one letter or digit"},
+        {"gus", "is in use in the game right now"},
+        {bot, "is in use in the game right now"},
+    };
+    for (const auto& c : cases) {
+        const auto res = Register(form, c.Name, "secret1", "secret1");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << c.Name;
+        EXPECT_NE(res->body.find(c.Text), std::string::npos) << c.Name << ": " << res->body;
+    }
+    // The guest keeps the name and its owner is not a member of the same name.
+    const auto missing = Http->Get("/players/gus");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    const auto fine = Register(form, "_x.", "secret1", "secret1");
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(fine->status, 200) << fine->body;
+}
+
+class WebSiteCapTest : public WebSiteTest {
+protected:
+    void SetUp() override {
+        FOptions.RegistrationsPerAddress = 100;
+        FOptions.RegistrationsAll = 3;
+        WebSiteTest::SetUp();
+    }
+};
+
+TEST_F(WebSiteCapTest, AllAddressesTogetherMayRegisterOnlyAFewTimesAMinute) {
+    const TForm form = GetForm();
+    std::vector<int> statuses;
+    for (int i = 0; i < 5; ++i) {
+        const auto res = Register(form, "q" + std::to_string(i), "secret1", "secret1");
+        ASSERT_TRUE(res);
+        statuses.push_back(res->status);
+        if (res->status == 429) {
+            EXPECT_NE(res->body.find("Too many registrations at the moment"), std::string::npos) << res->body;
+        }
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 429, 429}));
+}
+
+TEST(WebSitePages, ControlCharactersFromPlayersNeverReachThePageRaw) {
+    server::TMemberRecord m;
+    m.Name = "alice";
+    m.FullName = "Al\x07ice";
+    m.About = "\x1b[31mred\r\nnext\nthird\x7f end\xc2\x9b!";
+    const std::string page = server::PlayerPage(m, false);
+    const std::size_t start = page.find("<dt>Full name</dt>");
+    ASSERT_NE(start, std::string::npos);
+    const std::string shown = page.substr(start, page.find("</dl>") - start);
+    for (const char c : shown) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_FALSE(u < 0x20 || u == 0x7f) << "raw control character " << int(u) << " in " << shown;
+    }
+    EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Al\\x07ice"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\\x1B[31mred<br>next<br>third\\x7F end\\x9B!"), std::string::npos) << shown;
+}
+
 TEST(WebSitePages, MarkupFromPlayersIsShownAsText) {
     server::TMemberRecord m;
     m.Name = "<b>x</b>";

@@ -200,6 +200,32 @@ void Pictures() {
     Write("fuzz_image_decode", "jpeg", Prefixed(3, Text(kep::test::JpegFile(picture))));
 }
 
+// Web requests as browsers and the client send them, behind the two bytes that pick the
+// file's size (here 17 KiB: 0x80 | 10, 17).
+void WebRequests() {
+    const auto request = [](const std::string& headers) {
+        const std::string text = "GET /pictures/scene07-balloons.jpg HTTP/1.1\r\nHost: 127.0.0.1:7081\r\n" + headers +
+                                 "Connection: close\r\n\r\n";
+        TBytes out{0x80 | 10, 17};
+        out.insert(out.end(), text.begin(), text.end());
+        return out;
+    };
+    Write("fuzz_web_request", "no-range", request(""));
+    Write("fuzz_web_request", "one-range", request("Range: bytes=0-1023\r\n"));
+    Write("fuzz_web_request", "suffix-and-open", request("Range: bytes=-500, 9000-\r\n"));
+    Write("fuzz_web_request", "parts", request("Range: bytes=0-9,100-199,1000-1099\r\n"));
+    std::string many = "Range: bytes=0-0";
+    for (int i = 1; i < 200; ++i) many += "," + std::to_string(i * 2) + "-" + std::to_string(i * 2);
+    Write("fuzz_web_request", "many-ranges", request(many + "\r\n"));
+    Write("fuzz_web_request", "overlapping", request("range: BYTES=0-99,50-149\r\n"));
+    Write("fuzz_web_request", "chunked", request("Transfer-Encoding: chunked\r\n"));
+    Write("fuzz_web_request", "gzip", request("Content-Encoding: gzip\r\nContent-Length: 20\r\n"));
+    const std::string post = "POST /register HTTP/1.1\nHost: zumvo\nContent-Length: 5\n\nname=";
+    TBytes bare{4, 0};
+    bare.insert(bare.end(), post.begin(), post.end());
+    Write("fuzz_web_request", "bare-lf-post", bare);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +242,7 @@ int main(int argc, char** argv) {
         Profiles();
         Packs();
         Pictures();
+        WebRequests();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zumvo-fuzz-seeds: %s\n", e.what());
         return 1;
