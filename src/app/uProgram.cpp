@@ -77,7 +77,10 @@ TProgram::TProgram(const TAppOptions& options, std::unique_ptr<ui::TPrompts> pro
     }
     ReportUnreadableSettings(FProfile, *FPrompts);
     FProfile.Save(kSettingsFileName, true);
+    // After the save: one-run addresses never reach kep.ini (the SERVICE keys are not written).
     if (!options.ServerListUrl.empty()) FProfile.ServerListUrl = options.ServerListUrl;
+    if (!options.WebHost.empty()) FProfile.WebHost = options.WebHost;
+    if (!options.WebSite.empty()) FProfile.WebSite = options.WebSite;
 
     FEngine = std::make_unique<TKepClient>(&FProfile);
     ui::Guard([this] { FEngine->LoadSettings(); });
