@@ -87,6 +87,8 @@ TProgram::TProgram(const TAppOptions& options, std::unique_ptr<ui::TPrompts> pro
 
     QApplication::setApplicationName("zumvo");
     QApplication::setApplicationDisplayName("Zumvo");
+    // Lets the desktop match the windows to the installed entry (and its icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZUMVO_APP_ID));
     FLook = std::make_unique<ui::TLook>();
     FContext = std::make_unique<ui::TUiContext>(
         ui::TUiContext{*FEngine, FProfile, FSounds, *FPrompts, *FLook, SystemClock()});
