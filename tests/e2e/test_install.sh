@@ -21,8 +21,8 @@ for f in bin/zumvo bin/zumvo-cli bin/zumvo-server bin/zumvo-pack \
          share/zumvo/skins/Dusk.dat share/zumvo/skins/Dusk.ini \
          share/applications/org.zumvo.Zumvo.desktop share/metainfo/org.zumvo.Zumvo.metainfo.xml \
          share/icons/hicolor/48x48/apps/zumvo.png share/icons/hicolor/256x256/apps/zumvo.png \
-         share/man/man1/zumvo.1 share/man/man1/zumvo-cli.1 share/man/man1/zumvo-server.1 \
-         share/man/man1/zumvo-pack.1; do
+         share/man/man1/zumvo.1.gz share/man/man1/zumvo-cli.1.gz share/man/man1/zumvo-server.1.gz \
+         share/man/man1/zumvo-pack.1.gz share/doc/zumvo/copyright; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 entry="$prefix/share/applications/org.zumvo.Zumvo.desktop"
