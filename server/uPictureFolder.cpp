@@ -67,6 +67,11 @@ std::string TPictureFolder::Check(const std::string& path, const TPhotoLimits& l
     return tooLarge(picture->Width, picture->Height);
 }
 
+bool TPictureFolder::IsUsable(const std::string& name) const {
+    std::lock_guard<std::mutex> g(FUsableLock);
+    return FUsable.count(name) != 0;
+}
+
 const std::vector<std::string>& TPictureFolder::Refresh() {
     std::map<std::string, TSeen> seen;
     bool changed = false;
@@ -95,6 +100,10 @@ const std::vector<std::string>& TPictureFolder::Refresh() {
     FNames.clear();
     for (const auto& [name, state] : FSeen)
         if (state.Usable) FNames.push_back(name);
+    {
+        std::lock_guard<std::mutex> g(FUsableLock);
+        FUsable = std::set<std::string>(FNames.begin(), FNames.end());
+    }
     if (FNames.empty()) {
         if (!FEmptyTold) LogWarning("pictures: \"" + FFolder + "\" holds no usable picture; rounds have none until it does");
         FEmptyTold = true;

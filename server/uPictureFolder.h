@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ public:
     // and only new or changed files are read and checked.
     const std::vector<std::string>& Refresh();
     const std::vector<std::string>& Names() const { return FNames; }
+    // Whether the name is one of the usable pictures of the last look; safe on any thread.
+    bool IsUsable(const std::string& name) const;
     const std::string& Folder() const { return FFolder; }
 
     // Why the picture can not be used, or empty when it can: the photo limits on its bytes,
@@ -36,6 +40,8 @@ private:
     TPhotoLimits FLimits;
     std::map<std::string, TSeen> FSeen;
     std::vector<std::string> FNames;
+    mutable std::mutex FUsableLock;
+    std::set<std::string> FUsable;  // FNames, for other threads
     bool FRead = false;
     bool FEmptyTold = false;
 };

@@ -250,6 +250,10 @@ TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>(std::move(
         res.set_content(impl.GameAddress + "\r\nclient_ver=1.5\r\nserver_ver=1.5\r\n", "text/plain");
     });
     server.Get(R"(/pictures/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
+        if (impl.Config.PictureServed && !impl.Config.PictureServed(req.matches[1].str())) {
+            Refuse(res, 404, "Not found");
+            return;
+        }
         impl.ServeFolder(impl.Config.PicturesDir, req, res);
     });
     server.Get(R"(/photos/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {

@@ -95,6 +95,8 @@ void TZumvoServer::Start() {
     web.Bind = FOptions.Bind;
     web.Port = FOptions.WebPort;
     web.PicturesDir = pictures;
+    if (FParts->Pictures)
+        web.PictureServed = [folder = FParts->Pictures.get()](const std::string& name) { return folder->IsUsable(name); };
     web.PhotosDir = (fs::path(FDataDir) / "photos").string();
     web.DatabasePath = database;
     web.HashCost = FOptions.HashCost;

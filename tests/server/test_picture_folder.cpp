@@ -133,6 +133,13 @@ TEST_F(PictureFolderTest, ThreePicturesAreServedAndShownInRotation) {
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         EXPECT_EQ(res->body, bytes) << name;
     }
+    // Nothing else of the host's folder is served.
+    WriteBytes(folder / "diary.txt", "private");
+    for (const char* name : {"broken.jpg", "diary.txt"}) {
+        const auto res = http.Get(std::string("/pictures/") + name);
+        ASSERT_TRUE(res) << name;
+        EXPECT_EQ(res->status, 404) << name;
+    }
 }
 
 TEST_F(PictureFolderTest, AMissingFolderStopsTheStart) {
