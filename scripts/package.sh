@@ -38,6 +38,15 @@ done
 ! grep -q '^/usr/local\|^/home\|^/tmp' <<<"$contents" || fail "holds files outside /usr: $(grep '^/usr/local\|^/home\|^/tmp' <<<"$contents")"
 dpkg-deb --info "$deb" | grep -q ' md5sums' || fail "has no md5sums"
 
+# The unpacked programs run and find their data under usr/share/zumvo.
+unpacked=$(mktemp -d -t zumvo-deb.XXXXXX)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+"$unpacked/usr/bin/zumvo-pack" list --skin-key "$unpacked/usr/share/zumvo/skins/Classic.dat" | grep -q '^timer.bmp$' \
+  || fail "the packed pack tool does not list the packed Classic skin"
+"$unpacked/usr/bin/zumvo-server" --help | grep -q -- '--pictures DIR' || fail "the packed service does not run"
+QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/zumvo" --version | grep -qx 'zumvo 1.5' || fail "the packed client does not run"
+
 # Errors fail the package; warnings are shown.
 echo "package: lintian"
 lintian --fail-on error --tag-display-limit 0 "$deb"
