@@ -100,10 +100,13 @@ std::optional<std::string> TKepChatLog::Record(const TKepClient& engine, uint8_t
             line = "<" + sender + "> " + text;
         }
         break;
+    // As the chat shows them: only the current room's, and only what the room kept.
     case mkRoom:
+        if (!message || roomId != engine.CurrentRoomId()) return std::nullopt;
         line = "<" + sender + "> " + text;
         break;
     case mkAction:
+        if (!message || roomId != engine.CurrentRoomId()) return std::nullopt;
         line = "* " + sender + " " + text;
         break;
     case mkNotice:

@@ -25,9 +25,9 @@ public:
     // characters.
     static std::string SafeFileName(const std::string& name);
 
-    // Writes the line of one chat event of the engine when it belongs to a conversation (room
-    // lines, actions and notices to their room, private messages to the other user); the
-    // program's own information and error lines are not kept. Returns a text for the chat
+    // Writes the line of one chat event of the engine when it belongs to a conversation (the
+    // current room's lines, actions and notices to the room, private messages to the other
+    // user); the program's own information and error lines are not kept. Returns a text for the chat
     // when this write failed and the last one did not.
     std::optional<std::string> Record(const TKepClient& engine, uint8_t kind, int32_t roomId,
                                       const std::string& from, const std::string& text,

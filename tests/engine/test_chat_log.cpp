@@ -144,6 +144,7 @@ TEST_F(ChatLog, EngineEventsGoToTheirConversations) {
     deliver(mkNotice, 7, "server", "", "Joins: carl");
     engine->ShowInfoLine("only for me", "");  // the program's own line: not kept
     deliver(mkRoom, 7, "carl", "", "two\nlines");
+    deliver(mkRoom, 12, "dan", "", "another room's line, not shown");
 
     const auto lines = [&](const std::string& file) {
         std::vector<std::string> out;
