@@ -82,16 +82,25 @@ if ! listening 7080 && ! listening 7081; then
   listening 7081 && fail "the service still runs after the client ended"
 fi
 
-# Taken default ports: another service holds them on 127.0.0.1.
-if ! listening 7080 && ! listening 7081; then
-  "$build/server/zumvo-server" --bind 127.0.0.1 --game-port 7080 --web-port 7081 --data "$work/blocker" \
-    --quiet >"$work/blocker.out" 2>&1 &
-  blocker_pid=$!
-  for _ in $(seq 1 100); do grep -q 'web 127' "$work/blocker.out" && break; sleep 0.1; done
-fi
-listening 7081 || fail "could not take port 7081 for the test: $(cat "$work/blocker.out" 2>/dev/null)"
-run taken
-port=$(check taken)
-[ "$port" != 7081 ] || fail "the web port 7081 was taken, yet the client was pointed at it"
-grep -q '^The default ports 7080 and 7081 are taken' "$work/taken.out" || fail "no word of the taken ports: $(cat "$work/taken.out")"
+# Taken default ports: another service holds both, or only the web one, on 127.0.0.1.
+stop_blocker() {
+  if [ -n "$blocker_pid" ]; then kill "$blocker_pid" 2>/dev/null || true; wait "$blocker_pid" 2>/dev/null || true; fi
+  blocker_pid=
+}
+for held in "7080 7081" "0 7081"; do
+  name=taken-${held// /-}
+  if ! listening 7080 && ! listening 7081; then
+    rm -f "$work/blocker.out"
+    "$build/server/zumvo-server" --bind 127.0.0.1 --game-port "${held% *}" --web-port "${held#* }" \
+      --data "$work/blocker" --quiet >"$work/blocker.out" 2>&1 &
+    blocker_pid=$!
+    for _ in $(seq 1 100); do grep -q 'web 127' "$work/blocker.out" 2>/dev/null && break; sleep 0.1; done
+  fi
+  listening 7081 || fail "could not take port 7081 for the test: $(cat "$work/blocker.out" 2>/dev/null)"
+  run "$name"
+  port=$(check "$name")
+  [ "$port" != 7081 ] || fail "the web port 7081 was taken ($held), yet the client was pointed at it"
+  grep -q '^The default ports 7080 and 7081 are taken' "$work/$name.out" || fail "no word of the taken ports: $(cat "$work/$name.out")"
+  stop_blocker
+done
 echo "make run points the client at the service it started"
