@@ -120,7 +120,15 @@ void TZumvoServer::Start() {
     core.Passwords = passwords;
     p.Core = std::make_unique<TServerCore>(core, *p.Accounts, rooms, std::move(pictureNames),
                                            SystemClock(), millis, p.Game->WorkRunner());
-    if (p.Pictures) p.Core->SetPictureSource([folder = p.Pictures.get()] { return folder->Refresh(); });
+    // Looked at again before a round, but not more than once a second for all the rooms.
+    if (p.Pictures)
+        p.Core->SetPictureSource([folder = p.Pictures.get(), millis, last = int64_t{-1000}]() mutable {
+            if (const int64_t now = millis(); now - last >= 1000) {
+                last = now;
+                return folder->Refresh();
+            }
+            return folder->Names();
+        });
     p.Core->OnShutdown = [this](const std::string&) { FShutdownRequested.store(true); };
     p.Bots = std::make_unique<TBots>(*p.Core, *p.Accounts, FOptions.Bots, FOptions.Fast,
                                      FOptions.Core.Seed);

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kep::ui {
@@ -42,7 +43,9 @@ QWidget* TFormSettings::BuildInterfacePage() {
     cbShowConnectedTime = check("cbShowConnectedTime", "Show connection time");
     cbShowSendButton = check("cbShowSendButton", "Show 'send' button");
     cbKeepChatLogs = check("cbKeepChatLogs", "Keep chat logs on disk");
-    cbKeepChatLogs->setToolTip(QString::fromStdString(TKepChatLog::DefaultFolder()));
+    cbKeepChatLogs->setToolTip(Qt::convertFromPlainText(
+        "Every room's and private conversation's lines are appended to files in " +
+        QString::fromStdString(TKepChatLog::DefaultFolder())));
     outer->addWidget(gbMisc);
 
     auto* gbSkins = new QGroupBox(" Skins ", page);
