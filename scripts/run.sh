@@ -41,6 +41,8 @@ start_server() {
 }
 
 if ! start_server 7080 7081; then
+  # Any other failure would only repeat on other ports.
+  grep -q 'cannot listen on\|cannot bind' "$log" || { echo "The game service did not start; see $log" >&2; exit 1; }
   echo "The default ports 7080 and 7081 are taken: the service uses free ones for this run."
   start_server 0 0 || { echo "The game service did not start; see $log" >&2; exit 1; }
 fi

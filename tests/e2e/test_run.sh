@@ -103,4 +103,16 @@ for held in "7080 7081" "0 7081"; do
   grep -q '^The default ports 7080 and 7081 are taken' "$work/$name.out" || fail "no word of the taken ports: $(cat "$work/$name.out")"
   stop_blocker
 done
+# A service that can not start for another reason is said to have failed, not to have found
+# its ports taken, and no client is started.
+mkdir -p "$work/broken"
+echo "not a folder" >"$work/broken/zumvo-server"
+if DISPLAY=:zumvo-test ZUMVO_RUN_CLIENT="$work/client" ZUMVO_RUN_TEST_OUT="$work/broken.client" \
+     XDG_DATA_HOME="$work/broken" TMPDIR="$work" timeout 120 bash "$source_dir/scripts/run.sh" "$build" \
+     >"$work/broken.out" 2>&1; then
+  fail "run.sh succeeded without a service: $(cat "$work/broken.out")"
+fi
+grep -q '^The game service did not start; see ' "$work/broken.out" || fail "no word of the failed start: $(cat "$work/broken.out")"
+grep -q 'taken' "$work/broken.out" && fail "a failed start was called taken ports: $(cat "$work/broken.out")"
+[ ! -e "$work/broken.client" ] || fail "the client was started without a service"
 echo "make run points the client at the service it started"
