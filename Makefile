@@ -7,24 +7,35 @@ BUILD_TSAN ?= build-tsan
 FUZZ_SECONDS ?= 30
 GENERATOR := -G Ninja
 
-.PHONY: setup build run test test-sanitize test-tsan fuzz fuzz-seeds bench clean
+.PHONY: setup build run test package test-sanitize test-tsan fuzz fuzz-seeds bench clean
 
 setup:
 	@bash scripts/setup.sh
 
 build: setup
+	@echo "build: configuring $(BUILD)/"
 	@cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@echo "build: compiling everything with $(JOBS) jobs (the first time takes several minutes)"
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Builds only what it starts: the programs and their assets, not the tests and benchmarks.
 run: setup
+	@echo "run: configuring $(BUILD)/"
 	@cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@echo "run: compiling the programs and drawing their assets with $(JOBS) jobs (the first time takes a few minutes)"
 	@cmake --build $(BUILD) -j $(JOBS) --target zumvo_run
 	@bash scripts/run.sh $(BUILD)
 
 test: build
 	@QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy} \
 	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude fuzz
+
+# The Debian package from the same build tree (only what it holds is built), checked with
+# dpkg-deb and lintian: $(BUILD)/package/zumvo_VERSION-1_ARCH.deb.
+package: setup
+	@cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target zumvo_installables
+	@bash scripts/package.sh $(BUILD)
 
 test-sanitize: setup
 	@cmake -S . -B $(BUILD_ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZUMVO_SANITIZE=ON \

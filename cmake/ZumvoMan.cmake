@@ -1,5 +1,5 @@
 # Manual pages, made at build time from each program's own --help by help2man, installed
-# into share/man/man1. Without help2man (scripts/setup.sh installs it) they are skipped.
+# into share/man/man1 compressed (gzip -n: the same bytes at every build, as Debian wants). Without help2man (scripts/setup.sh installs it) they are skipped.
 find_program(ZUMVO_HELP2MAN help2man)
 if(NOT ZUMVO_HELP2MAN)
   message(WARNING "help2man is missing (scripts/setup.sh installs it): no manual pages")
@@ -20,6 +20,10 @@ function(zumvo_man target description)
     DEPENDS ${target}
     COMMENT "Manual page of ${target}"
     VERBATIM)
-  add_custom_target(${target}_man ALL DEPENDS ${_page})
-  install(FILES ${_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  add_custom_command(OUTPUT ${_page}.gz
+    COMMAND gzip -9nkf ${_page}
+    DEPENDS ${_page}
+    VERBATIM)
+  add_custom_target(${target}_man ALL DEPENDS ${_page}.gz)
+  install(FILES ${_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

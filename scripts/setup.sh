@@ -18,6 +18,8 @@ packages=(
   fonts-liberation espeak-ng sox libsox-fmt-mp3 lame
   # manual pages
   help2man
+  # the desktop entry, the AppStream metadata and the Debian package
+  desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()
@@ -25,11 +27,17 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+  echo "setup: all ${#packages[@]} packages are installed"
+  exit 0
+fi
 
-echo "setup: installing ${missing[*]}"
+echo "setup: installing ${#missing[@]} of ${#packages[@]} packages: ${missing[*]}"
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+echo "setup: reading the package lists (apt-get update)"
 "${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "setup: downloading and installing (apt-get install)"
+"${sudo[@]}" apt-get install -y --no-install-recommends -o Dpkg::Progress-Fancy=0 "${missing[@]}"
+echo "setup: done"

@@ -54,6 +54,8 @@ public:
     // Moves games on, lets bots act, ends idle sessions and due shutdowns.
     void Tick();
     void AddTickHook(std::function<void(int64_t)> hook) { FTickHooks.push_back(std::move(hook)); }
+    // Asked for the pictures anew before each round's (a folder that may change meanwhile).
+    void SetPictureSource(std::function<std::vector<std::string>()> source) { FPictureSource = std::move(source); }
     // Told of every room line, action and private message that went out (bots answer).
     using TChatHook = std::function<void(const TServerUser& from, uint8_t kind, int32_t roomId,
                                          const TServerUser* to, const std::string& text)>;
@@ -186,6 +188,7 @@ private:
     TCoreConfig FConfig;
     TAccounts& FAccounts;
     std::vector<std::string> FPictures;
+    std::function<std::vector<std::string>()> FPictureSource;
     TClock& FClock;
     TMillis FMillis;
     TWorkRunner& FWork;

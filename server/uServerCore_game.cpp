@@ -7,6 +7,7 @@
 #include "protocol/uVocabulary.h"
 #include "server/uNames.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kep::server {
@@ -29,11 +30,15 @@ void TServerCore::TickGames(int64_t now) {
 }
 
 std::string TServerCore::ChoosePicture(TServerRoom& room) {
+    if (FPictureSource) FPictures = FPictureSource();
     if (FPictures.empty()) return {};
+    // In rotation: the one after the room's last, so a room sees every picture before any
+    // comes again (and never the same twice in a row); a room starts at a random place.
     const std::size_t n = FPictures.size();
-    std::size_t index = FRandom() % n;
-    // The same picture twice in a row looks like a fault.
-    if (FPictures[index] == room.LastPicture && n > 1) index = (index + 1 + FRandom() % (n - 1)) % n;
+    const auto last = std::find(FPictures.begin(), FPictures.end(), room.LastPicture);
+    std::size_t index = last == FPictures.end()
+                            ? static_cast<std::size_t>(FRandom() % n)
+                            : (static_cast<std::size_t>(last - FPictures.begin()) + 1) % n;
     room.LastPicture = FPictures[index];
     return room.LastPicture;
 }

@@ -81,7 +81,8 @@ Options:
   --public-host HOST   host written into hostsa.txt and picture addresses
                        (default: the bind address)
   --data DIR           data folder (default $XDG_DATA_HOME/zumvo-server)
-  --pictures DIR       round pictures (default DATA/pictures; drawn when empty)
+  --pictures DIR       the host's own round pictures (PNG, JPEG, GIF, BMP; read again
+                       when the folder changes); default: drawn ones in DATA/pictures
   --bots N             bot players in the open rooms (default 0)
   --fast               short game states (1-2 s each, 3 rounds), for trying out and tests
   --rounds N           rounds per game (default 5, fast 3)

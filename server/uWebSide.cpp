@@ -439,6 +439,10 @@ TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>(std::move(
         res.set_content(serverList(), "text/plain");
     });
     server.Get(R"(/pictures/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
+        if (impl.Config.PictureServed && !impl.Config.PictureServed(req.matches[1].str())) {
+            Refuse(res, 404, "Not found");
+            return;
+        }
         impl.ServeFolder(impl.Config.PicturesDir, req, res);
     });
     server.Get(R"(/photos/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
@@ -465,6 +469,12 @@ TWebSide::~TWebSide() { Stop(); }
 int TWebSide::Bind() {
     httplib::Server& server = FImpl->Server;
     const std::string& host = FImpl->Config.Bind;
+    // cpp-httplib's own options set SO_REUSEPORT, with which a second service binds the same
+    // port and takes half its requests; a taken port must fail the start instead.
+    server.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (FImpl->Config.Port == 0) {
         FPort = server.bind_to_any_port(host);
         if (FPort <= 0) throw Exception("cannot bind the web side to " + host + ", any port");

@@ -26,6 +26,9 @@ struct TWebConfig {
     std::string Bind = "127.0.0.1";
     int Port = 7081;  // 0 picks a free port
     std::string PicturesDir;
+    // When set, only the pictures it allows are served (a host's own folder may hold more).
+    // Called on web threads.
+    std::function<bool(const std::string& name)> PictureServed;
     std::string PhotosDir;
     std::string DatabasePath;
     THashCost HashCost = THashCost::Interactive;

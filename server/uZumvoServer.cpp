@@ -3,6 +3,7 @@
 #include "server/uAccounts.h"
 #include "server/uBots.h"
 #include "server/uGameServer.h"
+#include "server/uPictureFolder.h"
 #include "server/uPictures.h"
 #include "server/uRoomsFile.h"
 #include "server/uWebSide.h"
@@ -46,6 +47,7 @@ struct TZumvoServer::TParts {
     std::unique_ptr<TGameServer> Game;
     std::unique_ptr<TServerCore> Core;
     std::unique_ptr<TBots> Bots;
+    std::unique_ptr<TPictureFolder> Pictures;  // --pictures DIR: the host's own
     bool Running = false;
 
     int64_t Millis() const {
@@ -71,7 +73,17 @@ void TZumvoServer::Start() {
     TParts& p = *FParts;
     p.Accounts = std::make_unique<TAccounts>(database, FOptions.HashCost);
     const std::vector<TRoomConfig> rooms = LoadOrCreateRoomsFile((fs::path(FDataDir) / "rooms.ini").string());
-    std::vector<std::string> pictureNames = PreparePictures(pictures);
+    // The host's own pictures when named, else the drawn ones in the data folder.
+    std::vector<std::string> pictureNames;
+    if (FOptions.PicturesDir.empty()) {
+        pictureNames = PreparePictures(pictures);
+    } else {
+        std::error_code error;
+        if (!fs::is_directory(pictures, error))
+            throw Exception("the pictures folder \"" + pictures + "\" is not a folder");
+        FParts->Pictures = std::make_unique<TPictureFolder>(pictures, FOptions.Photos);
+        pictureNames = FParts->Pictures->Refresh();
+    }
 
     const auto millis = [parts = FParts.get()] { return parts->Millis(); };
     // Logons and photo uploads count wrong passwords together.
@@ -84,6 +96,8 @@ void TZumvoServer::Start() {
     web.Bind = FOptions.Bind;
     web.Port = FOptions.WebPort;
     web.PicturesDir = pictures;
+    if (FParts->Pictures)
+        web.PictureServed = [folder = FParts->Pictures.get()](const std::string& name) { return folder->IsUsable(name); };
     web.PhotosDir = (fs::path(FDataDir) / "photos").string();
     web.DatabasePath = database;
     web.HashCost = FOptions.HashCost;
@@ -133,6 +147,15 @@ void TZumvoServer::Start() {
     core.Passwords = passwords;
     p.Core = std::make_unique<TServerCore>(core, *p.Accounts, rooms, std::move(pictureNames),
                                            SystemClock(), millis, p.Game->WorkRunner());
+    // Looked at again before a round, but not more than once a second for all the rooms.
+    if (p.Pictures)
+        p.Core->SetPictureSource([folder = p.Pictures.get(), millis, last = int64_t{-1000}]() mutable {
+            if (const int64_t now = millis(); now - last >= 1000) {
+                last = now;
+                return folder->Refresh();
+            }
+            return folder->Names();
+        });
     p.Core->OnShutdown = [this](const std::string&) { FShutdownRequested.store(true); };
     p.Bots = std::make_unique<TBots>(*p.Core, *p.Accounts, FOptions.Bots, FOptions.Fast,
                                      FOptions.Core.Seed);

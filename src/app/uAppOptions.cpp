@@ -1,43 +1,81 @@
 #include "app/uAppOptions.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace kep::app {
+
+namespace {
+
+// An http or https address with a host and no blanks or control characters: anything else
+// would only fail later, at the first download, with a less helpful message.
+bool IsWebAddress(const std::string& text) {
+    std::size_t scheme = 0;
+    for (const char* prefix : {"http://", "https://"}) {
+        const std::string p(prefix);
+        if (text.size() > p.size() && std::equal(p.begin(), p.end(), text.begin(), [](char a, char b) {
+                return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+            }))
+            scheme = p.size();
+    }
+    if (scheme == 0) return false;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+    return true;
+}
+
+} // namespace
 
 std::optional<TAppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& message) {
     TAppOptions options;
+    const std::array<std::pair<std::string, std::string TAppOptions::*>, 3> addresses = {{
+        {"--server-list", &TAppOptions::ServerListUrl},
+        {"--web-host", &TAppOptions::WebHost},
+        {"--web-site", &TAppOptions::WebSite},
+    }};
+    auto fail = [&message](const std::string& text) {
+        message = "zumvo: " + text + "\n" + UsageText();
+        return std::nullopt;
+    };
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             options.Help = true;
-        } else if (a == "--version") {
+            continue;
+        }
+        if (a == "--version") {
             options.Version = true;
-        } else if (a == "--server-list" || a.starts_with("--server-list=")) {
+            continue;
+        }
+        bool known = false;
+        for (const auto& [name, field] : addresses) {
+            if (a != name && !a.starts_with(name + "=")) continue;
+            known = true;
             std::string url;
-            if (a == "--server-list") {
-                if (i + 1 >= args.size()) {
-                    message = "zumvo: --server-list needs an address\n" + UsageText();
-                    return std::nullopt;
-                }
+            if (a == name) {
+                if (i + 1 >= args.size()) return fail(name + " needs an address");
                 url = args[++i];
             } else {
-                url = a.substr(std::string("--server-list=").size());
+                url = a.substr(name.size() + 1);
             }
-            if (url.empty()) {
-                message = "zumvo: --server-list needs an address\n" + UsageText();
-                return std::nullopt;
-            }
-            options.ServerListUrl = url;
-        } else if (a.starts_with("--")) {
-            message = "zumvo: unknown option " + a + "\n" + UsageText();
-            return std::nullopt;
+            if (url.empty()) return fail(name + " needs an address");
+            // The same rule the settings store applies to these keys.
+            if (!IsWebAddress(url)) return fail(name + " needs an http:// or https:// address, not " + url);
+            options.*field = url;
         }
+        if (!known && a.starts_with("--")) return fail("unknown option " + a);
         // Anything else is Qt's (-platform offscreen, -style ...).
     }
     return options;
 }
 
 std::string UsageText() {
-    return "Usage: zumvo [--server-list URL] [--help] [--version]\n"
+    return "Usage: zumvo [--server-list URL] [--web-host URL] [--web-site URL] [--help] [--version]\n"
            "  --server-list URL  read the game servers from URL for this run (not stored)\n"
+           "  --web-host URL     upload the profile photo to URL for this run (not stored)\n"
+           "  --web-site URL     the service's site, linked from the About box and the update\n"
+           "                     notice, for this run (not stored)\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "Settings are kept in kep.ini in the store folder (~/.local/share/Kep/ by default).\n"

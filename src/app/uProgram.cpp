@@ -77,13 +77,18 @@ TProgram::TProgram(const TAppOptions& options, std::unique_ptr<ui::TPrompts> pro
     }
     ReportUnreadableSettings(FProfile, *FPrompts);
     FProfile.Save(kSettingsFileName, true);
+    // After the save: one-run addresses never reach kep.ini (the SERVICE keys are not written).
     if (!options.ServerListUrl.empty()) FProfile.ServerListUrl = options.ServerListUrl;
+    if (!options.WebHost.empty()) FProfile.WebHost = options.WebHost;
+    if (!options.WebSite.empty()) FProfile.WebSite = options.WebSite;
 
     FEngine = std::make_unique<TKepClient>(&FProfile);
     ui::Guard([this] { FEngine->LoadSettings(); });
 
     QApplication::setApplicationName("zumvo");
     QApplication::setApplicationDisplayName("Zumvo");
+    // Lets the desktop match the windows to the installed entry (and its icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZUMVO_APP_ID));
     FLook = std::make_unique<ui::TLook>();
     FContext = std::make_unique<ui::TUiContext>(
         ui::TUiContext{*FEngine, FProfile, FSounds, *FPrompts, *FLook, SystemClock()});

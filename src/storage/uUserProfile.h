@@ -90,6 +90,7 @@ public:
     bool HideTaskbar = false, AlwaysOnTop = false, IncludeTimeBeforeName = false,
          ShowConnectedTime = false, ShowSendButton = false, AutoHeightGameArea = true,
          AutoJumpCaret = true;
+    bool KeepChatLogs = false;  // every conversation appended to $XDG_DATA_HOME/zumvo/logs
     int MusicVolume = 255, SoundVolume = 255;  // 0..255
     bool MuteMusic = false, MuteSound = false, MuteAll = false;
     std::vector<std::string> Playlist;       // track names inside the music packs

@@ -2,7 +2,8 @@
 # Installs the build into a temporary prefix, then runs the installed service and terminal
 # client from another folder: the files land where they belong and the programs find them.
 set -euo pipefail
-build=${1:?usage: test_install.sh BUILD_DIR}
+build=${1:?usage: test_install.sh BUILD_DIR [SOURCE_DIR]}
+source_dir=${2:-$(dirname "$0")/../..}
 prefix=$(mktemp -d -t zumvo-install.XXXXXX)
 server_pid=
 cleanup() {
@@ -18,13 +19,28 @@ for f in bin/zumvo bin/zumvo-cli bin/zumvo-server bin/zumvo-pack \
          share/zumvo/sfx.dat share/zumvo/music/zumvo.dat \
          share/zumvo/skins/Classic.dat share/zumvo/skins/Classic.ini \
          share/zumvo/skins/Dusk.dat share/zumvo/skins/Dusk.ini \
-         share/applications/zumvo.desktop \
+         share/applications/org.zumvo.Zumvo.desktop share/metainfo/org.zumvo.Zumvo.metainfo.xml \
          share/icons/hicolor/48x48/apps/zumvo.png share/icons/hicolor/256x256/apps/zumvo.png \
-         share/man/man1/zumvo.1 share/man/man1/zumvo-cli.1 share/man/man1/zumvo-server.1 \
-         share/man/man1/zumvo-pack.1; do
+         share/man/man1/zumvo.1.gz share/man/man1/zumvo-cli.1.gz share/man/man1/zumvo-server.1.gz \
+         share/man/man1/zumvo-pack.1.gz share/doc/zumvo/copyright; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
-grep -q '^Exec=zumvo' "$prefix/share/applications/zumvo.desktop" || fail "the desktop entry has no Exec line"
+entry="$prefix/share/applications/org.zumvo.Zumvo.desktop"
+metainfo="$prefix/share/metainfo/org.zumvo.Zumvo.metainfo.xml"
+grep -q '^Exec=zumvo$' "$entry" || fail "the desktop entry has no Exec line"
+# What software centres and desktops check before they list the program.
+out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "desktop-file-validate: $out"
+out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
+grep -q '<launchable type="desktop-id">org.zumvo.Zumvo.desktop</launchable>' "$metainfo" \
+  || fail "the metadata does not launch the installed desktop entry"
+grep -q '<release version="1.5"' "$metainfo" || fail "the metadata names no release 1.5"
+# Each screenshot it names is one of ours.
+shots=$(grep -o '/screenshots/[a-z_]*\.png' "$metainfo")
+[ -n "$shots" ] || fail "the metadata names no screenshots"
+for shot in $shots; do
+  [ -f "$source_dir/data$shot" ] || fail "the metadata names $shot, which data/screenshots does not hold"
+done
 
 # Everything from a folder that holds none of the build.
 cd /

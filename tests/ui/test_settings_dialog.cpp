@@ -179,6 +179,9 @@ TEST_F(SettingsDialog, KepIniAfterOkHoldsWhatTheDialogShowedAndCancelLeavesIt) {
         prompts.Colours.push_back(QColor(1, 2, 3));
         QTest::mouseClick(Find<TColorSwatch>(form, "tFontColorAway"), Qt::LeftButton);
         Find<QCheckBox>(form, "cbShowSendButton")->setChecked(true);
+        auto* logs = Find<QCheckBox>(form, "cbKeepChatLogs");
+        EXPECT_FALSE(logs->isChecked());  // off unless asked for
+        logs->setChecked(true);
         Find<QCheckBox>(form, "cbFontMeItalic")->setChecked(false);
         Find<QSlider>(form, "slSfx")->setValue(64);
         QTest::mouseClick(Find<QPushButton>(form, "btMuteMusic"), Qt::LeftButton);
@@ -212,6 +215,7 @@ TEST_F(SettingsDialog, KepIniAfterOkHoldsWhatTheDialogShowedAndCancelLeavesIt) {
     EXPECT_EQ(again.UsersListFont.Size, 14);
     EXPECT_EQ(again.AwayColor, 0x030201U);
     EXPECT_TRUE(again.ShowSendButton);
+    EXPECT_TRUE(again.KeepChatLogs);
     EXPECT_FALSE(again.MeItalic);
     EXPECT_EQ(again.SoundVolume, 64);
     EXPECT_TRUE(again.MuteMusic);

@@ -122,6 +122,13 @@ void TChatPane::AddChatLine(uint8_t kind, int32_t roomId, const std::string& fro
                             const std::string& text, const TKepMessage* message) {
     Guard([&] { AddLine(kind, roomId, from, text, message, true); });
     PostScrollToBottom();
+    if (FContext.Profile.KeepChatLogs) Guard([&] { KeepInLog(kind, roomId, from, text, message); });
+}
+
+void TChatPane::KeepInLog(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text,
+                          const TKepMessage* message) {
+    if (const auto failure = FChatLog.Record(FContext.Engine, kind, roomId, from, text, message))
+        FContext.Engine.ShowInfoLine(*failure, std::string());
 }
 
 void TChatPane::AddLine(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text,

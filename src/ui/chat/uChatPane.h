@@ -1,6 +1,7 @@
 #pragma once
 // The chat pane pMessages: the lines mMessages, the input eMessage and the send button
 // btSend (shown only with ShowSendButton).
+#include "engine/uKepChatLog.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
 #include <QWidget>
@@ -69,6 +70,9 @@ private:
                  const TKepMessage* message, bool sideEffects);
     void AppendLine(const TChatLine& line);
     void ClearLines();
+    // With KeepChatLogs: the line into its conversation's log; a failure said once in the chat.
+    void KeepInLog(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text,
+                   const TKepMessage* message);
     void PostScrollToBottom();
     void InputChanged();
     bool InputKey(int key);
@@ -84,6 +88,7 @@ private:
     int FChatSelLength = 0;
     bool FScrollPosted = false;
     bool FCutting = false;
+    TKepChatLog FChatLog;
 };
 
 } // namespace kep::ui

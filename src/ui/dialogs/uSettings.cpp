@@ -127,6 +127,7 @@ void TFormSettings::LoadFromProfile() {
     cbIncludeTimeBeforeName->setChecked(p.IncludeTimeBeforeName);
     cbShowConnectedTime->setChecked(p.ShowConnectedTime);
     cbShowSendButton->setChecked(p.ShowSendButton);
+    cbKeepChatLogs->setChecked(p.KeepChatLogs);
     cbFontMeItalic->setChecked(p.MeItalic);
 
     slMusic->setValue(p.MusicVolume);
@@ -164,6 +165,7 @@ void TFormSettings::StoreToProfile() {
     p.IncludeTimeBeforeName = cbIncludeTimeBeforeName->isChecked();
     p.ShowConnectedTime = cbShowConnectedTime->isChecked();
     p.ShowSendButton = cbShowSendButton->isChecked();
+    p.KeepChatLogs = cbKeepChatLogs->isChecked();
 
     p.MusicVolume = slMusic->value();
     p.SoundVolume = slSfx->value();

@@ -104,7 +104,7 @@ private:
 
     QCheckBox *cbHideTaskbar = nullptr, *cbAlwaysOnTop = nullptr, *cbAutoheight = nullptr,
               *cbAutoJump = nullptr, *cbIncludeTimeBeforeName = nullptr,
-              *cbShowConnectedTime = nullptr, *cbShowSendButton = nullptr;
+              *cbShowConnectedTime = nullptr, *cbShowSendButton = nullptr, *cbKeepChatLogs = nullptr;
     QComboBox* cbSkin = nullptr;
 
     QLabel *lMusic = nullptr, *lSfx = nullptr;

@@ -1,6 +1,7 @@
 // The "Interface" page: the interface flags and the skin list.
 #include "ui/dialogs/uSettings.h"
 
+#include "engine/uKepChatLog.h"
 #include "ui/dialogs/uSettings_trackcache.h"
 
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kep::ui {
@@ -40,6 +42,10 @@ QWidget* TFormSettings::BuildInterfacePage() {
     cbIncludeTimeBeforeName = check("cbIncludeTimeBeforeName", "Include time before name");
     cbShowConnectedTime = check("cbShowConnectedTime", "Show connection time");
     cbShowSendButton = check("cbShowSendButton", "Show 'send' button");
+    cbKeepChatLogs = check("cbKeepChatLogs", "Keep chat logs on disk");
+    cbKeepChatLogs->setToolTip(Qt::convertFromPlainText(
+        "Every room's and private conversation's lines are appended to files in " +
+        QString::fromStdString(TKepChatLog::DefaultFolder())));
     outer->addWidget(gbMisc);
 
     auto* gbSkins = new QGroupBox(" Skins ", page);
