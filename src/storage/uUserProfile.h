@@ -90,6 +90,9 @@ public:
     bool HideTaskbar = false, AlwaysOnTop = false, IncludeTimeBeforeName = false,
          ShowConnectedTime = false, ShowSendButton = false, AutoHeightGameArea = true,
          AutoJumpCaret = true;
+    // Calling the player back while the window is not active, one switch per occasion.
+    bool AttentionPrivateMessage = true, AttentionOwnName = true, AttentionNewPicture = true,
+         AttentionVoting = true;
     int MusicVolume = 255, SoundVolume = 255;  // 0..255
     bool MuteMusic = false, MuteSound = false, MuteAll = false;
     std::vector<std::string> Playlist;       // track names inside the music packs

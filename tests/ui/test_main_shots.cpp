@@ -148,10 +148,10 @@ TEST_F(MainShots, LobbyAndAGameRoomInEachLook) {
 
         Captions(true);
         Deliver(scRoomState, State(3, web.Url("/round.png")).Encode(), 7);
-        // Tab reaches the grid and a digit votes.
+        // Shift+Tab from the chat input reaches the grid and a digit votes.
         QWidget* grid = f.RoomView()->CaptionsGrid();
         f.FocusChatInput(false);
-        f.aTabExecute();
+        f.aTabBackExecute();
         ASSERT_TRUE(grid->hasFocus());
         Sent();
         QTest::keyClick(grid, Qt::Key_2);

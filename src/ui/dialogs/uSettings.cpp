@@ -123,6 +123,10 @@ void TFormSettings::LoadFromProfile() {
     cbIncludeTimeBeforeName->setChecked(p.IncludeTimeBeforeName);
     cbShowConnectedTime->setChecked(p.ShowConnectedTime);
     cbShowSendButton->setChecked(p.ShowSendButton);
+    cbAttentionPrivate->setChecked(p.AttentionPrivateMessage);
+    cbAttentionName->setChecked(p.AttentionOwnName);
+    cbAttentionPicture->setChecked(p.AttentionNewPicture);
+    cbAttentionVoting->setChecked(p.AttentionVoting);
     cbFontMeItalic->setChecked(p.MeItalic);
 
     slMusic->setValue(p.MusicVolume);
@@ -158,6 +162,10 @@ void TFormSettings::StoreToProfile() {
     p.IncludeTimeBeforeName = cbIncludeTimeBeforeName->isChecked();
     p.ShowConnectedTime = cbShowConnectedTime->isChecked();
     p.ShowSendButton = cbShowSendButton->isChecked();
+    p.AttentionPrivateMessage = cbAttentionPrivate->isChecked();
+    p.AttentionOwnName = cbAttentionName->isChecked();
+    p.AttentionNewPicture = cbAttentionPicture->isChecked();
+    p.AttentionVoting = cbAttentionVoting->isChecked();
 
     p.MusicVolume = slMusic->value();
     p.SoundVolume = slSfx->value();
