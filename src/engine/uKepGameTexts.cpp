@@ -42,7 +42,7 @@ std::string RoundName(const TKepClientRoom& room) {
     return "Round " + std::to_string(room.RoundNumber() + 1);
 }
 
-std::string WaitingForPlayersText() { return "Waiting for players:\na game starts when two or more are here"; }
+std::string WaitingForPlayersText() { return "Waiting\nfor players"; }
 
 std::string RoundLine(const TKepClientRoom& room) {
     const std::string round = RoundName(room);
@@ -56,7 +56,7 @@ std::string RoundLine(const TKepClientRoom& room) {
         if (room.State.CaptionSent != 0) return round + ": your caption is in; the vote comes next";
         return round + ": write a caption for the picture";
     case gsVoting:
-        return round + ": vote for the best caption that is not yours; only players who vote score";
+        return round + ": vote for the best caption not yours; only players who vote score";
     case gsCaptions:
         return round + ": the votes are in";
     case gsEnding:
@@ -80,8 +80,8 @@ std::vector<THowToPlaySection> HowToPlaySections() {
         {"The game",
          "Wendle is played in the game rooms, by two or more players; the lobby is for chat. "
          "A game has several rounds (five on the reference service) and the last one is the "
-         "final round. Each round has the same steps, and the line under the room's pages "
-         "says which step is on and how long it lasts."},
+         "final round. Each round has the same steps; the line under the room's pages "
+         "says which one is on, and the clock at the top right counts its seconds down."},
         {"Captions",
          "While the picture is shown, write a caption for it and send it (Enter). You can "
          "retract a sent caption with Ctrl+Enter and write another while the time lasts. One "

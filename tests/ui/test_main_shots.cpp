@@ -141,6 +141,8 @@ TEST_F(MainShots, LobbyAndAGameRoomInEachLook) {
         Enter(7);
         Users(7);
         Chat(7);
+        Deliver(scRoomState, State(0, std::string()).Encode(), 7);
+        Snap(f, "room_idle", skin);
         Deliver(scRoomState, State(2, web.Url("/round.png")).Encode(), 7);
         ASSERT_TRUE(Ticks(f, [&] { return f.RoomView()->PictureShown() && !f.RoomView()->PictureLoading(); }));
         QTest::keyClicks(f.RoomView()->CaptionEntry(), "Is this the hut where the sun sleeps?");

@@ -42,12 +42,12 @@ TEST_F(GuidanceTest, TheRoundLineSaysWhereTheGameIsInEachState) {
         {2, 1, false, false, false, "Round 2: write a caption for the picture"},
         {2, 1, false, false, true, "Round 2: your caption is in; the vote comes next"},
         {3, 1, false, false, false,
-         "Round 2: vote for the best caption that is not yours; only players who vote score"},
+         "Round 2: vote for the best caption not yours; only players who vote score"},
         {4, 1, false, false, false, "Round 2: the votes are in"},
         {5, 1, false, false, false, "Round 2: results"},
         {1, 4, true, false, false, "Final round: get ready, the picture comes next"},
         {3, 4, true, false, false,
-         "Final round: vote for the best caption that is not yours; only players who vote score"},
+         "Final round: vote for the best caption not yours; only players who vote score"},
         {5, 4, true, false, false, "Final round: results"},
     };
     for (const auto& c : cases) {

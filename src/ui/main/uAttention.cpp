@@ -78,7 +78,9 @@ void TAttention::Notify(const QString& summary, const QString& body) {
       << QStringList{QStringLiteral("default"), QStringLiteral("Show")} << hints << -1;
     // Never waits: without a service the answer is an error nobody needs to see.
     auto* watcher = new QDBusPendingCallWatcher(FBus.asyncCall(m), this);
+    ++FPending;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        --FPending;
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isValid()) FIds.insert(reply.value());
         w->deleteLater();

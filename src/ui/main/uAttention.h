@@ -43,6 +43,8 @@ public:
     void VotingStarted();
 
     bool Enabled(TCall call) const;
+    // Notifications sent whose answer (an id, or an error without a service) is still out.
+    int Pending() const { return FPending; }
     // The name as a word of the text (letters, digits, '_', '-' and '.' around it end it),
     // in any case.
     static bool MentionsName(const QString& text, const QString& name);
@@ -65,6 +67,7 @@ private:
     QWidget& FWindow;
     QDBusConnection FBus;
     QSet<uint> FIds;  // our notifications still shown
+    int FPending = 0;
 };
 
 } // namespace kep::ui

@@ -273,7 +273,7 @@ QWidget* TRoomView::BuildRoundLine() {
     row->setContentsMargins(8, 2, 0, 2);
     row->setSpacing(8);
     FRoundLine = PlainLabel("lRoundLine", QString(), FRoundLinePanel);
-    FRoundLine->setFont(ArialFont(13, true));
+    FRoundLine->setFont(ArialFont(12, true));
     FRoundLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A long line is cut at the label's end rather than widening the page.
     FRoundLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -64,6 +64,12 @@ QAccessibleInterface* TimeLeftAccessibleFactory(const QString& className, QObjec
 } // namespace
 
 TTimeLeftDisplay::TTimeLeftDisplay(QWidget* parent) : QWidget(parent) {
+    // Before anything asks for the display's interface, which is kept once made.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(TimeLeftAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setObjectName("pTimeLeft");
     setFixedSize(50, 36);
     setAccessibleName("Time left");
@@ -72,11 +78,6 @@ TTimeLeftDisplay::TTimeLeftDisplay(QWidget* parent) : QWidget(parent) {
     FTimer->setAccessibleName("Time left");
     FTimer->setGeometry(0, 0, 50, 36);
     FTimer->setScaledContents(true);
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(TimeLeftAccessibleFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
     FDigits = SegmentDisplay(this, "dgTimeLeft", LitColor);
     // The display speaks for itself; the digits and the picture are parts of it.
     FDigits->setAttribute(Qt::WA_TransparentForMouseEvents);
