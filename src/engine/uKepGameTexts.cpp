@@ -44,6 +44,11 @@ std::string RoundName(const TKepClientRoom& room) {
 
 std::string WaitingForPlayersText() { return "Waiting\nfor players"; }
 
+std::string IdleRoomHint() {
+    return "A game starts as soon as two or more players are in the room.\n"
+           "New here? \"How to play\" below tells the rules.";
+}
+
 std::string RoundLine(const TKepClientRoom& room) {
     const std::string round = RoundName(room);
     switch (room.GameStateValue()) {

@@ -26,8 +26,9 @@ TRoundResultTexts RoundResultTexts(const TKepClientRoom& room);
 std::string RoundLine(const TKepClientRoom& room);
 // "Round 2" or "Final round" (the round being played or prepared); empty while idle.
 std::string RoundName(const TKepClientRoom& room);
-// Shown in place of the picture while the room waits for players.
+// Shown in place of the picture while the room waits for players, and beside it.
 std::string WaitingForPlayersText();
+std::string IdleRoomHint();
 // The line under the winning caption naming who wrote it; empty without a round winner.
 std::string CaptionAuthorText(const TKepClientRoom& room);
 // Said when the player picks their own caption in the voting grid.

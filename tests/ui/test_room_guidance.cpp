@@ -76,6 +76,8 @@ TEST_F(GuidanceTest, AnIdleRoomWaitsForPlayersAndNoPictureIsNoFailure) {
     State(0);
     const QString waiting = QString::fromStdString(WaitingForPlayersText());
     EXPECT_EQ(view->PictureInfo(), waiting);
+    EXPECT_EQ(Find<QLabel>("lIdle")->text().toStdString(), IdleRoomHint());
+    EXPECT_TRUE(Find<QLabel>("lIdle")->isVisible());
     auto* info = Find<QLabel>("lPictureInfo");
     EXPECT_EQ(info->cursor().shape(), Qt::ArrowCursor);
     // Nothing to reload: a click starts no download.
@@ -238,6 +240,7 @@ TEST_F(GuidanceTest, TimeLeftShowsLitSegmentsOnlyAndTheAlertColourInTheLastFiveS
         ASSERT_NE(a->valueInterface(), nullptr);
         EXPECT_EQ(a->valueInterface()->currentValue().toInt(), c.Seconds);
         EXPECT_EQ(a->text(QAccessible::Value), QString::number(c.Seconds));
+        if (c.Seconds == 3) Shot(*display, "room_timeleft_alert");
     }
     // The second's count-down crosses into the alert.
     State(2, 6000);

@@ -2,6 +2,7 @@
 #include "ui/room/uRoomView.h"
 
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepGameTexts.h"
 #include "sound/USounds.h"
 #include "ui/look/uLook.h"
 #include "ui/main/uFrameServices.h"
@@ -175,6 +176,14 @@ void TRoomView::BuildCaptionPages() {
 QWidget* TRoomView::BuildIdlePage() {
     FIdlePage = new QWidget;
     FIdlePage->setObjectName("tsIdle");
+    auto* layout = new QVBoxLayout(FIdlePage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // While the room waits, a new player is pointed to the rules.
+    FIdleHint = PlainLabel("lIdle", QString::fromStdString(IdleRoomHint()), FIdlePage);
+    FIdleHint->setAlignment(Qt::AlignCenter);
+    FIdleHint->setWordWrap(true);
+    FIdleHint->setFont(ArialFont(13));
+    layout->addWidget(FIdleHint);
     return FIdlePage;
 }
 
@@ -350,7 +359,7 @@ void TRoomView::ApplySkinColors(const TSkinColors& c) {
     FCaptions->setPalette(pal);
     const QString onPanel =
         QStringLiteral("background: %1; color: %2; padding: 0 8px;").arg(panel, text);
-    for (QLabel* l : {FPrepare, FInstruction, FCaptionPrompt, FCaptionResult}) l->setStyleSheet(onPanel);
+    for (QLabel* l : {FPrepare, FInstruction, FCaptionPrompt, FCaptionResult, FIdleHint}) l->setStyleSheet(onPanel);
     // The round line keeps to palette roles: the page's panel and text colours.
     FRoundLinePanel->setAutoFillBackground(true);
     QPalette line = FRoundLinePanel->palette();

@@ -146,6 +146,7 @@ private:
     QLabel* FRoundLine = nullptr;         // lRoundLine
     QToolButton* FHowToPlay = nullptr;    // btHowToPlay
     QWidget* FIdlePage = nullptr;         // tsIdle
+    QLabel* FIdleHint = nullptr;          // lIdle
     QWidget* FPreparePage = nullptr;      // tsPrepare
     QLabel* FPrepare = nullptr;           // lPrepare
     QWidget* FEnterCaptionPage = nullptr; // tsEnterCaption
