@@ -4,7 +4,8 @@
 // notification service), and none while the window is active or the call is switched off;
 // a click on the notification brings the window forward. Also what the frame itself adds
 // for a new player: the rules behind Shift+F1 and the about box, and a chat line the code
-// page can not carry refused with a word and nothing sent.
+// page can not carry refused with a word and nothing sent, and the voting's start leaving a
+// half-typed chat line its keyboard.
 #include "MainFixture.h"
 
 #include "engine/uKepGameTexts.h"
@@ -13,6 +14,7 @@
 #include "ui/chat/uChatView.h"
 #include "ui/dialogs/uAbout.h"
 #include "ui/main/uAttention.h"
+#include "ui/room/uRoomView.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -272,6 +274,49 @@ TEST_F(MainFixture, AChatLineTheCodePageCanNotCarryIsRefusedWithAWordAndNothingS
     bool sent = false;
     for (auto& c : Sent()) sent = sent || c->Code() == csChatMessage;
     EXPECT_TRUE(sent);
+}
+
+// The voting's start takes the keyboard to the grid, but a half-typed chat line keeps it,
+// also when it was typed before the player switched to another window.
+TEST_F(MainFixture, VotingTakesTheKeyboardButLeavesAHalfTypedChatLine) {
+    LogOn("bob", 7);
+    Lobby();
+    Enter(7);
+    auto& f = Open();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QWidget* grid = f.RoomView()->CaptionsGrid();
+    auto* input = static_cast<QLineEdit*>(f.ChatPane()->Input());
+    const auto Vote = [&](uint8_t round) {
+        TCaptionsList list;
+        for (const char* text : {"first", "second"}) {
+            TCaptionRecord r;
+            r.AuthorName = "ann";
+            r.Text = text;
+            list.Captions.push_back(r);
+        }
+        Deliver(scVotingCaptions, list.Encode(), 7);
+        TRoomStateRecord s;
+        s.RoundNumber = round;
+        s.TimeLeft = 20000;
+        s.GameState = 1;
+        Deliver(scRoomState, s.Encode(), 7);
+        s.GameState = 3;
+        Deliver(scRoomState, s.Encode(), 7);
+    };
+    f.FocusChatInput(false);
+    Vote(0);
+    EXPECT_EQ(f.focusWidget(), grid);
+
+    f.FocusChatInput(false);
+    QTest::keyClicks(input, "half a li");
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    Vote(1);
+    EXPECT_EQ(f.focusWidget(), input);
+    EXPECT_EQ(input->text(), "half a li");
 }
 
 } // namespace

@@ -284,7 +284,10 @@ void TChatPane::Clear() {
 void TChatPane::ShowSendButton(bool show) { FSendPanel->setVisible(show); }
 
 QWidget* TChatPane::Input() const { return FInput; }
-bool TChatPane::IsTyping() const { return FInput->hasFocus() && !FInput->text().isEmpty(); }
+bool TChatPane::IsTyping() const {
+    // The window's focus widget, so a line half typed before switching away counts too.
+    return FInput->window()->focusWidget() == FInput && !FInput->text().isEmpty();
+}
 TImageButton* TChatPane::SendButton() const { return FSend; }
 TChatView* TChatPane::Messages() const { return FMessages; }
 
