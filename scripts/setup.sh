@@ -14,6 +14,8 @@ packages=(
   libedit-dev libchafa-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb tinyproxy
+  # a private session bus for the desktop notification tests
+  dbus-daemon
   # fonts and asset generation
   fonts-liberation espeak-ng sox libsox-fmt-mp3 lame
   # manual pages

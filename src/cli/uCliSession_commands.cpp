@@ -2,6 +2,7 @@
 #include "cli/uCliSession.h"
 
 #include "cli/uCliText.h"
+#include "engine/uKepGameTexts.h"
 #include "engine/uKepLobbyOrder.h"
 #include "engine/uTextWords.h"
 #include "protocol/uKepRecords.h"
@@ -40,6 +41,13 @@ void TCliSession::HandleLine(const std::string& line) {
     }
     // Blank lines send nothing.
     if (text.empty()) return;
+    // What the code page can not carry is refused whole; the line stays in the history to mend.
+    const std::string refusal = CodePageRefusal(line);
+    if (!refusal.empty()) {
+        FEngine.AddHistoryLine(line);
+        Say("ERROR", refusal);
+        return;
+    }
     FEngine.AddHistoryLine(line);
     if (text[0] == ':') {
         std::string rest = text.substr(1);

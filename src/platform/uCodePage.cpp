@@ -95,4 +95,17 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
     return out;
 }
 
+std::vector<std::string> CharactersNotInCp1252(std::string_view utf8) {
+    std::vector<std::string> missing;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        const char32_t c = NextChar(utf8, pos);
+        if (FromUnicode(c) != '?' || c == U'?') continue;
+        std::string one(utf8.substr(start, pos - start));
+        if (std::find(missing.begin(), missing.end(), one) == missing.end()) missing.push_back(std::move(one));
+    }
+    return missing;
+}
+
 } // namespace kep

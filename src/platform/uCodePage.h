@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kep {
 
@@ -15,5 +16,9 @@ std::string Utf8ToCp1252(std::string_view utf8, std::size_t maxChars = std::stri
 // Windows-1252 bytes as UTF-8; the five bytes the code page leaves undefined map to the
 // C1 control of the same number, as Windows does.
 std::string Cp1252ToUtf8(std::string_view cp1252);
+
+// The characters of the UTF-8 text that Windows-1252 lacks, each once, in the order they
+// first appear (as UTF-8); empty when the whole text can be sent as it stands.
+std::vector<std::string> CharactersNotInCp1252(std::string_view utf8);
 
 } // namespace kep

@@ -311,6 +311,10 @@ void TUserProfile::Load(const std::string& fileName) {
     AutoHeightGameArea = gui.Bool("auto_height_game_area", true);
     AutoJumpCaret = gui.Bool("auto_jump_caret", true);
     KeepChatLogs = gui.Bool("keep_chat_logs", false);
+    AttentionPrivateMessage = gui.Bool("attention_private_message", true);
+    AttentionOwnName = gui.Bool("attention_own_name", true);
+    AttentionNewPicture = gui.Bool("attention_new_picture", true);
+    AttentionVoting = gui.Bool("attention_voting", true);
 
     if (!Skin.empty()) {
         const TSection colours(TIniFile(SkinColourFileName()).Snapshot(), "COLOURS");
@@ -366,6 +370,10 @@ void TUserProfile::WriteSettings(const std::string& path) const {
     ini.WriteBool("GUI", "auto_height_game_area", AutoHeightGameArea);
     ini.WriteBool("GUI", "auto_jump_caret", AutoJumpCaret);
     ini.WriteBool("GUI", "keep_chat_logs", KeepChatLogs);
+    ini.WriteBool("GUI", "attention_private_message", AttentionPrivateMessage);
+    ini.WriteBool("GUI", "attention_own_name", AttentionOwnName);
+    ini.WriteBool("GUI", "attention_new_picture", AttentionNewPicture);
+    ini.WriteBool("GUI", "attention_voting", AttentionVoting);
 
     ini.WriteInteger("SOUNDS", "music_volume", MusicVolume);
     ini.WriteInteger("SOUNDS", "sound_volume", SoundVolume);

@@ -91,6 +91,9 @@ public:
          ShowConnectedTime = false, ShowSendButton = false, AutoHeightGameArea = true,
          AutoJumpCaret = true;
     bool KeepChatLogs = false;  // every conversation appended to $XDG_DATA_HOME/zumvo/logs
+    // Calling the player back while the window is not active, one switch per occasion.
+    bool AttentionPrivateMessage = true, AttentionOwnName = true, AttentionNewPicture = true,
+         AttentionVoting = true;
     int MusicVolume = 255, SoundVolume = 255;  // 0..255
     bool MuteMusic = false, MuteSound = false, MuteAll = false;
     std::vector<std::string> Playlist;       // track names inside the music packs

@@ -106,5 +106,27 @@ TEST(CodePage, CutAtMaxCharactersNeverSplitsOne) {
     EXPECT_EQ(Utf8ToCp1252("\u65E5\u672Cabc", 3), "??a");
 }
 
+// What the player typed that the code page lacks: each such character once, in order of
+// appearance, whole (a character beyond the first plane too); '?' typed is no loss.
+TEST(CodePage, CharactersNotInTheCodePageAreNamedOnce) {
+    const struct {
+        const char* Text;
+        std::vector<std::string> Missing;
+    } cases[] = {
+        {"", {}},
+        {"plain ? text", {}},
+        {"Gr\u00FC\u00DFe \u20AC 5 \u2026 \u0152uvre", {}},
+        {"\u041A\u043E\u0442 \u0432 \u0448\u043B\u044F\u043F\u0435 \u043A\u043E\u0442",
+         {"\u041A", "\u043E", "\u0442", "\u0432", "\u0448", "\u043B", "\u044F", "\u043F", "\u0435",
+          "\u043A"}},
+        {"ok \U0001F600 and \u65E5\u672C \U0001F600", {"\U0001F600", "\u65E5", "\u672C"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CharactersNotInCp1252(c.Text), c.Missing) << c.Text;
+        // Exactly the texts that lose nothing on the way come back whole.
+        EXPECT_EQ(c.Missing.empty(), Cp1252ToUtf8(Utf8ToCp1252(c.Text)) == c.Text) << c.Text;
+    }
+}
+
 } // namespace
 } // namespace kep

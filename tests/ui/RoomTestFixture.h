@@ -38,10 +38,12 @@ public:
     int UsersRepaints = 0;
     QString CaptionsTitle;
     bool CaptionsTitleVisible = false;
+    bool ChatBusy = false;  // the player is typing a chat line
 
     void FocusChatInput(bool) override { ++FocusChatCalls; }
     void PrefillChatCommand(const QString&) override {}
     void RepaintUsersList() override { ++UsersRepaints; }
+    bool ChatInputBusy() const override { return ChatBusy; }
     bool AutoHeightLocked() const override { return Locked; }
     void FitPageAreaHeight(int height) override {
         HeightRequests.push_back(height);

@@ -5,6 +5,8 @@
 
 #include "protocol/uKepRecords.h"
 #include "ui/chat/uChatPane.h"
+#include "ui/chat/uUsersList.h"
+#include "ui/lobby/uLobbyView.h"
 #include "ui/room/uRoomView.h"
 #include "ui/widgets/uImageButton.h"
 
@@ -92,14 +94,49 @@ TEST_F(MainFixture, SkinAndDesignedLookReachTheSendButton) {
         EXPECT_EQ(send->Glyph(glyph).cacheKey(), look.Picture(entry).cacheKey()) << entry;
 }
 
-TEST_F(MainFixture, TabReachesTheCaptionsGridWhileItTakesVotes) {
+// Tab and Shift+Tab walk the groups: the top buttons (one stop, the arrows inside), the
+// page's list or caption entry, the captions grid while it votes, the chat input, the users.
+TEST_F(MainFixture, TabAndShiftTabWalkTheGroupsInOrder) {
     LogOn("bob", 7);
     Lobby();
-    Enter(7);
     auto& f = Open();
     QApplication::setActiveWindow(&f);
-    QWidget* grid = f.RoomView()->CaptionsGrid();
+    QWidget* rooms = f.LobbyView()->RoomsList();
     QWidget* input = f.ChatPane()->Input();
+    QWidget* users = f.UsersList()->UsersView();
+    auto* settings = f.findChild<QWidget*>("btSettings");
+    auto* myInfo = f.findChild<QWidget*>("btMyInfo");
+    auto* back = f.findChild<QWidget*>("btBack");
+    const auto focused = [] { return QApplication::focusWidget(); };
+
+    // The lobby: the rooms list first, then round the groups.
+    ASSERT_TRUE(rooms->isVisible());
+    f.setFocus();
+    QTest::keyClick(&f, Qt::Key_Tab);
+    EXPECT_EQ(focused(), rooms);
+    QTest::keyClick(&f, Qt::Key_Tab);
+    EXPECT_EQ(focused(), input);
+    QTest::keyClick(&f, Qt::Key_Tab);
+    EXPECT_EQ(focused(), users);
+    QTest::keyClick(&f, Qt::Key_Tab);
+    EXPECT_EQ(focused(), settings);
+    // Inside the top group the arrows move, round its ends.
+    QTest::keyClick(settings, Qt::Key_Right);
+    EXPECT_EQ(focused(), myInfo);
+    QTest::keyClick(myInfo, Qt::Key_Left);
+    QTest::keyClick(settings, Qt::Key_Left);
+    EXPECT_EQ(focused()->objectName(), "btNext");
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), rooms);
+    // Backwards, the group gives the focus to the button it had last.
+    QTest::keyClick(rooms, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused()->objectName(), "btNext");
+    QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), users);
+
+    // A voting room: the grid has its turn between the top buttons and the chat input.
+    Enter(7);
+    QWidget* grid = f.RoomView()->CaptionsGrid();
     TCaptionsList list;
     for (const char* text : {"first", "second"}) {
         TCaptionRecord r;
@@ -114,14 +151,40 @@ TEST_F(MainFixture, TabReachesTheCaptionsGridWhileItTakesVotes) {
     Deliver(scRoomState, s.Encode(), 7);
     ASSERT_TRUE(grid->isVisible());
     f.FocusChatInput(false);
+    QTest::keyClick(&f, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focused(), grid);
     QTest::keyClick(&f, Qt::Key_Tab);
-    ASSERT_TRUE(grid->hasFocus());
-    QTest::keyClick(&f, Qt::Key_Tab);
-    EXPECT_TRUE(input->hasFocus());
+    EXPECT_EQ(focused(), input);
+    QTest::keyClick(&f, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(&f, Qt::Key_Tab, Qt::ShiftModifier);
+    // The last one reached, Next, is greyed in a game room: the group's first takes it.
+    EXPECT_EQ(focused(), settings);
     // A disabled grid (a vote on its way) is passed over.
     grid->setEnabled(false);
-    QTest::keyClick(&f, Qt::Key_Tab);
-    EXPECT_TRUE(input->hasFocus());
+    f.FocusChatInput(false);
+    QTest::keyClick(&f, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), settings);
+    QTest::keyClick(settings, Qt::Key_Left);
+    EXPECT_EQ(focused(), back) << "Refresh and Next are passed over";
+}
+
+// The top buttons' keys run their actions and stand in their hints.
+TEST_F(MainFixture, TopButtonKeysAreShownInTheirHints) {
+    LogOn("bob", 7);
+    Lobby();
+    auto& f = Open();
+    QApplication::setActiveWindow(&f);
+    const std::pair<const char*, const char*> keys[] = {
+        {"btSettings", "Ctrl+,"}, {"btMyInfo", "Ctrl+I"}, {"btAbout", "F1"}, {"btQuit", "Alt+X"}};
+    for (auto [button, key] : keys) {
+        const QString hint = f.findChild<QWidget*>(button)->toolTip();
+        EXPECT_TRUE(hint.endsWith(QStringLiteral("(%1)").arg(key))) << button << " " << hint.toStdString();
+    }
+    Sent();
+    QTest::keyClick(&f, Qt::Key_I, Qt::ControlModifier);
+    bool whois = false;
+    for (auto& c : Sent()) whois = whois || c->Code() == csWhois;
+    EXPECT_TRUE(whois);
 }
 
 } // namespace

@@ -141,6 +141,8 @@ TEST_F(MainShots, LobbyAndAGameRoomInEachLook) {
         Enter(7);
         Users(7);
         Chat(7);
+        Deliver(scRoomState, State(0, std::string()).Encode(), 7);
+        Snap(f, "room_idle", skin);
         Deliver(scRoomState, State(2, web.Url("/round.png")).Encode(), 7);
         ASSERT_TRUE(Ticks(f, [&] { return f.RoomView()->PictureShown() && !f.RoomView()->PictureLoading(); }));
         QTest::keyClicks(f.RoomView()->CaptionEntry(), "Is this the hut where the sun sleeps?");
@@ -148,10 +150,10 @@ TEST_F(MainShots, LobbyAndAGameRoomInEachLook) {
 
         Captions(true);
         Deliver(scRoomState, State(3, web.Url("/round.png")).Encode(), 7);
-        // Tab reaches the grid and a digit votes.
+        // Shift+Tab from the chat input reaches the grid and a digit votes.
         QWidget* grid = f.RoomView()->CaptionsGrid();
         f.FocusChatInput(false);
-        f.aTabExecute();
+        f.aTabBackExecute();
         ASSERT_TRUE(grid->hasFocus());
         Sent();
         QTest::keyClick(grid, Qt::Key_2);

@@ -73,7 +73,8 @@ TEST_F(CaptionTest, EnterSendsTheTrimmedCaptionWithItsTypingTime) {
     EXPECT_TRUE(result->alignment() & Qt::AlignHCenter);
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_FALSE(button->isVisible());
-    EXPECT_EQ(frame.FocusChatCalls, 1);
+    // The keyboard stays with the game pages for the coming vote, not the chat input.
+    EXPECT_EQ(frame.FocusChatCalls, 0);
 }
 
 TEST_F(CaptionTest, ShiftEnterSendsLikeEnter) {

@@ -111,7 +111,8 @@ TEST_F(GridTest, HoverCursorIsAHandExceptOverTheVotedRow) {
 }
 
 TEST_F(GridTest, RowHeightsFollowTheMeasuredCaption) {
-    const int cellWidth = grid->visualRect(grid->model()->index(0, 0)).width();  // where it paints
+    // Where the caption paints: right of the row numbers.
+    const int cellWidth = grid->visualRect(grid->model()->index(0, 0)).width() - TCaptionsGrid::kNumberWidth;
     const int width = cellWidth - 2 * TCaptionsGrid::kPadding;
     QFont at12("Arial"), at8("Arial");
     at12.setPixelSize(16);
@@ -148,7 +149,9 @@ TEST_F(GridTest, RowHeightsAreMeasuredAtTheWidthTheCaptionIsPaintedAt) {
         grid->setColumnWidth(grid->CaptionColumn(), width);
         grid->UpdateRowHeights();
         const QRect painted = grid->visualRect(grid->model()->index(0, grid->CaptionColumn()));
-        const ui::TCaptionFit fit = ui::FitCaption(text, QRect(0, 0, painted.width(), 18), grid->font());
+        // The row's number takes the left of the cell while the room votes.
+        const int textWidth = painted.width() - grid->NumberGutter();
+        const ui::TCaptionFit fit = ui::FitCaption(text, QRect(0, 0, textWidth, 18), grid->font());
         ASSERT_EQ(grid->rowHeight(0), fit.Height) << "column " << width;
     }
 }

@@ -10,6 +10,8 @@ namespace kep::test {
 namespace {
 
 TEST_F(RoomTest, ShotsOfARound) {
+    State(0);
+    Shot(*host, "room_idle");
     State(1);
     Shot(*host, "room_prepare");
     ServePicture(512, 384);
@@ -27,7 +29,8 @@ TEST_F(RoomTest, ShotsOfARound) {
                     {"cid", "Who left the lights on over the hills?"},
                     {"dee", "Are those two eyes watching us from the little brown house, or is it just "
                             "the way the window frames catch the last of the evening light?"},
-                    {"eve", "Why is the sun always late on Mondays?"}});
+                    {"eve", "Why is the sun always late on Mondays?"},
+                    {"bob", "Is that a chimney or a very tall mushroom?"}});
     s.GameState = 3;
     State(s);
     auto* grid = Find<ui::TCaptionsGrid>("sgCaptions");

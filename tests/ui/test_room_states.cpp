@@ -229,9 +229,9 @@ TEST_F(RoomTest, StateChangesAndTheWinnerAreAnnouncedToScreenReaders) {
     Deliver(scRoundResult, result.Encode(), 7);
     view->HandleRoundResult();
     EXPECT_EQ(alerts, (std::vector<std::string>{"Preparing for a new round 2", "Choose your best caption!",
-                                                "ann wins the round! A cat in a hat"}));
+                                                "ann wins the round! A cat in a hat, caption by ann"}));
     // The live label carries the last one as its name.
-    EXPECT_EQ(Find<QLabel>("lAnnounce")->accessibleName(), "ann wins the round! A cat in a hat");
+    EXPECT_EQ(Find<QLabel>("lAnnounce")->accessibleName(), "ann wins the round! A cat in a hat, caption by ann");
     // The time display and the caption entry are named for readers too.
     EXPECT_FALSE(view->TimeLeftDisplay()->accessibleName().isEmpty());
     EXPECT_EQ(Find<QTextEdit>("eCaption")->accessibleName(), "Caption");

@@ -182,6 +182,10 @@ TEST_F(SettingsDialog, KepIniAfterOkHoldsWhatTheDialogShowedAndCancelLeavesIt) {
         auto* logs = Find<QCheckBox>(form, "cbKeepChatLogs");
         EXPECT_FALSE(logs->isChecked());  // off unless asked for
         logs->setChecked(true);
+        // The calls back start on; two turned off.
+        EXPECT_TRUE(Find<QCheckBox>(form, "cbAttentionName")->isChecked());
+        Find<QCheckBox>(form, "cbAttentionName")->setChecked(false);
+        Find<QCheckBox>(form, "cbAttentionVoting")->setChecked(false);
         Find<QCheckBox>(form, "cbFontMeItalic")->setChecked(false);
         Find<QSlider>(form, "slSfx")->setValue(64);
         QTest::mouseClick(Find<QPushButton>(form, "btMuteMusic"), Qt::LeftButton);
@@ -216,6 +220,10 @@ TEST_F(SettingsDialog, KepIniAfterOkHoldsWhatTheDialogShowedAndCancelLeavesIt) {
     EXPECT_EQ(again.AwayColor, 0x030201U);
     EXPECT_TRUE(again.ShowSendButton);
     EXPECT_TRUE(again.KeepChatLogs);
+    EXPECT_TRUE(again.AttentionPrivateMessage);
+    EXPECT_FALSE(again.AttentionOwnName);
+    EXPECT_TRUE(again.AttentionNewPicture);
+    EXPECT_FALSE(again.AttentionVoting);
     EXPECT_FALSE(again.MeItalic);
     EXPECT_EQ(again.SoundVolume, 64);
     EXPECT_TRUE(again.MuteMusic);

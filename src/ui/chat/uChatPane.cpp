@@ -1,6 +1,7 @@
 #include "ui/chat/uChatPane.h"
 
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepGameTexts.h"
 #include "ui/chat/uChatLine.h"
 #include "ui/chat/uChatView.h"
 #include "ui/dialogs/uUserInfo.h"
@@ -217,6 +218,14 @@ void TChatPane::SendMessage() {
         const QString text = FInput->text();
         if (text.trimmed().isEmpty()) return;
         const std::string line = text.toStdString();
+        // What the code page can not carry is refused whole, the line left to mend.
+        const std::string refusal = CodePageRefusal(line);
+        if (!refusal.empty()) {
+            AddLine(mkError, FContext.Engine.CurrentRoomId(), "E", refusal, nullptr, false);
+            PostScrollToBottom();
+            FocusChatInput(true);
+            return;
+        }
         FContext.Engine.ParseChatLine(line, FContext.Engine.CurrentRoomId());
         FContext.Engine.AddHistoryLine(line);
         FInput->clear();
@@ -286,6 +295,10 @@ void TChatPane::Clear() {
 void TChatPane::ShowSendButton(bool show) { FSendPanel->setVisible(show); }
 
 QWidget* TChatPane::Input() const { return FInput; }
+bool TChatPane::IsTyping() const {
+    // The window's focus widget, so a line half typed before switching away counts too.
+    return FInput->window()->focusWidget() == FInput && !FInput->text().isEmpty();
+}
 TImageButton* TChatPane::SendButton() const { return FSend; }
 TChatView* TChatPane::Messages() const { return FMessages; }
 

@@ -47,6 +47,8 @@ public:
     // Shows or hides pSend, the input taking or giving back its width.
     void ShowSendButton(bool show);
     QWidget* Input() const;        // eMessage
+    // The player is typing a line: the input has the window's focus and holds text.
+    bool IsTyping() const;
     TImageButton* SendButton() const;  // btSend, whose five glyphs the skin sets
     void ApplySkinColors(const TSkinColors& colors);
     // The five glyphs of btSend from the look (designed or the skin's).

@@ -2,6 +2,7 @@
 
 #include "storage/uUserProfile.h"
 #include "storage/zpackage.h"
+#include "ui/dialogs/uHowToPlay.h"
 #include "ui/logon/uLinkLabel.h"
 #include "ui/logon/uLogoView.h"
 #include "ui/logon/uLogonStyle.h"
@@ -109,7 +110,22 @@ void TFormAbout::BuildPanel() {
     addAction(aOK);
     connect(aOK, &QAction::triggered, this, &QDialog::accept);
     connect(btOK, &QPushButton::clicked, aOK, &QAction::trigger);
-    v->addWidget(btOK, 0, Qt::AlignHCenter);
+    // The rules are one step away from the box that introduces the game.
+    auto* btHowToPlay = new QPushButton("How to play", this);
+    btHowToPlay->setObjectName("btHowToPlay");
+    btHowToPlay->setAccessibleName("How to play");
+    btHowToPlay->setAutoDefault(false);
+    connect(btHowToPlay, &QPushButton::clicked, this, [this] {
+        TFormHowToPlay rules(FContext, this);
+        rules.exec();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(btOK);
+    buttons->addWidget(btHowToPlay);
+    buttons->addStretch(1);
+    v->addLayout(buttons);
     Panel1->setMinimumWidth(276);
 }
 

@@ -128,6 +128,10 @@ void TFormSettings::LoadFromProfile() {
     cbShowConnectedTime->setChecked(p.ShowConnectedTime);
     cbShowSendButton->setChecked(p.ShowSendButton);
     cbKeepChatLogs->setChecked(p.KeepChatLogs);
+    cbAttentionPrivate->setChecked(p.AttentionPrivateMessage);
+    cbAttentionName->setChecked(p.AttentionOwnName);
+    cbAttentionPicture->setChecked(p.AttentionNewPicture);
+    cbAttentionVoting->setChecked(p.AttentionVoting);
     cbFontMeItalic->setChecked(p.MeItalic);
 
     slMusic->setValue(p.MusicVolume);
@@ -166,6 +170,10 @@ void TFormSettings::StoreToProfile() {
     p.ShowConnectedTime = cbShowConnectedTime->isChecked();
     p.ShowSendButton = cbShowSendButton->isChecked();
     p.KeepChatLogs = cbKeepChatLogs->isChecked();
+    p.AttentionPrivateMessage = cbAttentionPrivate->isChecked();
+    p.AttentionOwnName = cbAttentionName->isChecked();
+    p.AttentionNewPicture = cbAttentionPicture->isChecked();
+    p.AttentionVoting = cbAttentionVoting->isChecked();
 
     p.MusicVolume = slMusic->value();
     p.SoundVolume = slSfx->value();

@@ -48,6 +48,26 @@ QWidget* TFormSettings::BuildInterfacePage() {
         QString::fromStdString(TKepChatLog::DefaultFolder())));
     outer->addWidget(gbMisc);
 
+    // While the window is behind others or minimised: its taskbar hint and a notification.
+    auto* gbAttention = new QGroupBox(" Call me back when the window is not active ", page);
+    gbAttention->setObjectName("gbAttention");
+    gbAttention->setAccessibleName("Call me back when the window is not active");
+    auto* attention = new QGridLayout(gbAttention);
+    attention->setHorizontalSpacing(16);
+    attention->setVerticalSpacing(7);
+    const auto call = [&](const QString& name, const QString& caption, int row, int column) {
+        auto* box = new QCheckBox(caption, gbAttention);
+        box->setObjectName(name);
+        box->setAccessibleName(caption);
+        attention->addWidget(box, row, column);
+        return box;
+    };
+    cbAttentionPrivate = call("cbAttentionPrivate", "for a private message", 0, 0);
+    cbAttentionName = call("cbAttentionName", "when my name is said", 0, 1);
+    cbAttentionPicture = call("cbAttentionPicture", "for a new round's picture", 1, 0);
+    cbAttentionVoting = call("cbAttentionVoting", "when the voting starts", 1, 1);
+    outer->addWidget(gbAttention);
+
     auto* gbSkins = new QGroupBox(" Skins ", page);
     gbSkins->setObjectName("gbSkins");
     gbSkins->setAccessibleName("Skins");

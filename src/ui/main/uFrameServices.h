@@ -16,6 +16,9 @@ public:
     // "/%s %s" with the command and the input's trimmed text, then the focus to the input.
     virtual void PrefillChatCommand(const QString& command) = 0;
     virtual void RepaintUsersList() = 0;
+    // The player is typing in the chat input now (it has the focus and holds text), so a
+    // new game state must not take the keyboard away from it.
+    virtual bool ChatInputBusy() const { return false; }
 
     // The paperclip btAutoheight is down: loading a picture keeps the page area's height.
     virtual bool AutoHeightLocked() const = 0;

@@ -41,6 +41,7 @@ class TImageButton;
 class TFramePicture;
 class TFocusFrame;
 class TFormUserInfo;
+class TAttention;
 
 class TFormMain : public QWidget, public TFrameServices {
     Q_OBJECT
@@ -67,6 +68,7 @@ public:
     void FocusChatInput(bool restoreSelection) override;
     void PrefillChatCommand(const QString& command) override;
     void RepaintUsersList() override;
+    bool ChatInputBusy() const override;
     bool AutoHeightLocked() const override;
     void FitPageAreaHeight(int height) override;
     int PageAreaHeight() const override;
@@ -84,6 +86,9 @@ public:
     void aMyInfoExecute();
     void aAboutExecute();
     void aTabExecute();
+    // Shift+Tab: the focus groups in the other direction.
+    void aTabBackExecute();
+    void aHowToPlayExecute();
     void btMaximizeClick();
     void btMinimizeClick();
 
@@ -102,6 +107,10 @@ public:
     TChatPane* ChatPane() const { return FChat; }
     TUsersList* UsersList() const { return FUsers; }
     TRoomView* RoomView() const { return FRoom; }
+    TAttention* Attention() const { return FAttention; }
+    // The keyboard's stops in Tab order: the top buttons (one stop, the arrows move inside),
+    // the page's list or caption entry, the captions grid, the chat input, the users list.
+    std::vector<QWidget*> FocusStops() const;
 
     // One tick of tmIface (the timer calls it; tests may too).
     void tmIfaceTimer();
@@ -157,6 +166,11 @@ private:
     bool IsDragControl(QObject* watched, bool forDoubleClick) const;
     void StartWindowMove();
     bool InLobby() const;
+    void CreateAttention();
+    void MoveFocus(bool forward);
+    // The top buttons in their order, for the group's arrow keys.
+    std::vector<TImageButton*> TopButtons() const;
+    bool TopButtonKey(QObject* watched, QEvent* event);
     // The controls that carry the focus frame (chat input, rooms list, caption entry).
     std::array<QWidget*, 3> FramedControls() const;
 
@@ -249,6 +263,8 @@ private:
     TChatPane* FChat = nullptr;
     TUsersList* FUsers = nullptr;
     TFocusFrame* FFocusFrame = nullptr;
+    TAttention* FAttention = nullptr;
+    QPointer<QWidget> FLastTopButton;  // the top button the keyboard reached last
 
     QAction* aExit = nullptr;
     QAction* aBack = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"
 #include "ui/lobby/uLobbyView.h"
+#include "ui/main/uAttention.h"
 #include "ui/main/uWizardHost.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uGuard.h"
@@ -45,7 +46,10 @@ void TFormMain::SubscribeEngine() {
     };
     e.OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t roomId, const std::string& from,
                              const std::string& text, TKepMessage* message) {
-        Guard([&] { FChat->AddChatLine(kind, roomId, from, text, message); });
+        Guard([&] {
+            FChat->AddChatLine(kind, roomId, from, text, message);
+            if (FAttention) FAttention->ChatLine(kind, roomId, from, text);
+        });
     };
     e.OnRoomStateChanged = [this](TKepClient*, int32_t roomId, TDateTime) {
         Guard([=, this] { FRoom->HandleRoomState(roomId); });

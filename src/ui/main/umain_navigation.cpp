@@ -6,19 +6,24 @@
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"
+#include "ui/dialogs/uHowToPlay.h"
 #include "ui/lobby/uLobbyView.h"
+#include "ui/main/uAttention.h"
 #include "ui/main/uFramePicture.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uImageButton.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace kep::ui {
 
@@ -40,11 +45,15 @@ void TFormMain::CreateActions() {
     aBack = Action(this, "aBack", "Back", QKeySequence(Qt::ALT | Qt::Key_Left), [this] { aBackExecute(); });
     aNext = Action(this, "aNext", "Next", QKeySequence(Qt::ALT | Qt::Key_Right), [this] { aNextExecute(); });
     aRefresh = Action(this, "aRefresh", "Refresh", QKeySequence(Qt::Key_F5), [this] { aRefreshExecute(); });
-    aSettings = Action(this, "aSettings", "Settings", {}, [this] { aSettingsExecute(); });
-    aMyInfo = Action(this, "aMyInfo", "My info", {}, [this] { aMyInfoExecute(); });
+    aSettings = Action(this, "aSettings", "Settings", QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                       [this] { aSettingsExecute(); });
+    aMyInfo = Action(this, "aMyInfo", "My info", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { aMyInfoExecute(); });
     aAbout = Action(this, "aAbout", "About", QKeySequence(Qt::Key_F1), [this] { aAboutExecute(); });
+    Action(this, "aHowToPlay", "How to play", QKeySequence(Qt::SHIFT | Qt::Key_F1), [this] { aHowToPlayExecute(); });
     // Keys only: the window owns these and nothing triggers them by hand.
     Action(this, "aTab", "Tabulate", QKeySequence(Qt::Key_Tab), [this] { aTabExecute(); });
+    // Shift+Tab arrives as Backtab with Shift, which the shortcut map also tries as Shift+Tab.
+    Action(this, "aTabBack", "Tabulate back", QKeySequence(Qt::SHIFT | Qt::Key_Tab), [this] { aTabBackExecute(); });
     Action(this, "aPgUp", "aPgUp", QKeySequence(Qt::Key_PageUp),
            [this] { FChat->ScrollChat(TChatPane::TScroll::PageUp); });
     Action(this, "aPgDown", "aPgDown", QKeySequence(Qt::Key_PageDown),
@@ -67,7 +76,31 @@ void TFormMain::CreateActions() {
     connect(btClose, &QAbstractButton::clicked, this, [this] { close(); });
     connect(btMinimize, &QAbstractButton::clicked, this, [this] { btMinimizeClick(); });
     connect(btMaximize, &QAbstractButton::clicked, this, [this] { btMaximizeClick(); });
+
+    // The keys show in the hints of their buttons.
+    const std::pair<TImageButton*, QAction*> keyed[] = {
+        {btSettings, aSettings}, {btMyInfo, aMyInfo}, {btAbout, aAbout}, {btQuit, aExit},
+        {btBack, aBack},         {btRefresh, aRefresh}, {btNext, aNext}};
+    for (auto [button, action] : keyed)
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->toolTip(),
+                                                          action->shortcut().toString(QKeySequence::NativeText)));
+    for (TImageButton* b : TopButtons()) b->installEventFilter(this);
+    connect(FRoom, &TRoomView::HowToPlayRequested, this, [this] { Guard([this] { aHowToPlayExecute(); }); });
+    CreateAttention();
 }
+
+void TFormMain::CreateAttention() {
+    FAttention = new TAttention(FContext, *this, this);
+    connect(FRoom, &TRoomView::NewRoundPicture, FAttention, [this] { Guard([this] { FAttention->NewRoundPicture(); }); });
+    connect(FRoom, &TRoomView::VotingStarted, FAttention, [this] { Guard([this] { FAttention->VotingStarted(); }); });
+}
+
+void TFormMain::aHowToPlayExecute() {
+    TFormHowToPlay dialog(FContext, this);
+    dialog.exec();
+}
+
+bool TFormMain::ChatInputBusy() const { return FChat && FChat->IsTyping(); }
 
 void TFormMain::aExitExecute() { close(); }
 
@@ -113,26 +146,93 @@ void TFormMain::aRefreshExecute() {
 
 void TFormMain::aMyInfoExecute() { FContext.Engine.RequestWhois(FContext.Engine.OwnUserName()); }
 
-void TFormMain::aTabExecute() {
-    QWidget* rooms = FLobby->RoomsList();
-    QWidget* caption = FRoom->CaptionEntry();
-    // While the captions are shown the grid takes the caption entry's turn, so a player at
-    // the keyboard can reach it and vote with the digits.
-    QWidget* grid = FRoom->CaptionsGrid();
+std::vector<TImageButton*> TFormMain::TopButtons() const {
+    return {btSettings, btMyInfo, btAbout, btQuit, btBack, btRefresh, btNext};
+}
+
+namespace {
+bool TakesFocus(const QWidget* w) {
+    return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+} // namespace
+
+std::vector<QWidget*> TFormMain::FocusStops() const {
+    // The top buttons are one stop: the one last reached, else the first that takes it.
+    QWidget* top = nullptr;
+    if (FLastTopButton && TakesFocus(FLastTopButton)) top = FLastTopButton;
+    for (TImageButton* b : TopButtons())
+        if (!top && TakesFocus(b)) top = b;
+    QWidget* send = FRoom->findChild<QWidget*>("btSendCaption");
+    return {top,
+            FLobby->RoomsList(),
+            FRoom->CaptionEntry(),
+            send,
+            // While the captions are shown the grid has its turn, so a player at the
+            // keyboard can reach it and vote with the digits.
+            FRoom->CaptionsGrid(),
+            FChat->Input(),
+            FUsers->UsersView()};
+}
+
+void TFormMain::MoveFocus(bool forward) {
+    const std::vector<QWidget*> stops = FocusStops();
+    QWidget* focused = QApplication::focusWidget();
+    const std::vector<TImageButton*> top = TopButtons();
+    const bool inTop = std::find(top.begin(), top.end(), focused) != top.end();
+    const int n = static_cast<int>(stops.size());
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (stops[i] && (stops[i] == focused || (i == 0 && inTop))) at = i;
+    // From outside every stop the list or the caption entry comes first, as it always did.
+    if (at < 0) at = forward ? 0 : 1;
     QWidget* input = FChat->Input();
     const bool inputFocused = input && input->hasFocus();
-    auto takes = [](QWidget* w) {
-        return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
-    };
     GuardQuiet([&] {
-        if (takes(rooms) && !rooms->hasFocus()) rooms->setFocus(Qt::TabFocusReason);
-        else if (takes(caption) && !caption->hasFocus()) caption->setFocus(Qt::TabFocusReason);
-        else if (takes(grid) && !grid->hasFocus()) grid->setFocus(Qt::TabFocusReason);
-        else if (takes(input) && !input->hasFocus()) FChat->FocusChatInput(true);
+        for (int step = 1; step <= n; ++step) {
+            QWidget* w = stops[static_cast<std::size_t>(((at + (forward ? step : -step)) % n + n) % n)];
+            if (!TakesFocus(w) || w == focused) continue;
+            if (w == input) FChat->FocusChatInput(true);
+            else w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (w == stops[0]) FLastTopButton = w;
+            break;
+        }
     });
+    QWidget* rooms = FLobby->RoomsList();
+    QWidget* caption = FRoom->CaptionEntry();
     if (rooms && rooms->isVisible()) PaintFocusFrame(rooms);
     if (caption && caption->isVisible()) PaintFocusFrame(caption);
     if (input && input->hasFocus() != inputFocused) PaintFocusFrame(input);
+}
+
+void TFormMain::aTabExecute() { MoveFocus(true); }
+void TFormMain::aTabBackExecute() { MoveFocus(false); }
+
+bool TFormMain::TopButtonKey(QObject* watched, QEvent* event) {
+    const std::vector<TImageButton*> top = TopButtons();
+    const auto it = std::find(top.begin(), top.end(), watched);
+    if (it == top.end()) return false;
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        (*it)->click();
+        return true;
+    }
+    int step = 0;
+    if (key == Qt::Key_Right || key == Qt::Key_Down) step = 1;
+    if (key == Qt::Key_Left || key == Qt::Key_Up) step = -1;
+    if (step == 0) return false;
+    // The arrows move inside the group, round its ends, past what is greyed.
+    const int n = static_cast<int>(top.size());
+    const int from = static_cast<int>(it - top.begin());
+    for (int i = 1; i < n; ++i) {
+        TImageButton* b = top[static_cast<std::size_t>(((from + step * i) % n + n) % n)];
+        if (TakesFocus(b)) {
+            b->setFocus(Qt::OtherFocusReason);
+            FLastTopButton = b;
+            break;
+        }
+    }
+    return true;
 }
 
 bool TFormMain::IsMaximizedState() const { return isMaximized() || isFullScreen(); }
@@ -181,6 +281,7 @@ void TFormMain::StartWindowMove() {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && TopButtonKey(watched, event)) return true;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);

@@ -88,8 +88,19 @@ void TCaptionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         r.setTop(r.top() + std::max(0, (r.height() - m.TextHeight) / 2));
         painter->drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
     } else if (!text.isEmpty()) {
-        const TCaptionFit fit = PlaceCaption(FGrid.Measured(column, text, rect.width()), rect);
+        const int gutter = FGrid.NumberGutter();
+        const QRect textCell = rect.adjusted(gutter, 0, 0, 0);
+        const TCaptionFit fit = PlaceCaption(FGrid.Measured(column, text, textCell.width()), textCell);
+        if (gutter > 0) {
+            // The digit that votes for the row, at the height of the caption's first line.
+            painter->setFont(PointFont(FGrid.font(), 10));
+            painter->setPen(FGrid.Text2Color());
+            const QRect number(rect.left() + 3, fit.TextRect.top(), gutter - 3,
+                               QFontMetrics(fit.Font).height());
+            painter->drawText(number, Qt::AlignRight | Qt::AlignVCenter, QString::number(row + 1));
+        }
         painter->setFont(fit.Font);
+        painter->setPen(FGrid.Model().IsOwn(row) ? FGrid.Text2Color() : FGrid.TextColor());
         painter->drawText(fit.TextRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
     }
     if (FGrid.hasFocus() && FGrid.isEnabled() && FGrid.currentIndex().row() == row) {
@@ -162,8 +173,16 @@ void TCaptionsGrid::SetVotingState(bool voting) {
     viewport()->update();
 }
 
+int TCaptionsGrid::NumberGutter() const {
+    return FModel.Layout() == TCaptionsModel::TLayout::Voting && FModel.CaptionIndex(0, 0) >= 0 ? kNumberWidth : 0;
+}
+
 bool TCaptionsGrid::SelectCaption(int row, int column) {
     if (row < 0 || column < 0 || FModel.CaptionIndex(row, column) < 0) return false;
+    if (FModel.IsOwn(row)) {
+        emit OwnCaptionPicked();
+        return false;
+    }
     FSavedVotedRow = FVotedRow;
     FSavedVoteConfirmed = FVoteConfirmed;
     FVotedRow = row;
@@ -227,7 +246,7 @@ void TCaptionsGrid::ApplyColumnWidths() {
 void TCaptionsGrid::UpdateRowHeights() {
     const int column = CaptionColumn();
     // The width the delegate paints in: the grid line takes the column's last pixel.
-    const int width = columnWidth(column) - (showGrid() ? 1 : 0);
+    const int width = columnWidth(column) - (showGrid() ? 1 : 0) - NumberGutter();
     for (int row = 0; row < FModel.rowCount(); ++row) {
         const QString text = FModel.Text(row, column);
         const int h = text.isEmpty() ? kMinRowHeight : Measured(column, text, width).Height;
@@ -319,7 +338,7 @@ void TCaptionsGrid::SetHoverRow(int row) {
 }
 
 void TCaptionsGrid::UpdateCursor() {
-    if (FHoverRow != -1 && FHoverRow != FVotedRow)
+    if (FHoverRow != -1 && FHoverRow != FVotedRow && !FModel.IsOwn(FHoverRow))
         viewport()->setCursor(Qt::PointingHandCursor);
     else
         viewport()->setCursor(Qt::ArrowCursor);

@@ -1,7 +1,8 @@
 #pragma once
 // sgCaptions: the captions grid of the voting and results pages, every cell drawn by us.
 // While the room votes a click on a caption, Enter or Space on the current row, or the digit
-// of its row (1 to 9) casts the vote; the voted row shows white until the server confirms
+// of its row (1 to 9, drawn left of each caption) casts the vote; the player's own caption
+// is marked and refused; the voted row shows white until the server confirms
 // it and in the winner colour after. A table view, so readers of the screen and UI
 // automation see a table of cells with their texts.
 #include "ui/room/uCaptionsModel.h"
@@ -58,6 +59,7 @@ class TCaptionsGrid : public QTableView {
 public:
     static constexpr int kPadding = 6;  // left and right of a cell's text
     static constexpr int kMinRowHeight = 18;
+    static constexpr int kNumberWidth = 20;  // the row's digit, left of a caption while voting
     inline static const QColor HoverColor{0xF7, 0xF7, 0xF8};
     inline static const QColor VotedColor{0xFF, 0xFF, 0xFF};
 
@@ -84,6 +86,10 @@ public:
     void SetColors(const QColor& content, const QColor& text, const QColor& winner);
     QColor CellColor(int row, int column) const;
     QColor TextColor() const { return FTextColor; }
+    QColor Text2Color() const { return FText2Color; }
+    void SetText2Color(const QColor& color) { FText2Color = color; viewport()->update(); }
+    // Width of the row numbers' gutter in the caption cells: only the voting layout has it.
+    int NumberGutter() const;
 
     int CaptionColumn() const { return FModel.CaptionColumn(); }
     int VotedRow() const { return FVotedRow; }
@@ -100,6 +106,8 @@ public:
 signals:
     // The user chose the caption of this row.
     void VoteCast(int row);
+    // The user picked their own caption: no vote goes out.
+    void OwnCaptionPicked();
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -123,6 +131,7 @@ private:
     bool FSavedVoteConfirmed = false;
     int FHoverRow = -1;
     QColor FContentColor, FTextColor, FWinnerColor;
+    QColor FText2Color{0x80, 0x80, 0x80};
     struct TMeasureKey {
         int Points;  // 0 for a caption, else the size of the cell's font
         int Width;

@@ -1,5 +1,6 @@
 #include "ui/room/uCaptionsModel.h"
 
+#include "engine/uKepClientEngine.h"
 #include "engine/uKepClientRoom.h"
 
 namespace kep::ui {
@@ -10,6 +11,7 @@ void TCaptionsModel::Fill(TLayout layout, const TKepClientRoom& room) {
     beginResetModel();
     FLayout = layout;
     FRows.clear();
+    const std::string own = room.Engine ? room.Engine->OwnUserName() : std::string();
     for (std::size_t i = 0; i < room.CaptionCount(); ++i) {
         const TKepCaption* caption = room.CaptionAt(i);
         TRow row;
@@ -18,6 +20,7 @@ void TCaptionsModel::Fill(TLayout layout, const TKepClientRoom& room) {
             row.Author = QString::fromStdString(caption->Author);
             row.Caption = QString::fromStdString(caption->Text);
             row.CaptionIndex = static_cast<int>(i);
+            row.Own = layout == TLayout::Voting && !own.empty() && caption->Author == own;
         }
         FRows.push_back(row);
     }
@@ -34,7 +37,7 @@ void TCaptionsModel::Clear() {
 QString TCaptionsModel::Text(int row, int column) const {
     if (row < 0 || row >= FRows.size()) return {};
     const TRow& r = FRows[row];
-    if (FLayout == TLayout::Voting) return column == 0 ? r.Caption : QString();
+    if (FLayout == TLayout::Voting) return column == 0 ? (r.Own ? OwnPrefix + r.Caption : r.Caption) : QString();
     switch (column) {
     case cVotes:
         return r.Votes;
@@ -50,6 +53,10 @@ QString TCaptionsModel::Text(int row, int column) const {
 int TCaptionsModel::CaptionIndex(int row, int column) const {
     if (row < 0 || row >= FRows.size() || column != CaptionColumn()) return -1;
     return FRows[row].CaptionIndex;
+}
+
+bool TCaptionsModel::IsOwn(int row) const {
+    return FLayout == TLayout::Voting && row >= 0 && row < FRows.size() && FRows[row].Own;
 }
 
 int TCaptionsModel::rowCount(const QModelIndex& parent) const {

@@ -2,7 +2,8 @@
 // The captions of the round as the grid shows them: a snapshot of the current room's
 // captions in one of two layouts (voting: the caption alone; results: votes, author and
 // caption). The cells of the caption column carry the caption's index in the engine's list,
-// which makes them votable; every other cell carries none.
+// which makes them votable; every other cell carries none. While voting, the player's own
+// caption is marked as theirs.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVector>
@@ -36,6 +37,10 @@ public:
     QString Text(int row, int column) const;
     // -1 when the cell holds no caption.
     int CaptionIndex(int row, int column) const;
+    // The row holds the player's own caption while the room votes (it is shown as theirs
+    // and can not be voted for).
+    bool IsOwn(int row) const;
+    inline static const QString OwnPrefix = QStringLiteral("Your caption: ");
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -48,6 +53,7 @@ private:
     struct TRow {
         QString Votes, Author, Caption;
         int CaptionIndex = -1;
+        bool Own = false;
     };
     TLayout FLayout = TLayout::Voting;
     QVector<TRow> FRows{TRow{}};

@@ -2,6 +2,7 @@
 #include "ui/room/uRoomView.h"
 
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepGameTexts.h"
 #include "sound/USounds.h"
 #include "ui/look/uLook.h"
 #include "ui/main/uFrameServices.h"
@@ -80,7 +81,12 @@ TRoomView::TRoomView(TUiContext& context, TFrameServices& frame, QWidget* parent
     layout->addWidget(FPicturePanel);
     layout->addWidget(Spacer("Bevel5", 8, 0, this));
     BuildCaptionPages();
-    layout->addWidget(FCaptions, 1);
+    auto* pages = new QVBoxLayout;
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(0);
+    pages->addWidget(FCaptions, 1);
+    pages->addWidget(BuildRoundLine());
+    layout->addLayout(pages, 1);
 
     // The live text that readers of the screen are told about; it takes no room.
     FAnnouncer = PlainLabel("lAnnounce", QString(), this);
@@ -169,6 +175,14 @@ void TRoomView::BuildCaptionPages() {
 QWidget* TRoomView::BuildIdlePage() {
     FIdlePage = new QWidget;
     FIdlePage->setObjectName("tsIdle");
+    auto* layout = new QVBoxLayout(FIdlePage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // While the room waits, a new player is pointed to the rules.
+    FIdleHint = PlainLabel("lIdle", QString::fromStdString(IdleRoomHint()), FIdlePage);
+    FIdleHint->setAlignment(Qt::AlignCenter);
+    FIdleHint->setWordWrap(true);
+    FIdleHint->setFont(ArialFont(13));
+    layout->addWidget(FIdleHint);
     return FIdlePage;
 }
 
@@ -229,6 +243,9 @@ QWidget* TRoomView::BuildEnterCaptionPage() {
     FCaptionResult = PlainLabel("lCaptionResult", QString(), FCaptionButtons);
     FCaptionResult->setFont(ArialFont(13));
     FCaptionResult->setAlignment(Qt::AlignCenter);
+    // A refusal naming characters takes two lines of the strip.
+    FCaptionResult->setWordWrap(true);
+    FCaptionResult->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buttons->addWidget(FCaptionResult, 1);
     auto* sendPanel = new QWidget(FCaptionButtons);
     sendPanel->setObjectName("pSendCaption");
@@ -238,7 +255,9 @@ QWidget* TRoomView::BuildEnterCaptionPage() {
     FSendButton->setGeometry(9, 6, 95, 25);
     FSendButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     FSendButton->setAutoRaise(true);
-    FSendButton->setFocusPolicy(Qt::StrongFocus);
+    // Only Tab reaches it: a click leaves the focus where it was, so Space in the chat
+    // input never lands here.
+    FSendButton->setFocusPolicy(Qt::TabFocus);
     FSendButton->setCursor(Qt::PointingHandCursor);
     connect(FSendButton, &QToolButton::clicked, this, [this] {
         if (FSendButtonAction) FSendButtonAction->trigger();
@@ -251,7 +270,36 @@ QWidget* TRoomView::BuildEnterCaptionPage() {
 
 namespace {
 constexpr int kCaptionsTitleClearance = 8;
+constexpr int kRoundLineHeight = 24;
 } // namespace
+
+QWidget* TRoomView::BuildRoundLine() {
+    FRoundLinePanel = new QWidget(this);
+    FRoundLinePanel->setObjectName("pRoundLine");
+    FRoundLinePanel->setFixedHeight(kRoundLineHeight);
+    auto* row = new QHBoxLayout(FRoundLinePanel);
+    row->setContentsMargins(8, 2, 0, 2);
+    row->setSpacing(8);
+    FRoundLine = PlainLabel("lRoundLine", QString(), FRoundLinePanel);
+    FRoundLine->setFont(ArialFont(12, true));
+    FRoundLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A long line is cut at the label's end rather than widening the page.
+    FRoundLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FRoundLine->setMinimumWidth(1);
+    row->addWidget(FRoundLine, 1);
+    FHowToPlay = new QToolButton(FRoundLinePanel);
+    FHowToPlay->setObjectName("btHowToPlay");
+    FHowToPlay->setText("How to play");
+    FHowToPlay->setToolTip("The rules of the game (Shift+F1)");
+    FHowToPlay->setAccessibleName("How to play");
+    FHowToPlay->setAutoRaise(true);
+    FHowToPlay->setCursor(Qt::PointingHandCursor);
+    FHowToPlay->setFocusPolicy(Qt::TabFocus);
+    FHowToPlay->setFont(ArialFont(12));
+    connect(FHowToPlay, &QToolButton::clicked, this, [this] { emit HowToPlayRequested(); });
+    row->addWidget(FHowToPlay);
+    return FRoundLinePanel;
+}
 
 QWidget* TRoomView::BuildCaptionsPage() {
     FCaptionsPage = new QWidget;
@@ -262,6 +310,7 @@ QWidget* TRoomView::BuildCaptionsPage() {
     layout->setContentsMargins(0, kCaptionsTitleClearance, 0, 0);
     FGrid = new TCaptionsGrid(FCaptionsPage);
     connect(FGrid, &TCaptionsGrid::VoteCast, this, [this](int row) { Guard([this, row] { VoteCast(row); }); });
+    connect(FGrid, &TCaptionsGrid::OwnCaptionPicked, this, [this] { Guard([this] { OwnCaptionPicked(); }); });
     layout->addWidget(FGrid);
     return FCaptionsPage;
 }
@@ -275,7 +324,10 @@ void TRoomView::SetSendAction(QAction* action) {
     FSendButton->setAccessibleDescription(hint);
 }
 
-void TRoomView::ShowIdlePage() { FCaptions->setCurrentWidget(FIdlePage); }
+void TRoomView::ShowIdlePage() {
+    FCaptions->setCurrentWidget(FIdlePage);
+    UpdateRoundLine();
+}
 
 QWidget* TRoomView::TimeLeftDisplay() const { return FTimeLeft; }
 QWidget* TRoomView::CaptionEntry() const { return FCaptionEdit; }
@@ -306,7 +358,17 @@ void TRoomView::ApplySkinColors(const TSkinColors& c) {
     FCaptions->setPalette(pal);
     const QString onPanel =
         QStringLiteral("background: %1; color: %2; padding: 0 8px;").arg(panel, text);
-    for (QLabel* l : {FPrepare, FInstruction, FCaptionPrompt, FCaptionResult}) l->setStyleSheet(onPanel);
+    for (QLabel* l : {FPrepare, FInstruction, FCaptionPrompt, FCaptionResult, FIdleHint}) l->setStyleSheet(onPanel);
+    // The round line keeps to palette roles: the page's panel and text colours.
+    FRoundLinePanel->setAutoFillBackground(true);
+    QPalette line = FRoundLinePanel->palette();
+    line.setColor(QPalette::Window, c.Panel);
+    line.setColor(QPalette::WindowText, c.Text);
+    line.setColor(QPalette::ButtonText, c.Text);
+    line.setColor(QPalette::Button, c.Panel);
+    FRoundLinePanel->setPalette(line);
+    FRoundLine->setPalette(line);
+    FHowToPlay->setPalette(line);
     FCaptionButtons->setStyleSheet(
         QStringLiteral("QWidget#pCaptionButtons, QWidget#pSendCaption { background: %1; }"
                        "QToolButton#btSendCaption { background: %2; color: #FFFFFF; border: none;"
@@ -323,6 +385,7 @@ void TRoomView::ApplySkinColors(const TSkinColors& c) {
                        "QTextEdit#eCaption:disabled { color: %5; }")
             .arg(content, text, c.DkPanel.name(), designed::FocusFrame.name(), c.Text2.name()));
     FGrid->SetColors(c.Content, c.Text, c.Winner);
+    FGrid->SetText2Color(c.Text2);
     FWinnerPage->SetColors(c.Panel, c.Text, c.Winner);
 }
 

@@ -88,9 +88,17 @@ public:
     // The last text announced to readers of the screen.
     const QString& LastAnnouncement() const { return FAnnouncement; }
 
+    // The line under the game-state pages: where the game is and what to do now.
+    QString RoundLineText() const;
+
 signals:
     // A text was announced to readers of the screen (a state change, the winner).
     void Announced(const QString& text);
+    // The player asked for the rules ("How to play" under the pages).
+    void HowToPlayRequested();
+    // A round's picture state began, or its voting: the player may be wanted back.
+    void NewRoundPicture();
+    void VotingStarted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,6 +111,7 @@ private:
     QWidget* BuildPreparePage();
     QWidget* BuildEnterCaptionPage();
     QWidget* BuildCaptionsPage();
+    QWidget* BuildRoundLine();
 
     // Picture.
     void ShowPictureInfo(const QString& text);
@@ -113,6 +122,9 @@ private:
     void ShowFinalRound(const TKepClientRoom& room);
     void ShowPicturePage(const TKepClientRoom& room);
     void Announce(const QString& text);
+    void UpdateRoundLine();
+    void OwnCaptionPicked();
+    void ShowIdlePicture();
     // Caption entry.
     void CaptionChanged();
     bool CaptionEnterKey();
@@ -130,7 +142,11 @@ private:
     QLabel* FPictureInfo = nullptr;       // lPictureInfo
     TAnimatedLabel* FRoundInfo = nullptr; // lRoundInfo
     QStackedWidget* FCaptions = nullptr;  // pcCaptions
+    QWidget* FRoundLinePanel = nullptr;   // pRoundLine, under the pages
+    QLabel* FRoundLine = nullptr;         // lRoundLine
+    QToolButton* FHowToPlay = nullptr;    // btHowToPlay
     QWidget* FIdlePage = nullptr;         // tsIdle
+    QLabel* FIdleHint = nullptr;          // lIdle
     QWidget* FPreparePage = nullptr;      // tsPrepare
     QLabel* FPrepare = nullptr;           // lPrepare
     QWidget* FEnterCaptionPage = nullptr; // tsEnterCaption
@@ -162,6 +178,7 @@ private:
     TDateTime FCaptionStart = 0;
     bool FSettingCaption = false;
     int FCaptionsTag = 0;
+    int FShownGameState = -1;  // the state the pages last followed, -1 before any
     QString FAnnouncement;
     QString FPictureInfoText;
     TSkinColors FColors;

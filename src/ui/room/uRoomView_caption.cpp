@@ -2,6 +2,7 @@
 #include "ui/room/uRoomView.h"
 
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepGameTexts.h"
 #include "ui/main/uFrameServices.h"
 #include "ui/room/uCaptionEdit.h"
 
@@ -75,10 +76,19 @@ bool TRoomView::CaptionEnterKey() {
 void TRoomView::SendCaption() {
     const QString caption = FCaptionEdit->toPlainText().trimmed();
     if (caption.isEmpty()) return;
+    const std::string refusal = CodePageRefusal(caption.toStdString());
+    if (!refusal.empty()) {
+        // Nothing goes out changed: the player fixes the caption and sends again.
+        SetCaptionResult(QString::fromStdString(refusal), Qt::AlignHCenter);
+        Announce(QString::fromStdString(refusal));
+        return;
+    }
     FSendButton->setEnabled(false);
     FSendButton->hide();
     FCaptionEdit->setEnabled(false);
-    FFrame.FocusChatInput(true);
+    // The keyboard stays with the game pages, so the digits of the coming vote reach the
+    // captions instead of the chat input.
+    FCaptions->setFocus(Qt::OtherFocusReason);
     SetCaptionResult("Sending caption to server...", Qt::AlignHCenter);
     const double typing = (FContext.Clock.Now() - FCaptionStart) * 86400000.0;
     FContext.Engine.SendCaption(caption.toStdString(), std::max(0.0, std::round(typing)));

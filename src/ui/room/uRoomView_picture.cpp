@@ -2,6 +2,7 @@
 #include "ui/room/uRoomView.h"
 
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepGameTexts.h"
 #include "platform/uImages.h"
 #include "protocol/uKepTopBit.h"
 #include "protocol/uVocabulary.h"
@@ -28,6 +29,9 @@ const char* const kLoading = "Loading...";
 const char* const kDownloadFailed = "Didn't download image,\rclick here to retry image";
 const char* const kInternalError = "Didn't download image,\r(internal error)\rclick here to retry image";
 
+// No address to load a picture from: the text invites no click.
+const char* const kPictureComing = "The picture comes\rin a moment";
+
 void LetMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 // The downloaded bitmap as a picture; null when it is not a readable one of some size.
@@ -50,7 +54,15 @@ void TRoomView::ShowPictureInfo(const QString& text) {
     shown.replace("\r\n", "\n").replace('\r', '\n');
     FPictureInfo->setText(shown);
     FPictureInfo->setAccessibleName(QString(shown).replace('\n', ' '));
+    // Only a text that offers a retry looks clickable.
+    const bool clickable = text != kPictureComing && text != QString::fromStdString(WaitingForPlayersText());
+    FPictureInfo->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     FPictureInfo->show();
+}
+
+void TRoomView::ShowIdlePicture() {
+    // The room waits for players; a picture still fading out keeps its place.
+    if (FPicture->isHidden()) ShowPictureInfo(QString::fromStdString(WaitingForPlayersText()));
 }
 
 QString TRoomView::PictureInfo() const { return FPictureInfo->isHidden() ? QString() : FPictureInfoText; }
@@ -68,6 +80,17 @@ void TRoomView::LoadPicture() {
     TKepClient& engine = FContext.Engine;
     const TKepClientRoom* room = engine.CurrentRoom();
     if (room && WithoutTopBit(room->GameState()) == gsIdle) return;
+    // A state without a picture address has nothing to download and nothing failed.
+    if (room && room->PictureUrl().empty()) {
+        if (FPictureDownload) {
+            TKepHttpDownload old = FPictureDownload;
+            FPictureDownload = nullptr;
+            engine.ReleaseHttpDownload(old);
+        }
+        FPicture->hide();
+        ShowPictureInfo(kPictureComing);
+        return;
+    }
     if (FPictureDownload) {
         TKepHttpDownload old = FPictureDownload;
         FPictureDownload = nullptr;

@@ -33,10 +33,13 @@ void TRoomView::HandleRoomState(int32_t roomId) {
     ShowFinalRound(room);
 
     const uint8_t gameState = WithoutTopBit(state.GameState);
+    const bool entered = FShownGameState != gameState;
+    FShownGameState = gameState;
     switch (gameState) {
     case gsIdle:
         ShowIdlePage();
         if (FPicture->Brightness() == 100) StartFadeOut();
+        ShowIdlePicture();
         break;
     case gsPrepare: {
         FPrepare->clear();
@@ -52,6 +55,7 @@ void TRoomView::HandleRoomState(int32_t roomId) {
     }
     case gsPicture:
         ShowPicturePage(room);
+        if (entered) emit NewRoundPicture();
         break;
     case gsVoting:
     case gsCaptions: {
@@ -69,6 +73,11 @@ void TRoomView::HandleRoomState(int32_t roomId) {
         }
         FillCaptions(voting);
         Announce(title);
+        if (voting && entered) {
+            // The keyboard goes to the captions unless the player is typing a chat line.
+            if (!FFrame.ChatInputBusy()) FGrid->setFocus(Qt::OtherFocusReason);
+            emit VotingStarted();
+        }
         break;
     }
     case gsEnding:
@@ -91,7 +100,26 @@ void TRoomView::HandleRoomState(int32_t roomId) {
     }
     FFrame.SetCaptionsTitleVisible((gameState == gsVoting || gameState == gsCaptions) &&
                                    !FFrame.LobbyPageShown());
+    UpdateRoundLine();
     FFrame.RepaintUsersList();
+}
+
+QString TRoomView::RoundLineText() const { return FRoundLine->text(); }
+
+void TRoomView::UpdateRoundLine() {
+    const TKepClientRoom* room = FContext.Engine.CurrentRoom();
+    const QString text = room && !room->IsLobby ? QString::fromStdString(RoundLine(*room)) : QString();
+    FRoundLine->setText(text);
+    FRoundLine->setAccessibleName(text);
+    FRoundLine->setToolTip(text);
+}
+
+void TRoomView::OwnCaptionPicked() {
+    // Said once per try, here and to readers of the screen; nothing goes to the server.
+    const QString text = QString::fromStdString(OwnCaptionRefusal());
+    FRoundLine->setText(text);
+    FRoundLine->setAccessibleName(text);
+    Announce(text);
 }
 
 void TRoomView::ShowFinalRound(const TKepClientRoom& room) {
@@ -132,7 +160,8 @@ void TRoomView::ShowPicturePage(const TKepClientRoom& room) {
         FCaptionEdit->clear();
         FCaptionEdit->setEnabled(true);
         FCaptionStart = FContext.Clock.Now();
-        if (FContext.Profile.AutoJumpCaret) FCaptionEdit->setFocus();
+        // A half-typed chat line keeps the keyboard.
+        if (FContext.Profile.AutoJumpCaret && !FFrame.ChatInputBusy()) FCaptionEdit->setFocus();
         FSendButton->setEnabled(true);
         FSendButton->show();
         SetSendAction(FSendCaptionAction);
@@ -168,12 +197,14 @@ void TRoomView::HandleRoundResult() {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
     if (!room) return;
     const TRoundResultTexts texts = RoundResultTexts(*room);
+    const std::string author = CaptionAuthorText(*room);
     FWinnerPage->ShowResult(QString::fromStdString(texts.WonUser),
                             QString::fromStdString(texts.WinningCaption),
-                            QString::fromStdString(texts.GameWinInfo));
+                            QString::fromStdString(texts.GameWinInfo), QString::fromStdString(author));
     for (const std::string& sound : texts.Sounds) FContext.Sounds.QueueSound(sound, skEffect, -1, false);
     QString spoken = QString::fromStdString(texts.WonUser);
     if (!texts.WinningCaption.empty()) spoken += " " + QString::fromStdString(texts.WinningCaption);
+    if (!author.empty()) spoken += ", " + QString::fromStdString(author);
     if (!texts.GameWinInfo.empty()) spoken += " " + QString::fromStdString(texts.GameWinInfo);
     Announce(spoken);
 }

@@ -1,5 +1,7 @@
 #include "ui/room/uTimeLeftDisplay.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +12,14 @@ namespace kep::ui {
 
 namespace {
 
+void SetDigitColor(QLCDNumber& d, const QColor& color) {
+    QPalette pal = d.palette();
+    for (auto role : {QPalette::WindowText, QPalette::Light, QPalette::Dark})
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setColor(group, role, color);
+    d.setPalette(pal);
+}
+
 QLCDNumber* SegmentDisplay(QWidget* parent, const QString& name, const QColor& color) {
     auto* d = new QLCDNumber(2, parent);
     d->setObjectName(name);
@@ -17,18 +27,49 @@ QLCDNumber* SegmentDisplay(QWidget* parent, const QString& name, const QColor& c
     d->setFrameShape(QFrame::NoFrame);
     d->setAutoFillBackground(false);
     d->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette pal = d->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Light, QPalette::Dark})
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            pal.setColor(group, role, color);
-    d->setPalette(pal);
+    SetDigitColor(*d, color);
     d->setGeometry(2, 2, 47, 32);
     return d;
+}
+
+// The display to readers of the screen: its name, and the seconds shown as its value.
+class TTimeLeftAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit TTimeLeftAccessible(TTimeLeftDisplay* display)
+        : QAccessibleWidget(display, QAccessible::Clock), FDisplay(display) {}
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return QString::number(FDisplay->Seconds());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return FDisplay->Seconds(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return QVariant(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TTimeLeftDisplay* FDisplay;
+};
+
+QAccessibleInterface* TimeLeftAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("kep::ui::TTimeLeftDisplay") && object && object->isWidgetType())
+        return new TTimeLeftAccessible(static_cast<TTimeLeftDisplay*>(object));
+    return nullptr;
 }
 
 } // namespace
 
 TTimeLeftDisplay::TTimeLeftDisplay(QWidget* parent) : QWidget(parent) {
+    // Before anything asks for the display's interface, which is kept once made.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(TimeLeftAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setObjectName("pTimeLeft");
     setFixedSize(50, 36);
     setAccessibleName("Time left");
@@ -37,10 +78,9 @@ TTimeLeftDisplay::TTimeLeftDisplay(QWidget* parent) : QWidget(parent) {
     FTimer->setAccessibleName("Time left");
     FTimer->setGeometry(0, 0, 50, 36);
     FTimer->setScaledContents(true);
-    FUnlit = SegmentDisplay(this, "dgTimeLeftUnlit", UnlitColor);
-    FUnlit->display("88");
-    FUnlit->setAccessibleName("Time left");
     FDigits = SegmentDisplay(this, "dgTimeLeft", LitColor);
+    // The display speaks for itself; the digits and the picture are parts of it.
+    FDigits->setAttribute(Qt::WA_TransparentForMouseEvents);
     ShowSeconds(0);
     hide();
 }
@@ -54,15 +94,19 @@ void TTimeLeftDisplay::SetTimerPicture(const QPixmap& picture) {
 void TTimeLeftDisplay::ShowSeconds(int seconds) {
     FSeconds = std::max(seconds, 0);
     const int digits = std::max(2, static_cast<int>(QString::number(FSeconds).size()));
-    if (FDigits->digitCount() != digits) {
-        FDigits->setDigitCount(digits);
-        FUnlit->setDigitCount(digits);
-        FUnlit->display(QString(digits, QChar('8')));
-    }
+    if (FDigits->digitCount() != digits) FDigits->setDigitCount(digits);
+    const int previous = FDigits->intValue();
     FDigits->display(FSeconds);
-    const QString name = QStringLiteral("Time left: %1 seconds").arg(FSeconds);
-    FDigits->setAccessibleName(name);
-    setAccessibleName(name);
+    SetDigitColor(*FDigits, DigitColor());
+    FDigits->setAccessibleName(QStringLiteral("Time left"));
+    if (previous != FSeconds) {
+        QAccessibleValueChangeEvent changed(this, FSeconds);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QColor TTimeLeftDisplay::DigitColor() const {
+    return FSeconds > 0 && FSeconds <= kAlertSeconds ? AlertColor : LitColor;
 }
 
 void TTimeLeftDisplay::paintEvent(QPaintEvent*) {

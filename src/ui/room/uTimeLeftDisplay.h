@@ -1,6 +1,8 @@
 #pragma once
-// pTimeLeft: the seconds left in the room's game state, seven-segment digits (lit black,
-// unlit in amber) over the skin's "timer.bmp". The frame places it in its title area.
+// pTimeLeft: the seconds left in the room's game state, seven-segment digits over the
+// skin's "timer.bmp": only the lit segments are drawn (an unlit "8" behind a "6" read as
+// "86"), black, and in the alert colour for the last seconds. Readers of the screen get the
+// number shown as the display's value. The frame places it in its title area.
 #include <QLCDNumber>
 #include <QPixmap>
 #include <QWidget>
@@ -14,8 +16,11 @@ class TTimeLeftDisplay : public QWidget {
 
 public:
     inline static const QColor LitColor{0x00, 0x00, 0x00};
-    inline static const QColor UnlitColor{0xE4, 0xB4, 0x24};
+    // A deep red: dark enough on the grey plate and the light "timer.bmp" of either skin,
+    // and unlike black at a glance.
+    inline static const QColor AlertColor{0xC8, 0x10, 0x10};
     inline static const QColor BackColor{0xB9, 0xB8, 0xB6};
+    static constexpr int kAlertSeconds = 5;
 
     explicit TTimeLeftDisplay(QWidget* parent = nullptr);
 
@@ -23,13 +28,14 @@ public:
     void ShowSeconds(int seconds);
     int Seconds() const { return FSeconds; }
     QLCDNumber* Digits() const { return FDigits; }
+    // The colour the digits are drawn in now.
+    QColor DigitColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* FTimer;
-    QLCDNumber* FUnlit;   // "88" behind the digits: the segments that are off
     QLCDNumber* FDigits;  // dgTimeLeft
     int FSeconds = 0;
 };

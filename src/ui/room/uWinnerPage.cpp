@@ -112,19 +112,32 @@ TWinnerPage::TWinnerPage(QWidget* parent) : QWidget(parent) {
     FWonUser = new TWinnerLabel("lWonUser", this);
     FWonCaption = new TCaptionBox(this);
     FGameWinInfo = new TWinnerLabel("lGameWinInfo", this);
+    FWonAuthor = new QLabel(this);
+    FWonAuthor->setObjectName("lWonAuthor");
+    FWonAuthor->setTextFormat(Qt::PlainText);
+    FWonAuthor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont authorFont = PixelFont("Arial", 15);
+    authorFont.setItalic(true);
+    FWonAuthor->setFont(authorFont);
+    FWonAuthor->hide();
     layout->addWidget(FWonUser);
     auto* box = new QVBoxLayout;
-    box->setContentsMargins(16, 16, 16, 16);
-    box->addWidget(FWonCaption);
+    box->setContentsMargins(16, 16, 16, 8);
+    box->setSpacing(4);
+    box->addWidget(FWonCaption, 1);
+    box->addWidget(FWonAuthor);
     layout->addLayout(box, 1);
     layout->addWidget(FGameWinInfo);
     SetColors(designed::Panel, designed::Text, designed::Winner);
 }
 
 void TWinnerPage::ShowResult(const QString& wonUser, const QString& wonCaption,
-                             const QString& gameWinInfo) {
+                             const QString& gameWinInfo, const QString& author) {
     FWonUser->SetText(wonUser);
     FWonCaption->SetText(wonCaption);
+    FWonAuthor->setText(author);
+    FWonAuthor->setAccessibleName(author);
+    FWonAuthor->setVisible(!author.isEmpty());
     FGameWinInfo->SetText(gameWinInfo);
     FitLabels();
 }
@@ -135,6 +148,9 @@ void TWinnerPage::SetColors(const QColor& panel, const QColor& text, const QColo
     const QString label = QStringLiteral("background: %1; color: %2;").arg(panel.name(), text.name());
     FWonUser->setStyleSheet(label);
     FGameWinInfo->setStyleSheet(label);
+    QPalette authorPalette = FWonAuthor->palette();
+    authorPalette.setColor(QPalette::WindowText, text);
+    FWonAuthor->setPalette(authorPalette);
     FWonCaption->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
     FWonCaption->SetFill(winner);
 }

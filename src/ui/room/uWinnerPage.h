@@ -1,6 +1,6 @@
 #pragma once
 // tsWinner: the round's winner (lWonUser), the winning caption in a rounded box
-// (lWonCaption) and the never-voted note (lGameWinInfo). The two one-line labels narrow
+// (lWonCaption) with its author (lWonAuthor) and the never-voted note (lGameWinInfo). The two one-line labels narrow
 // their font, then cut their text with an ellipsis, when the text needs two lines.
 #include <QColor>
 #include <QLabel>
@@ -52,7 +52,9 @@ class TWinnerPage : public QWidget {
 public:
     explicit TWinnerPage(QWidget* parent = nullptr);
 
-    void ShowResult(const QString& wonUser, const QString& wonCaption, const QString& gameWinInfo);
+    // author: the line naming who wrote the winning caption ("caption by ..."), or empty.
+    void ShowResult(const QString& wonUser, const QString& wonCaption, const QString& gameWinInfo,
+                    const QString& author = QString());
     void Clear();
     void SetColors(const QColor& panel, const QColor& text, const QColor& winner);
     void FitLabels();
@@ -60,6 +62,7 @@ public:
     TWinnerLabel* WonUser() const { return FWonUser; }
     TCaptionBox* WonCaption() const { return FWonCaption; }
     TWinnerLabel* GameWinInfo() const { return FGameWinInfo; }
+    QLabel* WonAuthor() const { return FWonAuthor; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -67,6 +70,7 @@ protected:
 private:
     TWinnerLabel* FWonUser;
     TCaptionBox* FWonCaption;
+    QLabel* FWonAuthor;  // lWonAuthor, under the caption: who wrote it
     TWinnerLabel* FGameWinInfo;
 };
 
