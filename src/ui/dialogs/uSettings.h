@@ -105,7 +105,6 @@ private:
     QCheckBox *cbHideTaskbar = nullptr, *cbAlwaysOnTop = nullptr, *cbAutoheight = nullptr,
               *cbAutoJump = nullptr, *cbIncludeTimeBeforeName = nullptr,
               *cbShowConnectedTime = nullptr, *cbShowSendButton = nullptr, *cbKeepChatLogs = nullptr;
-              *cbShowConnectedTime = nullptr, *cbShowSendButton = nullptr;
     QCheckBox *cbAttentionPrivate = nullptr, *cbAttentionName = nullptr, *cbAttentionPicture = nullptr,
               *cbAttentionVoting = nullptr;
     QComboBox* cbSkin = nullptr;
