@@ -1,6 +1,7 @@
 // Pictures of the whole main window for people to look at, with no skin and with the two
 // skins we ship: the lobby with a filled rooms list, chat lines of every kind and the users
 // list; a game room showing its picture, the voting, the captions and the round's end.
+#include "ContrastCheck.h"
 #include "MainFixture.h"
 #include "RoomSpec.h"
 
@@ -107,6 +108,9 @@ protected:
     void Snap(ui::TFormMain& f, const std::string& name, const std::string& skin) {
         Settle(f);
         Shot(f, "main_" + name + "_" + (skin.empty() ? "designed" : skin));
+        // The connection label keeps its fixed colours whatever the skin.
+        const auto failures = UnreadableTexts(f, {"lConnected"});
+        EXPECT_TRUE(failures.empty()) << name << " " << skin << ":\n" << Describe(failures);
     }
 
     TTestWebServer web;

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -120,7 +121,14 @@ void TFormAbout::FormCreate() {
     const TSkinColors colors = SkinColors(FContext.Profile);
     // The form takes the panel colour, Panel1 the content colour, the texts the text
     // colour: designed ones without a skin, the skin's with one.
-    (new TLogonStyle(colors, this))->Apply(this);
+    FContext.Look.Style().SetColors(SkinColors(FContext.Profile));
+    FContext.Look.Style().Attach(this, [this, style = QPointer<TLogonStyle>()](const TSkinStyle& skin) mutable {
+        // The new style is on every control before the old one goes.
+        QPointer<TLogonStyle> old = style;
+        style = new TLogonStyle(skin.Colors(), this);
+        style->Apply(this);
+        delete old.data();
+    });
     if (!colors.Skinned) return;
     try {
         const std::unique_ptr<TZPackage> pack = TLook::OpenSkinPack(FContext.Profile.Skin, FContext.Profile.SkinKey);

@@ -1,5 +1,6 @@
 #include "ui/lobby/uReportList.h"
 
+#include "ui/look/uContrast.h"
 #include "ui/uColors.h"
 #include "ui/widgets/uColumnsModel.h"
 #include "ui/widgets/uFonts.h"
@@ -23,7 +24,7 @@ QString StyleSheet(const QColor& content, const QColor& text, const QColor& pane
     const QColor headLine = panel.darker(115);
     // The header's text is the list's text softened towards the panel, so it reads on a
     // light skin and a dark one alike.
-    const QColor headText = Blend(text, panel, 0.22);
+    const QColor headText = Readable(Readable(Blend(text, panel, 0.22), panel), headTop);
     return QString(
                "QTableView { border: none; background: %1; color: %2; gridline-color: %3; }"
                "QHeaderView { background: %4; border: none; }"

@@ -4,7 +4,21 @@
 
 namespace kep::ui {
 
+namespace {
+// The design's fonts by the metric-compatible families that stand for them.
+void SubstituteDesignFonts() {
+    static const bool done = [] {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"));
+        return true;
+    }();
+    (void)done;
+}
+} // namespace
+
 QFont PixelFont(const QString& family, int pixels) {
+    SubstituteDesignFonts();
     QFont f(family);
     f.setPixelSize(pixels);
     return f;
