@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -76,6 +77,8 @@ inline std::vector<TContrastFailure> UnreadableTexts(QWidget& window, const QStr
         return !w->isEnabled() || px >= 18 || (f.bold() && px >= 14);
     };
     for (QWidget* w : window.findChildren<QWidget*>()) {
+        // A dialog the window owns is a window of its own, checked on its own picture.
+        if (w->window() != &window) continue;
         if (!w->isVisible() || w->width() <= 2 || w->height() <= 2 || exempt.contains(w->objectName())) continue;
         const QPalette::ColorGroup group = w->isEnabled() ? QPalette::Active : QPalette::Disabled;
         const QString name = w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName();
@@ -86,9 +89,17 @@ inline std::vector<TContrastFailure> UnreadableTexts(QWidget& window, const QStr
         } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             // Image buttons draw only their pictures; their text is a name.
             if (b->text().trimmed().isEmpty() || b->inherits("kep::ui::TImageButton")) continue;
-            QRect r = b->rect();
-            if (qobject_cast<QCheckBox*>(b)) r.setLeft(r.left() + 20);  // the text, not the box
-            check(name, fg, DominantColour(picture, placeOf(b, r)), isLarge(b, b->font()));
+            if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+                QRect r = b->rect();
+                r.setLeft(r.left() + 20);  // the text, not the box
+                check(name, fg, DominantColour(picture, placeOf(b, r)), isLarge(b, b->font()));
+            } else {
+                // A button's face changes with its state (default, checked, hovered) in ways
+                // its palette does not tell: its text is read from the picture, inside its edge.
+                const QRect at = placeOf(b, b->rect().adjusted(4, 4, -4, -4));
+                const QColor bg = DominantColour(picture, at);
+                check(name, StrongestColour(picture, at, bg), bg, isLarge(b, b->font()));
+            }
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (e->text().isEmpty()) continue;
             check(name, e->palette().color(group, QPalette::Text), DominantColour(picture, placeOf(e, e->rect())),

@@ -2,6 +2,7 @@
 // skins we ship: the lobby with a filled rooms list, chat lines of every kind and the users
 // list; a game room showing its picture, the voting, the captions and the round's end.
 #include "ContrastCheck.h"
+#include "ContrastCheck.h"
 #include "MainFixture.h"
 #include "RoomSpec.h"
 

@@ -13,7 +13,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -122,12 +121,11 @@ void TFormAbout::FormCreate() {
     // The form takes the panel colour, Panel1 the content colour, the texts the text
     // colour: designed ones without a skin, the skin's with one.
     FContext.Look.Style().SetColors(SkinColors(FContext.Profile));
-    FContext.Look.Style().Attach(this, [this, style = QPointer<TLogonStyle>()](const TSkinStyle& skin) mutable {
+    FContext.Look.Style().Attach(this, [this](const TSkinStyle& skin) {
         // The new style is on every control before the old one goes.
-        QPointer<TLogonStyle> old = style;
-        style = new TLogonStyle(skin.Colors(), this);
-        style->Apply(this);
-        delete old.data();
+        TLogonStyle* old = findChild<TLogonStyle*>(QString(), Qt::FindDirectChildrenOnly);
+        (new TLogonStyle(skin.Colors(), this))->Apply(this);
+        delete old;
     });
     if (!colors.Skinned) return;
     try {

@@ -1,6 +1,9 @@
 #include "ui/look/uSkinStyle.h"
 
 #include "ui/look/uContrast.h"
+#include "ui/widgets/uFonts.h"
+
+#include <algorithm>
 
 namespace kep::ui {
 
@@ -45,9 +48,16 @@ void TSkinStyle::SetColors(const TSkinColors& colours) {
     if (same(readable, FColors)) return;
     FColors = readable;
     std::erase_if(FWindows, [](const TAttached& a) { return a.Window.isNull(); });
-    // A window's apply may attach another; work on a copy of the list.
-    std::vector<TAttached> windows = FWindows;
-    for (TAttached& a : windows) ApplyTo(a);
+    // A window's style sheet given again polishes its children again, which puts back the
+    // palettes they had under it: the outer windows first, then the ones inside them.
+    const auto depth = [](const TAttached& a) {
+        int d = 0;
+        for (const QWidget* w = a.Window; w; w = w->parentWidget()) ++d;
+        return d;
+    };
+    std::stable_sort(FWindows.begin(), FWindows.end(),
+                     [&](const TAttached& a, const TAttached& b) { return depth(a) < depth(b); });
+    for (std::size_t i = 0; i < FWindows.size(); ++i) ApplyTo(FWindows[i]);
 }
 
 QColor TSkinStyle::Accent() const {
@@ -88,12 +98,19 @@ QPalette TSkinStyle::Palette() const {
 }
 
 void TSkinStyle::Attach(QWidget* window, std::function<void(const TSkinStyle&)> apply) {
-    std::erase_if(FWindows, [window](const TAttached& a) { return a.Window.isNull() || a.Window == window; });
+    std::erase_if(FWindows, [](const TAttached& a) { return a.Window.isNull(); });
+    for (TAttached& a : FWindows)
+        if (a.Window == window) {
+            a.Apply = std::move(apply);  // already in the look; the next change applies it
+            return;
+        }
     FWindows.push_back({window, std::move(apply)});
-    ApplyTo(FWindows.back());
+    TAttached& added = FWindows.back();
+    ApplyTo(added);
 }
 
 void TSkinStyle::AttachDialog(QWidget* dialog, std::function<QString(const TSkinStyle&)> extra) {
+    SubstituteDesignFonts();
     QFont font = dialog->font();
     font.setFamily(FontFamily());
     dialog->setFont(font);
@@ -172,25 +189,26 @@ QString TSkinStyle::FrameSheet() const {
     const QColor light = c.Panel.lighter(108);
     const QColor shade = c.Panel.darker(112);
     // The panels behind the pictures: what shows where a picture is missing, so the frame
-    // stays clean before its pictures are there. The splitters show a grip of three dots.
+    // stays clean before its pictures are there. Given to the frame's parts, not to the
+    // window: a dialog the window owns is under no sheet, and takes a new skin's palette.
     return QString(
-               "#FormMain { background: %1; }"
-               "#pTop { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:0.869 %3,"
-               " stop:0.870 %4, stop:1 %4); }"
-               "#pBottom, #pBottomWorkArea, #pChat { background: %3; }"
-               "#pcDesignTabs { background: %3; }"
-               "QSplitter#splMain::handle, QSplitter#splUsers::handle { background: %3; }"
-               "QSplitter#splMain::handle:hover, QSplitter#splUsers::handle:hover { background: %2; }"
-               "#lConnected { color: %5; background: %3; border: 1px solid;"
-               " border-color: %9 %10 %10 %9; }"
-               "#lLocationInfo, #lUserInfo, #lRankInfo { color: %5; background: transparent; }"
-               "#pCaptionsTitle { background: %6; border-radius: 3px; }"
-               "#lCaptionsTitle { color: %7; background: transparent; }"
+               "#pTop { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:0.869 %2,"
+               " stop:0.870 %3, stop:1 %3); }"
+               "#pBottom, #pBottomWorkArea, #pChat { background: %2; }"
+               "#pcDesignTabs { background: %2; }"
+               "QSplitter#splMain::handle, QSplitter#splUsers::handle { background: %2; }"
+               "QSplitter#splMain::handle:hover, QSplitter#splUsers::handle:hover { background: %1; }"
+               "#lConnected { color: %4; background: %2; border: 1px solid;"
+               " border-color: %7 %8 %8 %7; }"
+               "#lLocationInfo, #lUserInfo, #lRankInfo { color: %4; background: transparent; }"
+               "#pCaptionsTitle { background: %5; border-radius: 3px; }"
+               "#lCaptionsTitle { color: %9; background: transparent; }"
                "QToolButton#btAutoheight { background: transparent; border: none; padding: 0; }"
-               "QToolButton#btAutoheight:hover { background: %2; border-radius: 2px; }"
-               "QToolButton#btAutoheight:checked { background: %8; border-radius: 2px; }")
-        .arg(Hex(c.Content), Hex(light), Hex(c.Panel), Hex(c.DkPanel), Hex(c.Text2), Hex(shade),
-             Hex(c.Text), Hex(c.DkPanel.darker(115)), Hex(c.Panel.darker(136)), Hex(c.Panel.lighter(115)));
+               "QToolButton#btAutoheight:hover { background: %1; border-radius: 2px; }"
+               "QToolButton#btAutoheight:checked { background: %6; border-radius: 2px; }")
+        .arg(Hex(light), Hex(c.Panel), Hex(c.DkPanel), Hex(c.Text2), Hex(shade),
+             Hex(c.DkPanel.darker(115)), Hex(c.Panel.darker(136)), Hex(c.Panel.lighter(115)),
+             Hex(c.Text));
 }
 
 } // namespace kep::ui

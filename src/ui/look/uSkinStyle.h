@@ -48,7 +48,8 @@ public:
     static QString FontFamily() { return QStringLiteral("MS Sans Serif"); }
     // The style of the settings and profile dialogs.
     QString DialogSheet() const;
-    // The main window's frame: panels behind its pictures, the title texts, the splitters.
+    // The main window's frame, for its parts (title, frame, captions title): panels behind
+    // its pictures, the title texts, the splitters.
     QString FrameSheet() const;
     // The focus and link colour, lifted on a dark skin so it still reads.
     QColor Accent() const;
@@ -56,7 +57,8 @@ public:
     QColor Edge() const { return FColors.Panel.darker(135); }
 
     // Gives window its palette and, through apply, the rest of its look now, and again on
-    // every later SetColors while the window lives.
+    // every later SetColors while the window lives (outer windows before the ones inside
+    // them). A window given again keeps its look until the next change.
     void Attach(QWidget* window, std::function<void(const TSkinStyle&)> apply);
     // A dialog: the palette, the main window's font family and the dialog sheet with what
     // extra adds for this dialog.

@@ -16,6 +16,7 @@
 #include "ui/widgets/uFocusFrame.h"
 #include "ui/widgets/uImageButton.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -149,6 +150,17 @@ void TFormMain::RefreshViewPictures() {
 void TFormMain::ApplySkinColors() {
     // Every open window takes the new colours from the one source; the frame's views take
     // them as the source made them readable.
+    FContext.Look.Style().Attach(this, [this](const TSkinStyle& style) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, style.Colors().Content);
+        setPalette(p);
+        setAutoFillBackground(true);
+        const QString sheet = style.FrameSheet();
+        // The captions title is hidden until a round shows it: its label takes the sheet
+        // itself, so it is polished in the new colours when it shows.
+        for (QWidget* part : {static_cast<QWidget*>(pTop), pCaptionsTitle, static_cast<QWidget*>(lCaptionsTitle), pBottom})
+            part->setStyleSheet(sheet);
+    });
     FContext.Look.Style().SetColors(FColors);
     FColors = FContext.Look.Style().Colors();
     StyleWindow();
@@ -160,8 +172,6 @@ void TFormMain::ApplySkinColors() {
 
 void TFormMain::StyleWindow() {
     const TSkinColors& c = FColors;
-    FContext.Look.Style().Attach(this, {});
-    setStyleSheet(FContext.Look.Style().FrameSheet());
     // The focus colour is dark: on a dark look its frame would vanish, so it is lifted there.
     const bool dark = c.Content.lightness() < 128;
     FFocusFrame->SetColors(dark ? designed::FocusFrame.lighter(300) : designed::FocusFrame, c.Content);

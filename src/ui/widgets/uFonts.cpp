@@ -4,8 +4,6 @@
 
 namespace kep::ui {
 
-namespace {
-// The design's fonts by the metric-compatible families that stand for them.
 void SubstituteDesignFonts() {
     static const bool done = [] {
         QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
@@ -15,7 +13,6 @@ void SubstituteDesignFonts() {
     }();
     (void)done;
 }
-} // namespace
 
 QFont PixelFont(const QString& family, int pixels) {
     SubstituteDesignFonts();
