@@ -3,6 +3,7 @@
 // the window's palette, style sheet or model hands it out, against the background as the
 // grabbed picture shows it behind the text (the colour most of its place is painted in).
 // Body texts need 4.5:1, disabled texts and large headings 3:1.
+#include "ui/chat/uChatView.h"
 #include "ui/look/uContrast.h"
 
 #include <QAbstractButton>
@@ -104,6 +105,16 @@ inline std::vector<TContrastFailure> UnreadableTexts(QWidget& window, const QStr
             if (e->text().isEmpty()) continue;
             check(name, e->palette().color(group, QPalette::Text), DominantColour(picture, placeOf(e, e->rect())),
                   !e->isEnabled());
+        } else if (auto* chat = qobject_cast<ui::TChatView*>(w)) {
+            const QColor bg = DominantColour(picture, placeOf(chat->viewport(), chat->viewport()->rect()));
+            for (QTextBlock block = chat->document()->begin(); block.isValid(); block = block.next())
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment f = it.fragment();
+                    if (f.text().trimmed().isEmpty()) continue;
+                    const QBrush brush = f.charFormat().foreground();
+                    const QColor c = brush.style() == Qt::NoBrush ? chat->palette().color(group, QPalette::Text) : brush.color();
+                    check(name + " \"" + f.text().left(24) + "\"", c, bg, false);
+                }
         } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
             const QColor bg = DominantColour(picture, placeOf(t->viewport(), t->viewport()->rect()));
             for (QTextBlock block = t->document()->begin(); block.isValid(); block = block.next())

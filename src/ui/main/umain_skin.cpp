@@ -10,6 +10,8 @@
 #include "ui/lobby/uLobbyView.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uLookEntries.h"
+#include "ui/look/uContrast.h"
+#include "ui/look/uSplitterGrip.h"
 #include "ui/main/uFramePicture.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uPrompts.h"
@@ -160,6 +162,11 @@ void TFormMain::ApplySkinColors() {
         // itself, so it is polished in the new colours when it shows.
         for (QWidget* part : {static_cast<QWidget*>(pTop), pCaptionsTitle, static_cast<QWidget*>(lCaptionsTitle), pBottom})
             part->setStyleSheet(sheet);
+        // The splitters' grips, in a colour that stands out from the panel.
+        for (QSplitter* splitter : {splMain, splUsers})
+            if (splitter->count() > 1)
+                TSplitterGrip::On(splitter->handle(1))
+                    ->SetColour(Readable(style.Colors().Text2, style.Colors().Panel, kLargeContrast));
     });
     FContext.Look.Style().SetColors(FColors);
     FColors = FContext.Look.Style().Colors();
