@@ -26,8 +26,10 @@
 
 namespace kep::test {
 
-// The colour most pixels of rect (in picture's logical coordinates) have.
-inline QColor DominantColour(const QImage& picture, const QRect& rect) {
+// The colour most pixels of rect (in picture's logical coordinates) have, leaving out the
+// text's own colour (a short bold text on a shaded strip may cover more pixels than any
+// one shade of the strip).
+inline QColor DominantColour(const QImage& picture, const QRect& rect, const QColor& text = QColor()) {
     const qreal ratio = picture.devicePixelRatio();
     const QRect r = QRect(rect.topLeft() * ratio, rect.size() * ratio).intersected(picture.rect());
     QHash<QRgb, int> counts;
@@ -36,6 +38,7 @@ inline QColor DominantColour(const QImage& picture, const QRect& rect) {
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
             const QRgb c = picture.pixel(x, y) | 0xFF000000u;
+            if (text.isValid() && QColor::fromRgb(c) == text) continue;
             if (const int n = ++counts[c]; n > bestCount) bestCount = n, best = c;
         }
     return QColor::fromRgb(best);
@@ -86,14 +89,14 @@ inline std::vector<TContrastFailure> UnreadableTexts(QWidget& window, const QStr
         const QColor fg = w->palette().color(group, w->foregroundRole());
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text().trimmed().isEmpty() || !l->pixmap().isNull()) continue;
-            check(name, fg, DominantColour(picture, placeOf(l, l->contentsRect())), isLarge(l, l->font()));
+            check(name, fg, DominantColour(picture, placeOf(l, l->contentsRect()), fg), isLarge(l, l->font()));
         } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             // Image buttons draw only their pictures; their text is a name.
             if (b->text().trimmed().isEmpty() || b->inherits("kep::ui::TImageButton")) continue;
             if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
                 QRect r = b->rect();
                 r.setLeft(r.left() + 20);  // the text, not the box
-                check(name, fg, DominantColour(picture, placeOf(b, r)), isLarge(b, b->font()));
+                check(name, fg, DominantColour(picture, placeOf(b, r), fg), isLarge(b, b->font()));
             } else {
                 // A button's face changes with its state (default, checked, hovered) in ways
                 // its palette does not tell: its text is read from the picture, inside its edge.

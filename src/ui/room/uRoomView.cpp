@@ -274,6 +274,12 @@ void TRoomView::SetSendAction(QAction* action) {
     FSendButton->setToolTip(hint);
     FSendButton->setAccessibleName(action->text());
     FSendButton->setAccessibleDescription(hint);
+    // As wide as its text needs ("Retract caption" is the longer), at any scale.
+    FSendButton->ensurePolished();
+    const QSize wanted = FSendButton->sizeHint();
+    const int width = std::max(95, wanted.width() + 4);
+    FSendButton->resize(width, std::max(25, wanted.height()));
+    FSendButton->parentWidget()->setFixedWidth(width + 17);
 }
 
 void TRoomView::ShowIdlePage() { FCaptions->setCurrentWidget(FIdlePage); }
