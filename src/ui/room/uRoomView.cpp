@@ -4,6 +4,7 @@
 #include "engine/uKepClientEngine.h"
 #include "sound/USounds.h"
 #include "ui/look/uLook.h"
+#include "ui/look/uSkinParts.h"
 #include "ui/main/uFrameServices.h"
 #include "ui/room/uCaptionEdit.h"
 #include "ui/room/uCaptionsGrid.h"
@@ -297,38 +298,7 @@ void TRoomView::RefreshPictures() {
 
 void TRoomView::ApplySkinColors(const TSkinColors& c) {
     FColors = c;
-    const QString panel = c.Panel.name(), dkPanel = c.DkPanel.name(), content = c.Content.name(),
-                  text = c.Text.name();
-    FPicturePanel->setStyleSheet(
-        QStringLiteral("QFrame#pPicture { background: %1; border: 1px solid %2; border-radius: 3px; }")
-            .arg(content, c.Content.darker(125).name()));
-    FPictureInfo->setStyleSheet(QStringLiteral("QLabel#lPictureInfo { background: %1; color: %2; }"
-                                               "QLabel#lPictureInfo:focus { border: 1px dotted %2; }")
-                                    .arg(dkPanel, content));
-    FRoundInfo->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(panel, text));
-    FCaptions->setStyleSheet(QStringLiteral("QStackedWidget#pcCaptions { background: %1; }").arg(panel));
-    FCaptions->setAutoFillBackground(true);
-    QPalette pal = FCaptions->palette();
-    pal.setColor(QPalette::Window, c.Panel);
-    FCaptions->setPalette(pal);
-    const QString onPanel =
-        QStringLiteral("background: %1; color: %2; padding: 0 8px;").arg(panel, text);
-    for (QLabel* l : {FPrepare, FInstruction, FCaptionPrompt, FCaptionResult}) l->setStyleSheet(onPanel);
-    FCaptionButtons->setStyleSheet(
-        QStringLiteral("QWidget#pCaptionButtons, QWidget#pSendCaption { background: %1; }"
-                       "QToolButton#btSendCaption { background: %2; color: #FFFFFF; border: none;"
-                       " border-radius: 4px; font: bold 12px \"Arial\"; padding: 0 6px; }"
-                       "QToolButton#btSendCaption:hover { background: %3; }"
-                       "QToolButton#btSendCaption:pressed { background: %4; }"
-                       "QToolButton#btSendCaption:focus { border: 2px solid %5; }")
-            .arg(panel, designed::FocusFrame.name(), designed::FocusFrame.lighter(150).name(),
-                 designed::FocusFrame.darker(140).name(), designed::Winner.name()));
-    FCaptionEdit->setStyleSheet(
-        QStringLiteral("QTextEdit#eCaption { background: %1; color: %2; border: 2px solid %3;"
-                       " border-radius: 6px; padding: 6px; }"
-                       "QTextEdit#eCaption:focus { border-color: %4; }"
-                       "QTextEdit#eCaption:disabled { color: %5; }")
-            .arg(content, text, c.DkPanel.name(), designed::FocusFrame.name(), c.Text2.name()));
+    StyleRoomParts(*this, c);
     FGrid->SetColors(c.Content, c.Text, c.Winner);
     FWinnerPage->SetColors(c.Panel, c.Text, c.Winner);
 }
