@@ -1,11 +1,14 @@
 #include "ui/look/uSkinParts.h"
 
 #include "ui/look/uContrast.h"
+#include "ui/look/uSkinStyle.h"
+#include "ui/look/uSplitterGrip.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QSplitter>
 #include <QWidget>
 
 namespace kep::ui {
@@ -143,6 +146,23 @@ void StyleChatParts(QWidget& pane, const TSkinColors& c) {
         input->setTextMargins(4, 0, 4, 0);
     }
     if (auto* row = Part(pane, "pMessage")) StylePanel(*row, c.Panel);
+}
+
+void StyleFrameParts(QWidget& frame, const TSkinStyle& style) {
+    const TSkinColors& c = style.Colors();
+    QPalette p = frame.palette();
+    p.setColor(QPalette::Window, c.Content);
+    frame.setPalette(p);
+    frame.setAutoFillBackground(true);
+    const QString sheet = style.FrameSheet();
+    // The captions title is hidden until a round shows it: its label takes the sheet itself,
+    // so it is polished in the new colours when it shows.
+    for (const char* name : {"pTop", "pCaptionsTitle", "lCaptionsTitle", "pBottom"})
+        if (auto* w = Part(frame, name)) w->setStyleSheet(sheet);
+    // The splitters' grips, in a colour that stands out from the panel.
+    for (const char* name : {"splMain", "splUsers"})
+        if (auto* splitter = Part<QSplitter>(frame, name); splitter && splitter->count() > 1)
+            TSplitterGrip::On(splitter->handle(1))->SetColour(Readable(c.Text2, c.Panel, kLargeContrast));
 }
 
 void StylePanel(QWidget& panel, const QColor& colour) {

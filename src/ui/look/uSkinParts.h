@@ -11,6 +11,8 @@ class QWidget;
 
 namespace kep::ui {
 
+class TSkinStyle;
+
 // A list (rooms, users): content behind, text, the accent selection, the header a light
 // step of the panel with a readable text, flat scroll bars.
 void StyleList(QAbstractItemView& list, const QColor& content, const QColor& text, const QColor& panel);
@@ -27,6 +29,10 @@ void StyleWinnerParts(QWidget& page, const QColor& panel, const QColor& text);
 // The chat pane: mMessages (content, text, selection, scroll bars), eMessage and the row
 // it sits in (pMessage).
 void StyleChatParts(QWidget& pane, const TSkinColors& colours);
+// The main window's frame: the window in the content colour, the frame sheet on its parts
+// (pTop, pCaptionsTitle and its hidden-until-shown lCaptionsTitle, pBottom; not the window
+// itself, so the dialogs it owns are under no sheet), grips on the splitters.
+void StyleFrameParts(QWidget& frame, const TSkinStyle& style);
 // A panel's own colour behind what it holds (the users list's frame).
 void StylePanel(QWidget& panel, const QColor& colour);
 

@@ -10,8 +10,7 @@
 #include "ui/lobby/uLobbyView.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uLookEntries.h"
-#include "ui/look/uContrast.h"
-#include "ui/look/uSplitterGrip.h"
+#include "ui/look/uSkinParts.h"
 #include "ui/main/uFramePicture.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uPrompts.h"
@@ -152,22 +151,7 @@ void TFormMain::RefreshViewPictures() {
 void TFormMain::ApplySkinColors() {
     // Every open window takes the new colours from the one source; the frame's views take
     // them as the source made them readable.
-    FContext.Look.Style().Attach(this, [this](const TSkinStyle& style) {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, style.Colors().Content);
-        setPalette(p);
-        setAutoFillBackground(true);
-        const QString sheet = style.FrameSheet();
-        // The captions title is hidden until a round shows it: its label takes the sheet
-        // itself, so it is polished in the new colours when it shows.
-        for (QWidget* part : {static_cast<QWidget*>(pTop), pCaptionsTitle, static_cast<QWidget*>(lCaptionsTitle), pBottom})
-            part->setStyleSheet(sheet);
-        // The splitters' grips, in a colour that stands out from the panel.
-        for (QSplitter* splitter : {splMain, splUsers})
-            if (splitter->count() > 1)
-                TSplitterGrip::On(splitter->handle(1))
-                    ->SetColour(Readable(style.Colors().Text2, style.Colors().Panel, kLargeContrast));
-    });
+    FContext.Look.Style().Attach(this, [this](const TSkinStyle& style) { StyleFrameParts(*this, style); });
     FContext.Look.Style().SetColors(FColors);
     FColors = FContext.Look.Style().Colors();
     StyleWindow();
