@@ -15,6 +15,7 @@
 #include "ui/dialogs/uUserInfo.h"
 #include "ui/room/uRoomView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
@@ -111,6 +112,16 @@ TEST_F(ScaleFit, TheMainWindowInEachStateFitsItsTexts) {
         }, 5000));
         Settle(f);
         Expect(f, "scale_room_caption", skin);
+
+        // A caption sent and accepted: the button takes the longer "Retract caption".
+        QTest::keyClicks(f.RoomView()->CaptionEntry(), "Jumpy quips, gladly typed");
+        auto* send = f.findChild<QAbstractButton*>("btSendCaption");
+        ASSERT_NE(send, nullptr);
+        QTest::mouseClick(send, Qt::LeftButton);
+        Deliver(scCaptionAccepted, {}, 7);
+        Settle(f);
+        EXPECT_EQ(send->text(), "Retract caption");
+        Expect(f, "scale_room_retract", skin);
 
         Captions(true);
         Deliver(scRoomState, State(3, web.Url("/round.png")).Encode(), 7);
