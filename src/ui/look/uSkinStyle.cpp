@@ -57,7 +57,8 @@ void TSkinStyle::SetColors(const TSkinColors& colours) {
     };
     std::stable_sort(FWindows.begin(), FWindows.end(),
                      [&](const TAttached& a, const TAttached& b) { return depth(a) < depth(b); });
-    for (std::size_t i = 0; i < FWindows.size(); ++i) ApplyTo(FWindows[i]);
+    const std::size_t count = FWindows.size();  // a window attached meanwhile has its look
+    for (std::size_t i = 0; i < count && i < FWindows.size(); ++i) ApplyTo(FWindows[i]);
 }
 
 QColor TSkinStyle::Accent() const {
@@ -105,8 +106,7 @@ void TSkinStyle::Attach(QWidget* window, std::function<void(const TSkinStyle&)> 
             return;
         }
     FWindows.push_back({window, std::move(apply)});
-    TAttached& added = FWindows.back();
-    ApplyTo(added);
+    ApplyTo(FWindows.back());
 }
 
 void TSkinStyle::AttachDialog(QWidget* dialog, std::function<QString(const TSkinStyle&)> extra) {
@@ -120,9 +120,12 @@ void TSkinStyle::AttachDialog(QWidget* dialog, std::function<QString(const TSkin
 }
 
 void TSkinStyle::ApplyTo(TAttached& a) const {
-    if (a.Window.isNull()) return;
-    a.Window->setPalette(Palette());
-    if (a.Apply) a.Apply(*this);
+    // Copies: an apply that attaches a window moves the list under it.
+    const QPointer<QWidget> window = a.Window;
+    const std::function<void(const TSkinStyle&)> apply = a.Apply;
+    if (window.isNull()) return;
+    window->setPalette(Palette());
+    if (apply) apply(*this);
 }
 
 QString TSkinStyle::DialogSheet() const {
