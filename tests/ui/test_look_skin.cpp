@@ -12,6 +12,7 @@
 #include "ui/dialogs/uSettings_swatch.h"
 #include "ui/dialogs/uUserInfo.h"
 #include "ui/look/uSkinStyle.h"
+#include "ui/look/uSplitterGrip.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -233,6 +234,13 @@ TEST_F(SkinLook, ASkinChosenAtOkReachesTheMainWindowAndAnOpenDialog) {
         QApplication::processEvents();
         EXPECT_EQ(f.findChild<QLabel*>("lCaptionsTitle")->palette().color(QPalette::WindowText), now.Text);
         f.findChild<QWidget*>("pCaptionsTitle")->hide();
+        // Both splitters show a grip that stands out from the panel.
+        const auto grips = f.findChildren<ui::TSplitterGrip*>();
+        EXPECT_EQ(grips.size(), 2);
+        for (const ui::TSplitterGrip* grip : grips) {
+            EXPECT_TRUE(grip->isVisible());
+            EXPECT_GE(ui::ContrastRatio(grip->Colour(), now.Panel), ui::kLargeContrast);
+        }
         ExpectReadable(f, "main after the switch");
         ExpectReadable(*about, "about after the switch");
         Shot(*about, "skin_switch_about_" + Tag(next));
