@@ -99,13 +99,22 @@ QPalette TSkinStyle::Palette() const {
 }
 
 void TSkinStyle::Attach(QWidget* window, std::function<void(const TSkinStyle&)> apply) {
+    Add(window, std::move(apply), false);
+}
+
+void TSkinStyle::AttachOwn(QWidget* window, std::function<void(const TSkinStyle&)> apply) {
+    Add(window, std::move(apply), true);
+}
+
+void TSkinStyle::Add(QWidget* window, std::function<void(const TSkinStyle&)> apply, bool ownPalette) {
     std::erase_if(FWindows, [](const TAttached& a) { return a.Window.isNull(); });
     for (TAttached& a : FWindows)
         if (a.Window == window) {
             a.Apply = std::move(apply);  // already in the look; the next change applies it
+            a.OwnPalette = ownPalette;
             return;
         }
-    FWindows.push_back({window, std::move(apply)});
+    FWindows.push_back({window, std::move(apply), ownPalette});
     ApplyTo(FWindows.back());
 }
 
@@ -124,7 +133,7 @@ void TSkinStyle::ApplyTo(TAttached& a) const {
     const QPointer<QWidget> window = a.Window;
     const std::function<void(const TSkinStyle&)> apply = a.Apply;
     if (window.isNull()) return;
-    window->setPalette(Palette());
+    if (!a.OwnPalette) window->setPalette(Palette());
     if (apply) apply(*this);
 }
 

@@ -60,6 +60,8 @@ public:
     // every later SetColors while the window lives (outer windows before the ones inside
     // them). A window given again keeps its look until the next change.
     void Attach(QWidget* window, std::function<void(const TSkinStyle&)> apply);
+    // The same for a window whose apply gives it its palette too (a drawn style's own).
+    void AttachOwn(QWidget* window, std::function<void(const TSkinStyle&)> apply);
     // A dialog: the palette, the main window's font family and the dialog sheet with what
     // extra adds for this dialog.
     void AttachDialog(QWidget* dialog, std::function<QString(const TSkinStyle&)> extra = {});
@@ -70,7 +72,9 @@ private:
     struct TAttached {
         QPointer<QWidget> Window;
         std::function<void(const TSkinStyle&)> Apply;
+        bool OwnPalette = false;
     };
+    void Add(QWidget* window, std::function<void(const TSkinStyle&)> apply, bool ownPalette);
     void ApplyTo(TAttached& attached) const;
 
     TSkinColors FColors;
