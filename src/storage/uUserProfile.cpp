@@ -144,6 +144,16 @@ TUserProfile::TUserProfile(std::string storeFolder) : StoreFolder(std::move(stor
     for (const TSkinColour& c : kSkinColours) this->*c.Field = ParseColor(c.Default);
 }
 
+void TUserProfile::ReadSkinColours() {
+    if (Skin.empty()) {
+        for (const TSkinColour& c : kSkinColours) this->*c.Field = ParseColor(c.Default);
+        return;
+    }
+    const TSection colours(TIniFile(SkinColourFileName()).Snapshot(), "COLOURS");
+    for (const TSkinColour& c : kSkinColours)
+        this->*c.Field = ParseColor(colours.String(c.Key, c.Default));
+}
+
 std::string TUserProfile::LocateStoreFolder() {
     try {
         TRegistry registry;
@@ -291,7 +301,7 @@ void TUserProfile::Load(const std::string& fileName) {
     const TSection fonts(ini, "FONTS");
     ReadFont(fonts, "font_chat", ChatFont);
     ReadFont(fonts, "font_userslist", UsersListFont);
-    AwayColor = fonts.Colour("font_away_color", 8388608);
+    AwayColor = fonts.Colour("font_away_color", kDefaultAwayColor);
     JoinLeaveColor = fonts.Colour("font_joinleave_color", 0);
     PrivateToColor = fonts.Colour("font_private_to_color", 0);
     PrivateFromColor = fonts.Colour("font_private_from_color", 0);
@@ -316,11 +326,7 @@ void TUserProfile::Load(const std::string& fileName) {
     AttentionNewPicture = gui.Bool("attention_new_picture", true);
     AttentionVoting = gui.Bool("attention_voting", true);
 
-    if (!Skin.empty()) {
-        const TSection colours(TIniFile(SkinColourFileName()).Snapshot(), "COLOURS");
-        for (const TSkinColour& c : kSkinColours)
-            this->*c.Field = ParseColor(colours.String(c.Key, c.Default));
-    }
+    ReadSkinColours();
 
     const TSection service(ini, "SERVICE");
     for (auto [key, field, fallback] :

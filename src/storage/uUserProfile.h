@@ -49,6 +49,8 @@ struct TFont {
 
 // The key of the skin packs, shared with the tool that builds them; [SERVICE] skin_key
 // overrides it.
+// The away colour a new store starts with (navy); the other font colours start black.
+inline constexpr TColor kDefaultAwayColor = 8388608;
 constexpr uint64_t kDefaultSkinKey = static_cast<uint64_t>(kSkinKey);
 
 // The [SERVICE] defaults: the local reference service.
@@ -167,6 +169,9 @@ public:
     // The skin's colour file: StoreFolder + "skins/" + Skin + ".ini" when the store has it,
     // else the program folder's "skins/" + Skin + ".ini" when that exists.
     std::string SkinColourFileName() const;
+    // The six skin colours from Skin's colour file (the defaults for a blank Skin), as Load
+    // reads them; for a skin chosen while running.
+    void ReadSkinColours();
 
     static TColor ParseColor(const std::string& text);
     static std::string StyleToText(TFontStyles style);

@@ -1,6 +1,7 @@
 #include "ui/uColors.h"
 
 #include "engine/uTextWords.h"
+#include "ui/look/uSkinStyle.h"
 
 namespace kep::ui {
 
@@ -9,8 +10,8 @@ QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
 } // namespace
 
 TSkinColors DesignedColors() {
-    return {false,          designed::Panel, designed::DkPanel, designed::Content,
-            designed::Text, designed::Text2, designed::Winner};
+    return ReadableColors({false, designed::Panel, designed::DkPanel, designed::Content,
+                           designed::Text, designed::Text2, designed::Winner});
 }
 
 TSkinColors SkinColors(const TUserProfile& p) {
@@ -23,7 +24,7 @@ TSkinColors SkinColors(const TUserProfile& p) {
     c.Text = ToQColor(p.TextColor);
     c.Text2 = ToQColor(p.Text2Color);
     c.Winner = ToQColor(p.WinnerColor);
-    return c;
+    return ReadableColors(c);
 }
 
 QColor Blend(const QColor& a, const QColor& b, double share) {

@@ -25,7 +25,8 @@ inline const QColor Text2{0x6E, 0x6E, 0x6E};
 inline const QColor FocusFrame{0x00, 0x38, 0x73};
 } // namespace designed
 
-// The six skin colours when a skin is set (Skin not blank), else the designed ones.
+// The six skin colours when a skin is set (Skin not blank), else the designed ones, their
+// texts made readable on the backgrounds they are drawn on (ReadableColors).
 struct TSkinColors {
     bool Skinned = false;
     QColor Panel, DkPanel, Content, Text, Text2, Winner;

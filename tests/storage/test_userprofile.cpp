@@ -529,6 +529,26 @@ TEST_F(ProfileFiles, SkinColoursComeFromTheSkinsColourFile) {
     }
 }
 
+TEST_F(ProfileFiles, ASkinChosenWhileRunningReadsItsColoursAndNoSkinTheDefaults) {
+    fs::create_directories(FStore + "skins");
+    Put(FStore + "skins/Blue.ini", "[COLOURS]\r\npanel=#ff0000\r\n");
+    Put(FStore + "skins/Green.ini", "[COLOURS]\r\npanel=#00ff00\r\ncontent=#0000ff\r\n");
+    const TUserProfile built(FStore);
+    Put(FIni, "[GUI]\r\nskin=Blue\r\n");
+    TUserProfile p(FStore);
+    p.Load("kep.ini");
+    ASSERT_EQ(p.PanelColor, 255u);
+    p.Skin = "Green";
+    p.ReadSkinColours();
+    EXPECT_EQ(p.PanelColor, 0x00FF00u);
+    EXPECT_EQ(p.ContentColor, 0xFF0000u);
+    EXPECT_EQ(p.TextColor, built.TextColor);  // a colour the file lacks is the default
+    p.Skin.clear();
+    p.ReadSkinColours();
+    EXPECT_EQ(p.PanelColor, built.PanelColor);
+    EXPECT_EQ(p.ContentColor, built.ContentColor);
+}
+
 TEST_F(ProfileFiles, ShippedSkinsKeepTheirColoursInTheProgramFolder) {
     // A skin of the program folder whose colour file the store has no copy of.
     const std::string skin = "ShippedTest" + std::to_string(::getpid());

@@ -18,7 +18,7 @@
 namespace kep::test {
 namespace {
 
-constexpr TColor kChat = 0x101010, kJoinLeave = 0x808080, kTo = 0x00A000, kFrom = 0x0000C0,
+constexpr TColor kChat = 0x101010, kJoinLeave = 0x808080, kTo = 0x008000, kFrom = 0x0000C0,
                  kMe = 0x9C009C, kServer = 0xC00000, kErrors = 0x0000FF;
 
 class ChatPaneTest : public LobbyChatFixture {
@@ -162,11 +162,11 @@ TEST_F(ChatPaneTest, ReloadRebuildsTheRoomsLinesAndClearEmptiesThem) {
     ChatFromServer(mkAction, "alice", "two", 7);
     pane->AddChatLine(mkNotice, -1, "KEP server", "not kept", nullptr);
     EXPECT_EQ(Lines().size(), 3);
-    profile->MeColor = 0x00FF00;
+    profile->MeColor = 0x006000;
     pane->ReloadChat();
     // The window's own line was in no room's list; the others come back in the new colours.
     ASSERT_EQ(Lines(), (QStringList{"<alice> one", "* alice two"}));
-    EXPECT_EQ(FormatOf(1).foreground().color(), ui::ToQColor(0x00FF00));
+    EXPECT_EQ(FormatOf(1).foreground().color(), ui::ToQColor(0x006000));
 
     engine->OnClearChat = [this](TKepClient*) { pane->ReloadChat(); };
     Type("/clear");

@@ -1,6 +1,8 @@
 // Pictures of the whole main window for people to look at, with no skin and with the two
 // skins we ship: the lobby with a filled rooms list, chat lines of every kind and the users
 // list; a game room showing its picture, the voting, the captions and the round's end.
+#include "ContrastCheck.h"
+#include "ContrastCheck.h"
 #include "MainFixture.h"
 #include "RoomSpec.h"
 
@@ -10,6 +12,7 @@
 #include "protocol/uKepChatRecords.h"
 #include "storage/uProgramFolder.h"
 #include "ui/chat/uChatPane.h"
+#include "ui/chat/uChatView.h"
 #include "ui/lobby/uLobbyView.h"
 #include "ui/room/uRoomView.h"
 
@@ -18,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTextEdit>
 
 #include <filesystem>
@@ -107,6 +112,9 @@ protected:
     void Snap(ui::TFormMain& f, const std::string& name, const std::string& skin) {
         Settle(f);
         Shot(f, "main_" + name + "_" + (skin.empty() ? "designed" : skin));
+        // The connection label keeps its fixed colours whatever the skin.
+        const auto failures = UnreadableTexts(f, {"lConnected"});
+        EXPECT_TRUE(failures.empty()) << name << " " << skin << ":\n" << Describe(failures);
     }
 
     TTestWebServer web;
@@ -183,6 +191,65 @@ TEST_F(MainShots, LobbyAndAGameRoomInEachLook) {
         EXPECT_TRUE(prompts.Texts("error").empty()) << skin;
         delete form.data();
     }
+}
+
+TEST_F(MainShots, ThePictureGrowsWithTheWindowUpToItsOwnSize) {
+    web.Serve("/round.png", ScenePng(480, 360), "image/png");
+    UseShotSkin("");
+    LogOn("carol", 7);
+    Enter(0);
+    auto& f = Open();
+    f.resize(ui::TFormMain::kDesignWidth, ui::TFormMain::kDesignHeight);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Rooms();
+    Enter(7);
+    Users(7);
+    Deliver(scRoomState, State(2, web.Url("/round.png")).Encode(), 7);
+    ASSERT_TRUE(Ticks(f, [&] { return f.RoomView()->PictureShown() && !f.RoomView()->PictureLoading(); }));
+    Settle(f);
+    const QSize design = f.RoomView()->PictureDrawnSize();
+    EXPECT_EQ(f.RoomView()->PicturePanelWidth(), 274);
+    EXPECT_EQ(design, QSize(256, 192));
+    const int designPages = f.findChild<QWidget*>("pcDesignTabs")->height();
+    Shot(f, "main_picture_design");
+
+    f.resize(1600, 1000);
+    Settle(f);
+    const QSize grown = f.RoomView()->PictureDrawnSize();
+    Shot(f, "main_picture_1600x1000");
+    EXPECT_GT(grown.width(), design.width() * 3 / 2);
+    EXPECT_LE(grown.width(), 480);
+    EXPECT_LE(grown.height(), 360);
+    EXPECT_NEAR(grown.width() * 3.0 / 4.0, grown.height(), 1.0);  // the picture's own shape
+    // The automatic height gave the pages the room the wider picture takes.
+    EXPECT_GT(f.findChild<QWidget*>("pcDesignTabs")->height(), designPages);
+    EXPECT_GE(f.findChild<QWidget*>("pChat")->height(), 64);
+
+    // Back at the design size the design's sizes stand again.
+    f.resize(ui::TFormMain::kDesignWidth, ui::TFormMain::kDesignHeight);
+    Settle(f);
+    EXPECT_EQ(f.RoomView()->PicturePanelWidth(), 274);
+    EXPECT_EQ(f.RoomView()->PictureDrawnSize(), design);
+}
+
+TEST_F(MainShots, TheLobbyShowsChatLinesAndUsersAtTheDesignSize) {
+    UseShotSkin("");
+    LogOn("carol", 7);
+    Enter(0);
+    auto& f = Open();
+    f.resize(ui::TFormMain::kDesignWidth, ui::TFormMain::kDesignHeight);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Settle(f);
+    Users(0);
+    Chat(0);
+    Settle(f);
+    auto* messages = f.ChatPane()->Messages();
+    const int line = QFontMetrics(messages->document()->defaultFont()).lineSpacing();
+    EXPECT_GE(messages->viewport()->height(), 3 * line);
+    auto* users = f.findChild<QAbstractItemView*>("lvUsers");
+    ASSERT_NE(users, nullptr);
+    const int row = static_cast<QTableView*>(users)->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(users->viewport()->height(), 4 * row);
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST_F(SkinFixture, AnEmptySkinKeepsTheDesignedLookWithoutError) {
     EXPECT_TRUE(prompts.Asked.empty());
     EXPECT_EQ(Child<ui::TFramePicture>("imTopLeft")->Picture().cacheKey(),
               look.Designed("panel_top_left.bmp").cacheKey());
-    EXPECT_EQ(Child<QLabel>("lUserInfo")->palette().color(QPalette::WindowText), QColor("#6E6E6E"));
+    EXPECT_EQ(Child<QLabel>("lUserInfo")->palette().color(QPalette::WindowText), ui::DesignedColors().Text2);
 }
 
 TEST_F(SkinFixture, AWholeSkinReplacesEveryPictureAndItsColoursApply) {
@@ -136,7 +136,7 @@ TEST_F(SkinFixture, APackWithoutTheTimerKeepsWhatLoadedAndShowsTheError) {
                 Child<ui::TImageButton>("btBack")->Glyph(ui::TImageButton::gActive).cacheKey() ==
                     look.Designed("bt_back_active.bmp").cacheKey());
     // The colours are not applied.
-    EXPECT_EQ(Child<QLabel>("lUserInfo")->palette().color(QPalette::WindowText), QColor("#6E6E6E"));
+    EXPECT_EQ(Child<QLabel>("lUserInfo")->palette().color(QPalette::WindowText), ui::DesignedColors().Text2);
 }
 
 TEST_F(SkinFixture, AMissingPackShowsTheErrorAndKeepsTheDesignedLook) {

@@ -3,6 +3,7 @@
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepMessage.h"
 #include "storage/uUserProfile.h"
+#include "ui/look/uSkinStyle.h"
 #include "ui/uColors.h"
 
 #include <QRegularExpression>
@@ -18,7 +19,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 TChatLine StyledAs(const TUserProfile& profile, QString text, TColor color) {
     TChatLine line;
     line.Text = std::move(text);
-    line.Color = ToQColor(color);
+    line.Color = PlayerColour(SkinColors(profile), color);
     const TFontStyles style = profile.ChatFont.Style;
     line.Bold = style.Contains(fsBold);
     line.Italic = style.Contains(fsItalic);

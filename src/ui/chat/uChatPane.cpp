@@ -6,6 +6,7 @@
 #include "ui/chat/uChatView.h"
 #include "ui/dialogs/uUserInfo.h"
 #include "ui/look/uLook.h"
+#include "ui/look/uSkinParts.h"
 #include "ui/main/uFrameServices.h"
 #include "ui/uColors.h"
 #include "ui/uGuard.h"
@@ -302,37 +303,6 @@ bool TChatPane::IsTyping() const {
 TImageButton* TChatPane::SendButton() const { return FSend; }
 TChatView* TChatPane::Messages() const { return FMessages; }
 
-void TChatPane::ApplySkinColors(const TSkinColors& colors) {
-    QPalette p = FMessages->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(group, QPalette::Base, colors.Content);
-        p.setColor(group, QPalette::Text, colors.Text);
-    }
-    p.setColor(QPalette::Active, QPalette::Highlight, designed::FocusFrame);
-    p.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Inactive, QPalette::Highlight, InactiveSelection(colors.Content));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, colors.Text);
-    FMessages->setPalette(p);
-    FMessages->setStyleSheet(FlatScrollBarStyle(colors.Panel));
-
-    QPalette input = FInput->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        input.setColor(group, QPalette::Base, colors.Content);
-        input.setColor(group, QPalette::Text, colors.Text);
-        input.setColor(group, QPalette::PlaceholderText, colors.Text2);
-    }
-    input.setColor(QPalette::Highlight, designed::FocusFrame);
-    input.setColor(QPalette::HighlightedText, Qt::white);
-    FInput->setPalette(input);
-    // Under the frame's style sheet the palette alone does not reach the input's face.
-    FInput->setStyleSheet(QString("QLineEdit#eMessage { background: %1; color: %2; border: none;"
-                                  " selection-background-color: %3; selection-color: #FFFFFF; }")
-                              .arg(colors.Content.name(), colors.Text.name(), designed::FocusFrame.name()));
-    FInput->setTextMargins(4, 0, 4, 0);
-
-    QPalette row = FInputRow->palette();
-    row.setColor(QPalette::Window, colors.Panel);
-    FInputRow->setPalette(row);
-}
+void TChatPane::ApplySkinColors(const TSkinColors& colors) { StyleChatParts(*this, colors); }
 
 } // namespace kep::ui

@@ -5,6 +5,7 @@
 #include "ui/chat/uUsersModel.h"
 #include "ui/lobby/uReportList.h"
 #include "ui/look/uLook.h"
+#include "ui/look/uSkinParts.h"
 #include "ui/main/uFrameServices.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uFonts.h"
@@ -157,9 +158,7 @@ void TUsersList::RefreshPictures() {
 }
 
 void TUsersList::ApplySkinColors(const TSkinColors& colors) {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colors.Panel);
-    setPalette(p);
+    StylePanel(*this, colors.Panel);
     FList->ApplyColors(colors.Content, colors.Text, colors.Panel);
     Guard([this] { FModel->Restyle(FContext.Engine, FContext.Profile); });
 }

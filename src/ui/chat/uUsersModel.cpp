@@ -5,6 +5,7 @@
 #include "protocol/uKepTopBit.h"
 #include "protocol/uVocabulary.h"
 #include "storage/uUserProfile.h"
+#include "ui/look/uSkinStyle.h"
 #include "ui/uColors.h"
 #include "ui/widgets/uFonts.h"
 
@@ -60,9 +61,10 @@ void TUsersModel::Restyle(const TKepClient& engine, const TUserProfile& profile)
     FFont = ToQFont(profile.UsersListFont);
     FOwnFont = FFont;
     FOwnFont.setBold(!FFont.bold());
-    FColor = ToQColor(profile.UsersListFont.Color);
-    FAwayColor = ToQColor(profile.AwayColor);
-    FWinnerColor = SkinColors(profile).Winner;
+    const TSkinColors colours = SkinColors(profile);
+    FColor = PlayerColour(colours, profile.UsersListFont.Color);
+    FAwayColor = PlayerColour(colours, profile.AwayColor, kDefaultAwayColor);
+    FWinnerColor = colours.Winner;
 
     const TKepClientRoom* room = engine.CurrentRoom();
     const QString own = QString::fromStdString(engine.OwnUserName());

@@ -134,7 +134,13 @@ void TFormAbout::FormCreate() {
     const TSkinColors colors = SkinColors(FContext.Profile);
     // The form takes the panel colour, Panel1 the content colour, the texts the text
     // colour: designed ones without a skin, the skin's with one.
-    (new TLogonStyle(colors, this))->Apply(this);
+    FContext.Look.Style().SetColors(SkinColors(FContext.Profile));
+    FContext.Look.Style().Attach(this, [this](const TSkinStyle& skin) {
+        // The new style is on every control before the old one goes.
+        TLogonStyle* old = findChild<TLogonStyle*>(QString(), Qt::FindDirectChildrenOnly);
+        (new TLogonStyle(skin.Colors(), this))->Apply(this);
+        delete old;
+    });
     if (!colors.Skinned) return;
     try {
         const std::unique_ptr<TZPackage> pack = TLook::OpenSkinPack(FContext.Profile.Skin, FContext.Profile.SkinKey);

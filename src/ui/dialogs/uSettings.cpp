@@ -2,7 +2,7 @@
 #include "ui/dialogs/uSettings.h"
 
 #include "sound/USounds.h"
-#include "ui/dialogs/uDialogStyle.h"
+#include "ui/look/uLook.h"
 #include "ui/dialogs/uSettings_swatch.h"
 #include "ui/uGuard.h"
 
@@ -62,7 +62,8 @@ TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string p
     TreeRules();
     PlaylistRules();
 
-    setStyleSheet(DialogStyleSheet(SkinColors(FContext.Profile)));
+    FContext.Look.Style().SetColors(SkinColors(FContext.Profile));
+    FContext.Look.Style().AttachDialog(this);
     resize(640, 500);
 }
 
@@ -118,6 +119,7 @@ void TFormSettings::LoadFromProfile() {
     for (const auto& [swatch, colour] : kSwatchColors) {
         (this->*swatch)->SetColor(ToQColor(p.*colour));
         (this->*swatch)->ShowColorName();
+        ShowSwatchNote(this->*swatch);
     }
 
     cbHideTaskbar->setChecked(p.HideTaskbar);

@@ -68,6 +68,7 @@ private:
     void ShowFont(QLineEdit* edit, const TFont& font);
     void ChooseFont(QLineEdit* edit, TFont& font);
     void SwatchClick(TColorSwatch* swatch);
+    void ShowSwatchNote(TColorSwatch* swatch);
 
     void MusicRule();
     void EffectsRule();

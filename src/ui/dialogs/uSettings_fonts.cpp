@@ -2,6 +2,7 @@
 #include "ui/dialogs/uSettings.h"
 
 #include "ui/dialogs/uSettings_swatch.h"
+#include "ui/look/uSkinStyle.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
 #include "ui/widgets/uFonts.h"
@@ -87,6 +88,14 @@ QWidget* TFormSettings::BuildFontsPage() {
         swatch->setParent(gbFonts);
         grid->addWidget(label, row, 0);
         grid->addWidget(swatch, row, 1);
+        // Says when the skin's text colour stands in for a colour that would not read.
+        auto* note = new QLabel("too faint on this skin: the skin's text colour is used", gbFonts);
+        note->setObjectName(name + "Note");
+        note->setAccessibleName(note->text());
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        note->hide();
+        grid->addWidget(note, row, 3);
         ++row;
         return swatch;
     };
@@ -100,7 +109,7 @@ QWidget* TFormSettings::BuildFontsPage() {
     cbFontMeItalic = new QCheckBox("italic", gbFonts);
     cbFontMeItalic->setObjectName("cbFontMeItalic");
     cbFontMeItalic->setAccessibleName("italic");
-    grid->addWidget(cbFontMeItalic, row - 1, 2, 1, 2);
+    grid->addWidget(cbFontMeItalic, row - 1, 2);
 
     outer->addWidget(gbFonts);
     outer->addStretch(1);
@@ -134,6 +143,15 @@ void TFormSettings::SwatchClick(TColorSwatch* swatch) {
     if (!chosen || !chosen->isValid()) return;
     swatch->SetColor(chosen->toRgb());
     swatch->ShowColorName();
+    ShowSwatchNote(swatch);
+}
+
+void TFormSettings::ShowSwatchNote(TColorSwatch* swatch) {
+    auto* note = swatch->parentWidget() ? swatch->parentWidget()->findChild<QLabel*>(swatch->objectName() + "Note")
+                                        : nullptr;
+    if (!note) return;
+    const TColor standard = swatch == tFontColorAway ? kDefaultAwayColor : 0;
+    note->setVisible(PlayerColourReplaced(SkinColors(FContext.Profile), FromQColor(swatch->Color()), standard));
 }
 
 } // namespace kep::ui

@@ -1,7 +1,7 @@
 // The profile dialog's layout, its skin colours and the engine events it borrows.
 #include "ui/dialogs/uUserInfo.h"
 
-#include "ui/dialogs/uDialogStyle.h"
+#include "ui/look/uLook.h"
 #include "ui/dialogs/uFormEnterPassword.h"
 #include "ui/uGuard.h"
 
@@ -334,18 +334,19 @@ QWidget* TFormUserInfo::BuildBottom() {
 }
 
 void TFormUserInfo::ApplySkin() {
-    const TSkinColors c = SkinColors(FContext.Profile);
-    setStyleSheet(DialogStyleSheet(c) + QStringLiteral(R"(
+    FContext.Look.Style().SetColors(SkinColors(FContext.Profile));
+    FContext.Look.Style().AttachDialog(this, [](const TSkinStyle& style) {
+        const TSkinColors& c = style.Colors();
+        return QStringLiteral(R"(
 QWidget#pUserPhoto { background: %1; border: 1px solid %4; border-radius: 3px; }
 QLabel#lUserPhoto { background: %2; color: %3; border-radius: 3px; }
 QLabel#imRank { background: %1; border: 1px solid %4; border-radius: 2px; }
 QLabel[value="true"] { font-weight: bold; }
-QLabel#lGuestInfo { color: #8A1C1C; font-weight: bold; }
+QLabel#lGuestInfo { color: %5; font-weight: bold; }
 QLabel#lStatus { font-weight: bold; }
 QGroupBox#gbStatus { margin-top: 0px; padding: 4px; }
-QPlainTextEdit[readOnly="true"] { background: %5; }
-)").arg(c.Content.name(), c.DkPanel.name(), c.Text.name(), DialogBorderColor(c).name(),
-                     c.Panel.name()));
+)").arg(c.Content.name(), c.DkPanel.name(), c.Text.name(), style.Edge().name(), style.Warning().name());
+    });
 }
 
 void TFormUserInfo::keyPressEvent(QKeyEvent* event) {

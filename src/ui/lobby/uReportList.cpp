@@ -1,5 +1,6 @@
 #include "ui/lobby/uReportList.h"
 
+#include "ui/look/uSkinParts.h"
 #include "ui/uColors.h"
 #include "ui/widgets/uColumnsModel.h"
 #include "ui/widgets/uFonts.h"
@@ -12,29 +13,6 @@
 namespace kep::ui {
 
 namespace {
-
-QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
-
-// The item view's own look: the header a light step of the panel with a hairline under it,
-// scroll bars flat strips with a rounded thumb.
-QString StyleSheet(const QColor& content, const QColor& text, const QColor& panel) {
-    const QColor grid = content.darker(108);
-    const QColor headTop = panel.lighter(106);
-    const QColor headLine = panel.darker(115);
-    // The header's text is the list's text softened towards the panel, so it reads on a
-    // light skin and a dark one alike.
-    const QColor headText = Blend(text, panel, 0.22);
-    return QString(
-               "QTableView { border: none; background: %1; color: %2; gridline-color: %3; }"
-               "QHeaderView { background: %4; border: none; }"
-               "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-               " stop:0 %4, stop:1 %5); color: %7; border: none;"
-               " border-right: 1px solid %6; border-bottom: 1px solid %6; padding: 0px 4px; }"
-               "QTableCornerButton::section { background: %5; border: none; }")
-               .arg(Hex(content), Hex(text), Hex(grid), Hex(headTop), Hex(panel), Hex(headLine),
-                    Hex(headText)) +
-           FlatScrollBarStyle(panel);
-}
 
 } // namespace
 
@@ -70,20 +48,7 @@ TReportList::TReportList(const QString& objectName, const QString& accessibleNam
 }
 
 void TReportList::ApplyColors(const QColor& content, const QColor& text, const QColor& panel) {
-    QPalette p = palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Base, content);
-        p.setColor(group, QPalette::Window, content);
-        p.setColor(group, QPalette::Text, text);
-        p.setColor(group, QPalette::WindowText, text);
-    }
-    // Our accent when the list has the focus, a soft tint of it when it has not.
-    p.setColor(QPalette::Active, QPalette::Highlight, designed::FocusFrame);
-    p.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Inactive, QPalette::Highlight, InactiveSelection(content));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
-    setPalette(p);
-    setStyleSheet(StyleSheet(content, text, panel));
+    StyleList(*this, content, text, panel);
 }
 
 void TReportList::FitRowHeight(const QFont& font) {

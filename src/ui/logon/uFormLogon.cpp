@@ -84,6 +84,18 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     pcSteps->addWidget(BuildStep0());
     v->addWidget(pcSteps);
     FStyle->Apply(pcSteps);
+    // A skin chosen later in the settings reaches the wizard too, before it shows again.
+    FContext.Look.Style().SetColors(SkinColors(FContext.Profile));
+    FContext.Look.Style().AttachOwn(this, [this](const TSkinStyle& skin) {
+        const TSkinColors& c = skin.Colors();
+        const TLogonColors& now = FStyle->Colors();
+        if (now.Panel == c.Panel && now.Content == c.Content && now.Text == c.Text && now.Text2 == c.Text2) return;
+        TLogonStyle* old = FStyle;
+        FStyle = new TLogonStyle(c, this);
+        FStyle->Apply(this);
+        if (pcSteps->count() > stStep1) PaintHostArrow(FStyle->Colors().Text);
+        delete old;
+    });
 
     resize(kDesignWidth, kDesignHeight);
     // Never larger than at creation; smaller is fine.

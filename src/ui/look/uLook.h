@@ -10,6 +10,8 @@
 // "update_6.bmp" and ":/look/icons/zumvo_<N>.png" (N = 16, 24, 32, 48, 64, 128, 256). All
 // are drawn at twice the design size and handed out with device pixel ratio 2, so a
 // control of the design size shows them whole and crisp on any screen.
+#include "ui/look/uSkinStyle.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
@@ -73,12 +75,17 @@ public:
     // entry the pack lacks, an unreadable bitmap).
     static QPixmap ExtractBitmap(TZPackage& pack, const QString& entry);
 
+    // The colours and styles of every window, from the same skin as the pictures.
+    TSkinStyle& Style() { return FStyle; }
+    const TSkinStyle& Style() const { return FStyle; }
+
 private:
     QPixmap Resource(const QString& path) const;
 
     QHash<QString, QPixmap> FSkin;
     mutable QHash<QString, QPixmap> FDesigned;  // loaded on first use
     mutable QIcon FIcon;
+    TSkinStyle FStyle;
 };
 
 } // namespace kep::ui

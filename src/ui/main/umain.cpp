@@ -144,8 +144,9 @@ void TFormMain::ShowRoomView(const TKepClientRoom* room) {
 void TFormMain::UpdateTitle() {
     const QString title =
         QString("%1 - %2").arg("Wendle", QString::fromStdString(FContext.Engine.OwnUserName()));
+    // The user is named by this window only: the program's display name stays its own, so
+    // the dialogs' titles never carry a user's name.
     setWindowTitle(title);
-    QGuiApplication::setApplicationDisplayName(title);
 }
 
 void TFormMain::ShowOwnUserInfo() {

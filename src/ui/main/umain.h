@@ -134,6 +134,8 @@ private:
     void LayoutTitleArea();
     void LayoutFrame();
     void PlaceAutoheightButton();
+    // The chat panel's minimum height from the chat's and the users list's fonts.
+    void FitChatMinimum();
     void PlaceCaptionsTitle();
     void StyleWindow();
     static const std::vector<QString>& SkinTable();

@@ -2,6 +2,7 @@
 #include "ui/main/umain.h"
 
 #include "engine/uKepClientEngine.h"
+#include "engine/uTextWords.h"
 #include "sound/USounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
@@ -19,6 +20,7 @@ void TFormMain::ApplySettings() {
     const TUserProfile& p = FContext.Profile;
     FUsers->ApplyFont();
     FUsers->Repaint();
+    FitChatMinimum();
     lConnected->setVisible(p.ShowConnectedTime);
     // The input takes or gives back the send button's width.
     FChat->ShowSendButton(p.ShowSendButton);
@@ -40,7 +42,13 @@ void TFormMain::aSettingsExecute() {
     if (dialog.exec() != QDialog::Accepted) return;
     dialog.StoreToProfile();
     ApplySettings();
-    if (FContext.Profile.Skin != skin) ApplySkin();
+    if (FContext.Profile.Skin != skin) {
+        // The new skin's colours, and every open window in them, without a restart.
+        FContext.Profile.ReadSkinColours();
+        if (TrimBlanks(FContext.Profile.Skin).empty()) ApplyDesignedLook();
+        else ApplySkin();
+        FChat->ReloadChat();
+    }
 }
 
 void TFormMain::aAboutExecute() {

@@ -10,12 +10,14 @@
 #include "ui/lobby/uLobbyView.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uLookEntries.h"
+#include "ui/look/uSkinParts.h"
 #include "ui/main/uFramePicture.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uPrompts.h"
 #include "ui/widgets/uFocusFrame.h"
 #include "ui/widgets/uImageButton.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -28,8 +30,6 @@ namespace kep::ui {
 namespace {
 
 const char* const kGlyphs[] = {"active", "inactive", "pushed", "mask", "disabled"};
-
-QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
 
 // The paperclip of btAutoheight, drawn for the colour of the look: three turns of wire.
 QPixmap Paperclip(const QColor& wire) {
@@ -149,6 +149,11 @@ void TFormMain::RefreshViewPictures() {
 }
 
 void TFormMain::ApplySkinColors() {
+    // Every open window takes the new colours from the one source; the frame's views take
+    // them as the source made them readable.
+    FContext.Look.Style().Attach(this, [this](const TSkinStyle& style) { StyleFrameParts(*this, style); });
+    FContext.Look.Style().SetColors(FColors);
+    FColors = FContext.Look.Style().Colors();
     StyleWindow();
     FLobby->ApplySkinColors(FColors);
     FChat->ApplySkinColors(FColors);
@@ -158,28 +163,6 @@ void TFormMain::ApplySkinColors() {
 
 void TFormMain::StyleWindow() {
     const TSkinColors& c = FColors;
-    const QColor light = c.Panel.lighter(108);
-    const QColor shade = c.Panel.darker(112);
-    // The panels behind the pictures: what shows where a picture is missing, so the frame
-    // stays clean before its pictures are there.
-    setStyleSheet(QString(
-        "#FormMain { background: %1; }"
-        "#pTop { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:0.869 %3,"
-        " stop:0.870 %4, stop:1 %4); }"
-        "#pBottom, #pBottomWorkArea, #pChat { background: %3; }"
-        "#pcDesignTabs { background: %3; }"
-        "QSplitter#splMain::handle, QSplitter#splUsers::handle { background: %3; }"
-        // The connection label keeps its designed colours under every skin.
-        "#lConnected { color: #6E6E6E; background: #D4D2D1; border: 1px solid;"
-        " border-color: #9C9B9A #F4F2F1 #F4F2F1 #9C9B9A; }"
-        "#lLocationInfo, #lUserInfo, #lRankInfo { color: %5; background: transparent; }"
-        "#pCaptionsTitle { background: %6; border-radius: 3px; }"
-        "#lCaptionsTitle { color: %7; background: transparent; }"
-        "QToolButton#btAutoheight { background: transparent; border: none; padding: 0; }"
-        "QToolButton#btAutoheight:hover { background: %2; border-radius: 2px; }"
-        "QToolButton#btAutoheight:checked { background: %8; border-radius: 2px; }")
-                      .arg(Css(c.Content), Css(light), Css(c.Panel), Css(c.DkPanel), Css(c.Text2),
-                           Css(shade), Css(c.Text), Css(c.DkPanel.darker(115))));
     // The focus colour is dark: on a dark look its frame would vanish, so it is lifted there.
     const bool dark = c.Content.lightness() < 128;
     FFocusFrame->SetColors(dark ? designed::FocusFrame.lighter(300) : designed::FocusFrame, c.Content);

@@ -1,6 +1,7 @@
 #include "ui/room/uCaptionsGrid.h"
 
 #include "engine/uKepClientRoom.h"
+#include "ui/look/uSkinParts.h"
 #include "ui/uColors.h"
 #include "ui/widgets/uFonts.h"
 
@@ -210,18 +211,7 @@ void TCaptionsGrid::SetColors(const QColor& content, const QColor& text, const Q
     FContentColor = content;
     FTextColor = text;
     FWinnerColor = winner;
-    setStyleSheet(QStringLiteral(
-                      "QTableView#sgCaptions { background: %1; color: %2; gridline-color: %3;"
-                      " border: none; }"
-                      "QTableView#sgCaptions QScrollBar:vertical { background: %1; width: 10px;"
-                      " margin: 0; }"
-                      "QTableView#sgCaptions QScrollBar::handle:vertical { background: #B7B9BC;"
-                      " border-radius: 4px; min-height: 24px; margin: 1px; }"
-                      "QTableView#sgCaptions QScrollBar::add-line, QTableView#sgCaptions"
-                      " QScrollBar::sub-line { height: 0; }"
-                      "QTableView#sgCaptions QScrollBar::add-page, QTableView#sgCaptions"
-                      " QScrollBar::sub-page { background: none; }")
-                      .arg(content.name(), text.name(), content.darker(112).name()));
+    StyleCaptionsGrid(*this, content, text);
     viewport()->update();
 }
 

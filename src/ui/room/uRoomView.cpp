@@ -5,6 +5,7 @@
 #include "engine/uKepGameTexts.h"
 #include "sound/USounds.h"
 #include "ui/look/uLook.h"
+#include "ui/look/uSkinParts.h"
 #include "ui/main/uFrameServices.h"
 #include "ui/room/uCaptionEdit.h"
 #include "ui/room/uCaptionsGrid.h"
@@ -322,6 +323,12 @@ void TRoomView::SetSendAction(QAction* action) {
     FSendButton->setToolTip(hint);
     FSendButton->setAccessibleName(action->text());
     FSendButton->setAccessibleDescription(hint);
+    // As wide as its text needs ("Retract caption" is the longer), at any scale.
+    FSendButton->ensurePolished();
+    const QSize wanted = FSendButton->sizeHint();
+    const int width = std::max(95, wanted.width() + 4);
+    FSendButton->resize(width, std::max(25, wanted.height()));
+    FSendButton->parentWidget()->setFixedWidth(width + 17);
 }
 
 void TRoomView::ShowIdlePage() {
@@ -342,48 +349,7 @@ void TRoomView::RefreshPictures() {
 
 void TRoomView::ApplySkinColors(const TSkinColors& c) {
     FColors = c;
-    const QString panel = c.Panel.name(), dkPanel = c.DkPanel.name(), content = c.Content.name(),
-                  text = c.Text.name();
-    FPicturePanel->setStyleSheet(
-        QStringLiteral("QFrame#pPicture { background: %1; border: 1px solid %2; border-radius: 3px; }")
-            .arg(content, c.Content.darker(125).name()));
-    FPictureInfo->setStyleSheet(QStringLiteral("QLabel#lPictureInfo { background: %1; color: %2; }"
-                                               "QLabel#lPictureInfo:focus { border: 1px dotted %2; }")
-                                    .arg(dkPanel, content));
-    FRoundInfo->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(panel, text));
-    FCaptions->setStyleSheet(QStringLiteral("QStackedWidget#pcCaptions { background: %1; }").arg(panel));
-    FCaptions->setAutoFillBackground(true);
-    QPalette pal = FCaptions->palette();
-    pal.setColor(QPalette::Window, c.Panel);
-    FCaptions->setPalette(pal);
-    const QString onPanel =
-        QStringLiteral("background: %1; color: %2; padding: 0 8px;").arg(panel, text);
-    for (QLabel* l : {FPrepare, FInstruction, FCaptionPrompt, FCaptionResult, FIdleHint}) l->setStyleSheet(onPanel);
-    // The round line keeps to palette roles: the page's panel and text colours.
-    FRoundLinePanel->setAutoFillBackground(true);
-    QPalette line = FRoundLinePanel->palette();
-    line.setColor(QPalette::Window, c.Panel);
-    line.setColor(QPalette::WindowText, c.Text);
-    line.setColor(QPalette::ButtonText, c.Text);
-    line.setColor(QPalette::Button, c.Panel);
-    FRoundLinePanel->setPalette(line);
-    FRoundLine->setPalette(line);
-    FHowToPlay->setPalette(line);
-    FCaptionButtons->setStyleSheet(
-        QStringLiteral("QWidget#pCaptionButtons, QWidget#pSendCaption { background: %1; }"
-                       "QToolButton#btSendCaption { background: %2; color: #FFFFFF; border: none;"
-                       " border-radius: 4px; font: bold 12px \"Arial\"; padding: 0 6px; }"
-                       "QToolButton#btSendCaption:hover { background: %3; }"
-                       "QToolButton#btSendCaption:pressed { background: %4; }"
-                       "QToolButton#btSendCaption:focus { border: 2px solid %5; }")
-            .arg(panel, designed::FocusFrame.name(), designed::FocusFrame.lighter(150).name(),
-                 designed::FocusFrame.darker(140).name(), designed::Winner.name()));
-    FCaptionEdit->setStyleSheet(
-        QStringLiteral("QTextEdit#eCaption { background: %1; color: %2; border: 2px solid %3;"
-                       " border-radius: 6px; padding: 6px; }"
-                       "QTextEdit#eCaption:focus { border-color: %4; }"
-                       "QTextEdit#eCaption:disabled { color: %5; }")
-            .arg(content, text, c.DkPanel.name(), designed::FocusFrame.name(), c.Text2.name()));
+    StyleRoomParts(*this, c);
     FGrid->SetColors(c.Content, c.Text, c.Winner);
     FGrid->SetText2Color(c.Text2);
     FWinnerPage->SetColors(c.Panel, c.Text, c.Winner);

@@ -84,6 +84,10 @@ public:
     bool PictureShown() const;
     QString PictureInfo() const;
     bool PictureLoading() const { return FPictureDownload != nullptr; }
+    // The width of the picture area: the design's at the design size, growing with the page.
+    int PicturePanelWidth() const;
+    // The picture as it is drawn (empty while none is shown).
+    QSize PictureDrawnSize() const;
     QWidget* CurrentCaptionPage() const;
     // The last text announced to readers of the screen.
     const QString& LastAnnouncement() const { return FAnnouncement; }
@@ -102,6 +106,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Building, one function per area.
@@ -116,6 +121,7 @@ private:
     // Picture.
     void ShowPictureInfo(const QString& text);
     void FitPictureHeight();
+    void GrowPicture();
     void StartFadeOut();
     void RoundInfoFinished();
     // States.

@@ -8,6 +8,7 @@
 #include "protocol/uVocabulary.h"
 #include "sound/USounds.h"
 #include "ui/main/uFrameServices.h"
+#include "ui/uGuard.h"
 #include "ui/widgets/uAnimatedLabel.h"
 #include "ui/widgets/uPictureBox.h"
 
@@ -16,6 +17,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -126,6 +130,7 @@ void TRoomView::CompletePictureDownload() {
         return;
     }
     FPicture->SetPicture(image);
+    GrowPicture();
     if (!FFrame.AutoHeightLocked()) FitPictureHeight();
     FPictureInfo->hide();
     LetMessagesRun();
@@ -146,6 +151,48 @@ void TRoomView::FitPictureHeight() {
     int h = static_cast<int>(std::lround(scaled)) + 8 + 8 + 4;
     if (!FRoundInfo->isHidden()) h += FRoundInfo->height();
     FFrame.FitPageAreaHeight(h);
+}
+
+namespace {
+// The picture area at the design size (274 wide in a page of 844), and the size of the
+// service's pictures when none is shown yet.
+constexpr int kDesignPanelWidth = 274;
+constexpr int kDesignPageWidth = 844;
+constexpr int kPanelFrame = 8 + 8 + 2;  // the spacers and the frame line
+constexpr QSize kRoundPicture(480, 360);
+} // namespace
+
+int TRoomView::PicturePanelWidth() const { return FPicturePanel->width(); }
+
+QSize TRoomView::PictureDrawnSize() const {
+    if (FPicture->isHidden() || FPicture->Picture().isNull()) return {};
+    return FPicture->Picture().size().scaled(FPicture->size(), Qt::KeepAspectRatio);
+}
+
+void TRoomView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    GrowPicture();
+}
+
+void TRoomView::GrowPicture() {
+    // A wider page gives the picture the same share of it, never more than the picture's
+    // own size (each of its pixels on at most one device pixel per ratio step).
+    const QImage& picture = FPicture->Picture();
+    const QSize own = picture.isNull() ? kRoundPicture : picture.size();
+    int wanted = static_cast<int>(std::lround(width() * double(kDesignPanelWidth) / kDesignPageWidth));
+    wanted = std::clamp(wanted, kDesignPanelWidth, std::max(kDesignPanelWidth, own.width() + kPanelFrame));
+    if (FFrame.AutoHeightLocked() && height() > 0) {
+        // The page does not grow to fit: no wider than the picture can be drawn in its height.
+        int room = height() - kPanelFrame;
+        if (!FRoundInfo->isHidden()) room -= FRoundInfo->height();
+        const int byHeight = static_cast<int>(std::lround(room * double(own.width()) / own.height())) + kPanelFrame;
+        wanted = std::clamp(byHeight, kDesignPanelWidth, wanted);
+    }
+    if (wanted == FPicturePanel->width()) return;
+    FPicturePanel->setFixedWidth(wanted);
+    // The automatic height follows the wider picture, once the layout has taken the width.
+    if (!FFrame.AutoHeightLocked() && PictureShown())
+        QTimer::singleShot(0, this, [this] { Guard([this] { FitPictureHeight(); }); });
 }
 
 void TRoomView::StartFadeOut() {

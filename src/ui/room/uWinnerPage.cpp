@@ -1,5 +1,6 @@
 #include "ui/room/uWinnerPage.h"
 
+#include "ui/look/uSkinParts.h"
 #include "ui/uColors.h"
 #include "ui/widgets/uFonts.h"
 
@@ -145,13 +146,7 @@ void TWinnerPage::ShowResult(const QString& wonUser, const QString& wonCaption,
 void TWinnerPage::Clear() { ShowResult(QString(), QString(), QString()); }
 
 void TWinnerPage::SetColors(const QColor& panel, const QColor& text, const QColor& winner) {
-    const QString label = QStringLiteral("background: %1; color: %2;").arg(panel.name(), text.name());
-    FWonUser->setStyleSheet(label);
-    FGameWinInfo->setStyleSheet(label);
-    QPalette authorPalette = FWonAuthor->palette();
-    authorPalette.setColor(QPalette::WindowText, text);
-    FWonAuthor->setPalette(authorPalette);
-    FWonCaption->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
+    StyleWinnerParts(*this, panel, text);
     FWonCaption->SetFill(winner);
 }
 

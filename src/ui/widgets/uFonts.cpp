@@ -4,7 +4,18 @@
 
 namespace kep::ui {
 
+void SubstituteDesignFonts() {
+    static const bool done = [] {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"));
+        return true;
+    }();
+    (void)done;
+}
+
 QFont PixelFont(const QString& family, int pixels) {
+    SubstituteDesignFonts();
     QFont f(family);
     f.setPixelSize(pixels);
     return f;

@@ -7,6 +7,9 @@
 
 namespace kep::ui {
 
+// The design's fonts ("MS Sans Serif", "Arial", "Arial Narrow") by the metric-compatible
+// families that stand for them; done once, by the first font made here.
+void SubstituteDesignFonts();
 // family at pixels; the weight is left to the parent's font.
 QFont PixelFont(const QString& family, int pixels);
 // family at pixels, bold or not (the weight is fixed, not taken from the parent).
