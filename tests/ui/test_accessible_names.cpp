@@ -119,10 +119,12 @@ TEST_F(AccessibleNames, EveryLabelAndWindowOfTheMainWindowAndItsDialogs) {
         },
         5000));
     Walk("room, picture");
-    // The time left is heard as its number.
+    // The time left is heard as its number: its value.
     QWidget* timeLeft = f.RoomView()->TimeLeftDisplay();
     ASSERT_TRUE(timeLeft->isVisible());
-    EXPECT_TRUE(Heard(timeLeft).contains("23")) << Heard(timeLeft).toStdString();
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(timeLeft);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->text(QAccessible::Value).toStdString(), "23");
     Captions(true);
     State(3, web.Url("/round.png"));
     Walk("room, voting");
