@@ -135,7 +135,7 @@ private:
     void LayoutFrame();
     void PlaceAutoheightButton();
     // The chat panel's minimum height from the chat's and the users list's fonts.
-    void FitChatMinimum();
+    void FitChatRoom();
     void PlaceCaptionsTitle();
     void StyleWindow();
     static const std::vector<QString>& SkinTable();

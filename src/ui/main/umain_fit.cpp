@@ -1,5 +1,6 @@
-// The room the chat panel keeps below the pages: enough for three chat lines over the
-// input and four rows of the users list under its header, in the fonts they have now.
+// The room the chat panel is given below the pages: enough for three chat lines over the
+// input and four rows of the users list under its header, in the fonts they have now. It is
+// no minimum: the panel's minimum stays the design's 0, which a tall picture may take.
 #include "ui/main/umain.h"
 
 #include "ui/chat/uChatPane.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTextDocument>
 
@@ -19,11 +21,11 @@ namespace kep::ui {
 namespace {
 constexpr int kChatLines = 3;
 constexpr int kUsersRows = 4;
-constexpr int kDesignChatMinimum = 64;
+constexpr int kDesignChatRoom = 64;
 constexpr int kSlack = 4;  // a line's descent and the grid lines
 } // namespace
 
-void TFormMain::FitChatMinimum() {
+void TFormMain::FitChatRoom() {
     TChatView* messages = FChat->Messages();
     const int lines = QFontMetrics(messages->document()->defaultFont()).lineSpacing() * kChatLines +
                       2 * messages->frameWidth() + static_cast<int>(messages->document()->documentMargin() * 2);
@@ -35,13 +37,11 @@ void TFormMain::FitChatMinimum() {
         users = std::max(header->height(), header->sizeHint().height()) + row * kUsersRows +
                 2 * table->frameWidth() + (FUsers->height() - table->height()) + kSlack;
     }
-    const int minimum = std::max({kDesignChatMinimum, chat, users});
-    if (pChat->minimumHeight() == minimum) return;
-    pChat->setMinimumHeight(minimum);
-    // The pages give way when the chat panel is now below its minimum.
+    const int room = std::max({kDesignChatRoom, chat, users});
+    // The pages give way when the chat panel has less than that room.
     const QList<int> sizes = splMain->sizes();
-    if (sizes.size() == 2 && sizes[1] < minimum && sizes[0] + sizes[1] > minimum)
-        splMain->setSizes({sizes[0] + sizes[1] - minimum, minimum});
+    if (sizes.size() == 2 && sizes[1] < room && sizes[0] + sizes[1] - room >= pcDesignTabs->minimumHeight())
+        splMain->setSizes({sizes[0] + sizes[1] - room, room});
     PlaceAutoheightButton();
 }
 

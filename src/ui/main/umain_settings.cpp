@@ -20,7 +20,7 @@ void TFormMain::ApplySettings() {
     const TUserProfile& p = FContext.Profile;
     FUsers->ApplyFont();
     FUsers->Repaint();
-    FitChatMinimum();
+    FitChatRoom();
     lConnected->setVisible(p.ShowConnectedTime);
     // The input takes or gives back the send button's width.
     FChat->ShowSendButton(p.ShowSendButton);
