@@ -21,6 +21,7 @@ namespace {
 // thread's own.
 constexpr std::size_t kDecoderBudget = std::size_t{1} << 30;
 thread_local std::size_t tDecoderBytes = 0;
+thread_local std::size_t tDecoderPeak = 0;
 
 struct alignas(std::max_align_t) TBlockHead {
     std::size_t Size;
@@ -32,6 +33,7 @@ void* DecoderMalloc(std::size_t size) {
     if (!block) return nullptr;
     static_cast<TBlockHead*>(block)->Size = size;
     tDecoderBytes += size;
+    tDecoderPeak = std::max(tDecoderPeak, tDecoderBytes);
     return static_cast<TBlockHead*>(block) + 1;
 }
 
@@ -51,6 +53,7 @@ void* DecoderRealloc(void* p, std::size_t size) {
     if (!block) return nullptr;
     static_cast<TBlockHead*>(block)->Size = size;
     tDecoderBytes = tDecoderBytes - old + size;
+    tDecoderPeak = std::max(tDecoderPeak, tDecoderBytes);
     return static_cast<TBlockHead*>(block) + 1;
 }
 
@@ -204,7 +207,10 @@ bool PictureSize(std::span<const uint8_t> bytes, TPictureFormat format, int& wid
            width > 0 && height > 0;
 }
 
+std::size_t LastDecodePeakBytes() { return tDecoderPeak; }
+
 std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureFormat format) {
+    tDecoderPeak = 0;
     if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
     const int length = static_cast<int>(bytes.size());
@@ -215,14 +221,11 @@ std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureF
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))
         return std::nullopt;
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
-        return std::nullopt;
+    if (!PictureSizeAllowed(width, height)) return std::nullopt;
 
     std::unique_ptr<stbi_uc, TStbFree> rgba(
         stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
-    if (!rgba || width <= 0 || height <= 0 || width > kMaxPictureSide ||
-        height > kMaxPictureSide)
-        return std::nullopt;
+    if (!rgba || !PictureSizeAllowed(width, height)) return std::nullopt;
 
     try {
         TBitmap32 bitmap(width, height);
