@@ -340,7 +340,10 @@ TEST_F(Chat, RepliesBecomeInformationLines) {
     Deliver(scWhereIsReply, TWhereIsReply{"ann", 1, "Big Room"}.Encode());
     Deliver(scWhereIsReply, TWhereIsReply{"joe", 0, ""}.Encode());
     Deliver(scUserIpReply, TUserIpReply{"ann", "127.0.0.1"}.Encode());
-    Deliver(scWhoisReply, TProfileRecord{}.Encode());
+    TProfileRecord ann;
+    ann.UserName = "ann";
+    engine->RequestWhois("ann");
+    Deliver(scWhoisReply, ann.Encode());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"WHEREIS:", "ONLINE: ann is in room Big Room.", "WHEREIS:",
                                                  "joe is not online.", "REQUEST USER IP:",
                                                  "user: ann from ip: 127.0.0.1 now"}));
@@ -350,6 +353,32 @@ TEST_F(Chat, RepliesBecomeInformationLines) {
     EXPECT_GT(whereIs, 0u);
     EXPECT_GT(ip, 0u);
     EXPECT_EQ(whois, TProfileRecord::kSize);
+}
+
+TEST_F(Chat, AWhoisReplyIsPassedOnOnlyWhenAskedForWithinAMinute) {
+    std::vector<std::string> shown;
+    engine->OnWhoisReply = [&](TKepClient*, std::span<const uint8_t> p) {
+        shown.push_back(TProfileRecord::Decode(p).UserName);
+    };
+    const auto reply = [&](const std::string& name) {
+        TProfileRecord r;
+        r.UserName = name;
+        Deliver(scWhoisReply, r.Encode());
+    };
+    reply("ann");  // nobody asked
+    engine->RequestWhois("Ann");
+    reply("joe");  // not the one asked for
+    reply("ann");  // in its own spelling
+    reply("ann");  // asked once, answered once
+    engine->ParseChatLine("/whois joe", 7);
+    clock.Advance(59000);
+    reply("joe");
+    engine->RequestWhois("zed");
+    clock.Advance(61000);
+    reply("zed");  // too late
+    reply("");     // no name at all
+    Deliver(scWhoisReply, {1, 2, 3});  // not a profile
+    EXPECT_EQ(shown, (std::vector<std::string>{"ann", "joe"}));
 }
 
 TEST_F(Chat, ClearByeAndOversizedLines) {

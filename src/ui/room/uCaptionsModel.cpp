@@ -1,6 +1,7 @@
 #include "ui/room/uCaptionsModel.h"
 
 #include "engine/uKepClientRoom.h"
+#include "ui/uShownText.h"
 
 namespace kep::ui {
 
@@ -15,8 +16,8 @@ void TCaptionsModel::Fill(TLayout layout, const TKepClientRoom& room) {
         TRow row;
         if (caption) {
             row.Votes = QString::number(room.CaptionVotes(i));
-            row.Author = QString::fromStdString(caption->Author);
-            row.Caption = QString::fromStdString(caption->Text);
+            row.Author = ShownText(caption->Author);
+            row.Caption = ShownText(caption->Text);
             row.CaptionIndex = static_cast<int>(i);
         }
         FRows.push_back(row);
