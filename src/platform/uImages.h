@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,7 +60,19 @@ TPictureFormat PictureFormatOfExtension(std::string_view extension);
 // decoder library would mishandle (a JPEG Huffman table of more than 256 codes, a PNG
 // data chunk that is empty before any data or longer than the file) are refused.
 std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureFormat format);
-// The most memory the decoder library held at once during this thread's last DecodePicture.
+// Where a decode puts its pixels: asked once with the picture's size, the caller answers
+// with its buffer for it (BGRA, Stride bytes from one row to the next) or null to refuse.
+struct TPixelTarget {
+    uint8_t* Pixels = nullptr;
+    std::size_t Stride = 0;
+};
+using TPixelSink = std::function<TPixelTarget(int width, int height)>;
+// DecodePicture straight into the caller's buffer (a QImage's, say), so the picture is not
+// held twice on its way. A 32-bit BMP as EncodeBmp32 writes it is copied from the bytes
+// without the decoder library. False when DecodePicture would give nothing or the sink
+// refuses.
+bool DecodePictureInto(std::span<const uint8_t> bytes, TPictureFormat format, const TPixelSink& sink);
+// The most memory the decoder library held at once during this thread's last decode.
 std::size_t LastDecodePeakBytes();
 // The width and height the picture's header claims, read without decoding a pixel; false
 // when the bytes do not start as a picture of that format.

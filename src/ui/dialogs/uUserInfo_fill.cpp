@@ -201,9 +201,9 @@ void TFormUserInfo::tmIfaceTimer() {
         if (!FContext.Engine.HttpDownloadError(download).empty() || !stream) {
             HidePhoto();
         } else {
-            const auto picture = DecodePicture(*stream, TPictureFormat::Bmp);
-            if (picture)
-                ShowPhoto(ToQImage(*picture));
+            const QImage picture = DecodeQImage(*stream, TPictureFormat::Bmp);
+            if (!picture.isNull())
+                ShowPhoto(picture);
             else
                 HidePhoto();
         }

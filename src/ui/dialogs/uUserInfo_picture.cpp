@@ -18,6 +18,16 @@ QImage ToQImage(const TBitmap32& bitmap) {
     return image;
 }
 
+QImage DecodeQImage(std::span<const uint8_t> bytes, TPictureFormat format) {
+    QImage image;
+    const bool decoded = DecodePictureInto(bytes, format, [&image](int width, int height) {
+        image = QImage(width, height, QImage::Format_ARGB32);
+        if (image.isNull()) return TPixelTarget{};
+        return TPixelTarget{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
+    });
+    return decoded ? image : QImage();
+}
+
 TBitmap32 ToBitmap32(const QImage& image) {
     if (image.isNull()) return {};
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -38,9 +48,9 @@ QImage LoadPictureFile(const QString& path) {
         int width = 0, height = 0;
         if (PictureSize(data, format, width, height) && !PictureSizeAllowed(width, height))
             throw Exception("The picture \"" + file + "\" is too large");
-        const auto picture = DecodePicture(data, format);
-        if (!picture) throw Exception("The file \"" + file + "\" is not a valid picture");
-        return ToQImage(*picture);
+        QImage picture = DecodeQImage(data, format);
+        if (picture.isNull()) throw Exception("The file \"" + file + "\" is not a valid picture");
+        return picture;
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);
