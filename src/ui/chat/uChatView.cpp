@@ -218,6 +218,11 @@ void TChatView::DropOldest() {
     QTextCursor cursor(FDocument);
     cursor.setPosition(removed, QTextCursor::KeepAnchor);
     const QString gone = QAccessible::isActive() ? cursor.selectedText() : QString();
+    // The sizes go first: the document asks for the geometry of what is left while it
+    // removes, and a list of the old length would have every line laid out again.
+    FBoxes.erase(FBoxes.begin(), FBoxes.begin() + std::min<std::size_t>(FBoxes.size(), static_cast<std::size_t>(drop)));
+    // The first line left may now live in the first line's block: laid out again.
+    if (!FBoxes.empty()) FBoxes.front() = {};
     FAppending = true;
     cursor.removeSelectedText();
     FAppending = false;
@@ -225,9 +230,6 @@ void TChatView::DropOldest() {
         QAccessibleTextRemoveEvent event(this, 0, gone);
         QAccessible::updateAccessibility(&event);
     }
-    FBoxes.erase(FBoxes.begin(), FBoxes.begin() + std::min<std::size_t>(FBoxes.size(), static_cast<std::size_t>(drop)));
-    // The first line left may now live in the first line's block: laid out again.
-    if (!FBoxes.empty()) FBoxes.front() = {};
     FAnchor = std::max(0, FAnchor - removed);
     FPosition = std::max(0, FPosition - removed);
     UpdateRange(follow);
