@@ -203,7 +203,8 @@ void TRoomView::HandleRoundResult() {
     for (const std::string& sound : texts.Sounds) FContext.Sounds.QueueSound(sound, skEffect, -1, false);
     QString spoken = QString::fromStdString(texts.WonUser);
     if (!texts.WinningCaption.empty()) spoken += " " + QString::fromStdString(texts.WinningCaption);
-    if (!author.empty()) spoken += ", " + QString::fromStdString(author);
+    if (const std::string author = CaptionAuthorText(*room); !author.empty())
+        spoken += ", " + QString::fromStdString(author);
     if (!texts.GameWinInfo.empty()) spoken += " " + QString::fromStdString(texts.GameWinInfo);
     Announce(spoken);
 }
