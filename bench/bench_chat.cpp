@@ -1,10 +1,12 @@
 // What the chat pane costs, each as a ratio measured in one run on the offscreen platform.
 //
-// BM_RebuildChat: ReloadChat of a room holding 10,000 lines (until the pane has scrolled to
+// Both deliver 10,000 lines, of which a room and the pane keep the newest 5,000.
+//
+// BM_RebuildChat: ReloadChat of a room holding its lines (until the pane has scrolled to
 // its bottom), against appending the same lines, formatted the same way, to a plain
 // QTextDocument (ratio; goal: at most 1.5).
 //
-// BM_AddLineAtTenThousand: one more line in a pane that already shows 10,000 lines, against
+// BM_AddLineAtTenThousand: one more line in a full pane (the oldest line goes), against
 // the same line in an empty pane, each until the posted scroll and the repaint have run
 // (ratio of medians; goal: at most 2). ratio_vs_screenful compares with a pane that holds
 // just a screenful (40 lines): the part that could grow with the lines already shown.

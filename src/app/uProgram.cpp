@@ -101,7 +101,8 @@ TProgram::~TProgram() {
     FContext.reset();
     FLook.reset();
     FEngine.reset();  // the engine saves the proxy settings and the users lists
-    FProfile.Save(kSettingsFileName, false);
+    if (!FProfile.Save(kSettingsFileName, false))
+        FPrompts->Error(nullptr, QString::fromStdString(FProfile.LastSaveError()));
 }  // then the sound manager frees its sounds and packs
 
 bool TProgram::Start() {

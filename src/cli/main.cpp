@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         // stored secrets, which stay in the file.
         std::cerr << "zumvo-cli: " << e.what() << '\n';
     }
-    profile.Save(kep::kSettingsFileName, false);
+    if (!profile.Save(kep::kSettingsFileName, false)) std::cerr << "zumvo-cli: " << profile.LastSaveError() << '\n';
     // For this run only: the store never writes the [SERVICE] addresses.
     if (!options->ServerListUrl.empty()) profile.ServerListUrl = options->ServerListUrl;
 
@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
         } catch (...) {
         }
     }
-    profile.Save(kep::kSettingsFileName, false);
+    if (!profile.Save(kep::kSettingsFileName, false)) {
+        std::cerr << "zumvo-cli: " << profile.LastSaveError() << '\n';
+        if (code == kep::cli::ecOk) code = kep::cli::ecSettingsNotSaved;
+    }
     return code;
 }

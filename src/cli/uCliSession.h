@@ -23,6 +23,7 @@ enum TExitCode {
     ecDiscovery = 2,
     ecLogon = 3,
     ecConnectionLost = 4,
+    ecSettingsNotSaved = 5,
 };
 
 class TCliSession : public QObject {

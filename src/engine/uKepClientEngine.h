@@ -95,6 +95,7 @@ public:
     std::function<void(TKepClient*, uint8_t, int32_t, const std::string&, const std::string&,
                        TKepMessage*)>
         OnChatMessage;
+    // Only for a whois this engine asked for within the last minute.
     TPayloadEvent OnWhoisReply;
     TPayloadEvent OnWhereIsReply;
     TPayloadEvent OnUserIpReply;
@@ -343,6 +344,11 @@ private:
     TLockedList<std::unique_ptr<TKepCommand>> FOutgoingQueue;
     TLockedList<std::string> FErrorLog;
     std::string FListSaveError;  // the last failure of SaveIgnoreListOrReport, told once
+    struct TWhoisAsked {
+        std::string Name;
+        TDateTime At;
+    };
+    std::vector<TWhoisAsked> FWhoisAsked;  // answered or a minute old: gone
 
     // Network thread only.
     TReceiveBuffer FReceiveBuffer;

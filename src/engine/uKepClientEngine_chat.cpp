@@ -6,6 +6,10 @@
 #include "protocol/uKepCodes.h"
 #include "storage/uUserProfile.h"
 
+#include "platform/uText.h"
+#include "protocol/uKepRecords.h"
+
+#include <algorithm>
 #include <cstdio>
 
 namespace kep {
@@ -55,7 +59,21 @@ void TKepClient::SendHeaderOnly(uint8_t code, uint8_t sub, int32_t roomId) {
     SendCommand(f);
 }
 
-void TKepClient::RequestWhois(const std::string& userName) { SendNameRequest(csWhois, userName); }
+namespace {
+constexpr double kWhoisAnswerDays = 1.0 / (24 * 60);  // a minute
+
+// Names compared as the profile's name slot of 20 characters holds them.
+std::string AskedName(std::string_view name) { return std::string(TrimWhiteSpace(name).substr(0, 20)); }
+} // namespace
+
+void TKepClient::RequestWhois(const std::string& userName) {
+    if (FLoggedOn) {
+        const TDateTime now = FClock.Now();
+        std::erase_if(FWhoisAsked, [&](const TWhoisAsked& a) { return now - a.At > kWhoisAnswerDays; });
+        FWhoisAsked.push_back({AskedName(userName), now});
+    }
+    SendNameRequest(csWhois, userName);
+}
 void TKepClient::RequestWhereIs(const std::string& userName) { SendNameRequest(csWhereIs, userName); }
 void TKepClient::RequestUserIp(const std::string& userName) { SendNameRequest(csRequestUserIp, userName); }
 void TKepClient::KickUser(const std::string& userName) { SendNameRequest(csKick, userName); }
@@ -162,6 +180,19 @@ void TKepClient::HandleUserIpReply(const TKepCommand& command) {
 }
 
 void TKepClient::HandleWhoisReply(const TKepCommand& command) {
+    // A profile nobody here asked for opens no window.
+    std::string name;
+    try {
+        name = TProfileRecord::Decode(command.PayloadBytes()).UserName;
+    } catch (const std::exception&) {
+        return;
+    }
+    const TDateTime now = FClock.Now();
+    std::erase_if(FWhoisAsked, [&](const TWhoisAsked& a) { return now - a.At > kWhoisAnswerDays; });
+    const auto asked = std::find_if(FWhoisAsked.begin(), FWhoisAsked.end(),
+                                    [&](const TWhoisAsked& a) { return SameText(a.Name, AskedName(name)); });
+    if (asked == FWhoisAsked.end()) return;
+    FWhoisAsked.erase(asked);
     if (OnWhoisReply) OnWhoisReply(this, command.PayloadBytes());
 }
 

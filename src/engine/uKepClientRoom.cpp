@@ -7,6 +7,14 @@
 
 namespace kep {
 
+namespace {
+
+std::size_t MessageSize(const TKepMessage& m) {
+    return sizeof(TKepMessage) + m.From.size() + m.Recipient.size() + m.Text.size();
+}
+
+} // namespace
+
 TKepClientRoom::TKepClientRoom(TKepClient* engine, const TRoomInfoRecord& info, bool isLobby)
     : Info(info), Engine(engine), IsLobby(isLobby) {}
 
@@ -106,7 +114,13 @@ TKepMessage* TKepClientRoom::AddMessage(const std::string& from, const std::stri
     m->Text = text;
     m->SenderId = senderId;
     m->Kind = kind;
+    FMessageBytes += MessageSize(*m);
     FMessages.push_back(std::move(m));
+    // The newest line stays even when it alone is over the byte limit.
+    while (FMessages.size() > 1 && (FMessages.size() > kMaxMessages || FMessageBytes > kMaxMessageBytes)) {
+        FMessageBytes -= MessageSize(*FMessages.front());
+        FMessages.pop_front();
+    }
     return FMessages.back().get();
 }
 

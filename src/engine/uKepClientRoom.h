@@ -5,6 +5,8 @@
 #include "platform/uDateTime.h"
 #include "protocol/uKepRecords.h"
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,7 +71,13 @@ public:
     const TKepCaption* CaptionAt(std::size_t index) const;
     int32_t CaptionVotes(std::size_t index) const;
 
+    // The chat a room keeps: its newest lines within both limits, older ones dropped, so a
+    // flood costs a bounded amount of memory however long it lasts.
+    static constexpr std::size_t kMaxMessages = 5000;
+    static constexpr std::size_t kMaxMessageBytes = 1u << 20;  // of the records and their texts
+
     std::size_t MessageCount() const { return FMessages.size(); }
+    std::size_t MessageBytes() const { return FMessageBytes; }
     const TKepMessage* MessageAt(std::size_t index) const;
 
     void SetState(const TRoomStateRecord& state);
@@ -83,13 +91,17 @@ public:
     // The time is the stamp moved by the engine's (server bias - local bias) minutes.
     TKepMessage* AddMessage(const std::string& from, const std::string& to, TDateTime stamp,
                             int32_t senderId, uint8_t kind, const std::string& text);
-    void ClearMessages() { FMessages.clear(); }
+    void ClearMessages() {
+        FMessages.clear();
+        FMessageBytes = 0;
+    }
     void CountDownTimeLeft(int32_t milliseconds);
     bool IsRoundWinner(const std::string& name) const { return name == RoundWinner; }
     bool IsVotedCaption(const TKepCaption& caption) const { return caption.Author == VotedAuthor; }
 
 private:
-    std::vector<std::unique_ptr<TKepMessage>> FMessages;  // stable addresses for events
+    std::deque<std::unique_ptr<TKepMessage>> FMessages;  // stable addresses for events
+    std::size_t FMessageBytes = 0;
     std::vector<TUserRecord> FUsers;
     std::vector<TKepCaption> FCaptions;
 };

@@ -16,6 +16,8 @@ std::vector<const TKepClientRoom*> LobbyOrder(const TKepClient& engine) {
 }
 
 std::string UsersText(const TKepClientRoom& room) {
+    // A count below zero is nonsense from the server: nobody is there.
+    if (room.UserCount() < 0) return "0";
     return room.UserCount() < room.MaxUsers() ? std::to_string(room.UserCount()) : "MAXED";
 }
 

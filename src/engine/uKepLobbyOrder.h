@@ -11,7 +11,8 @@ class TKepClient;
 
 std::vector<const TKepClientRoom*> LobbyOrder(const TKepClient& engine);
 
-// The "Users" column: the count, or "MAXED" once it reaches the room's maximum.
+// The "Users" column: the count, or "MAXED" once it reaches the room's maximum; a count
+// below zero shows 0.
 std::string UsersText(const TKepClientRoom& room);
 
 } // namespace kep

@@ -59,12 +59,23 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     int err = 0;
     if (!WriteAllBytes(fd, bytes)) err = errno;
     if (err == 0 && exists && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    // On the disk before it takes the old file's name: a crash leaves the old or the new.
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
         ::unlink(temp.c_str());
         fail(err);
     }
+    // And the new name itself on the disk.
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    const int synced = ::fsync(dir);
+    const int syncError = errno;
+    ::close(dir);
+    if (synced != 0 && syncError != EINVAL && syncError != EROFS) fail(syncError);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {

@@ -21,6 +21,7 @@ namespace {
 // thread's own.
 constexpr std::size_t kDecoderBudget = std::size_t{1} << 30;
 thread_local std::size_t tDecoderBytes = 0;
+thread_local std::size_t tDecoderPeak = 0;
 
 struct alignas(std::max_align_t) TBlockHead {
     std::size_t Size;
@@ -32,6 +33,7 @@ void* DecoderMalloc(std::size_t size) {
     if (!block) return nullptr;
     static_cast<TBlockHead*>(block)->Size = size;
     tDecoderBytes += size;
+    tDecoderPeak = std::max(tDecoderPeak, tDecoderBytes);
     return static_cast<TBlockHead*>(block) + 1;
 }
 
@@ -51,6 +53,7 @@ void* DecoderRealloc(void* p, std::size_t size) {
     if (!block) return nullptr;
     static_cast<TBlockHead*>(block)->Size = size;
     tDecoderBytes = tDecoderBytes - old + size;
+    tDecoderPeak = std::max(tDecoderPeak, tDecoderBytes);
     return static_cast<TBlockHead*>(block) + 1;
 }
 
@@ -204,41 +207,103 @@ bool PictureSize(std::span<const uint8_t> bytes, TPictureFormat format, int& wid
            width > 0 && height > 0;
 }
 
-std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureFormat format) {
-    if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX))
-        return std::nullopt;
+std::size_t LastDecodePeakBytes() { return tDecoderPeak; }
+
+namespace {
+
+uint32_t LittleEndian(std::span<const uint8_t> bytes, std::size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+// An uncompressed 32-bit BMP with the 40-byte info header (what EncodeBmp32 writes and what
+// the downloads hand on): its pixels are copied as they are, bottom row first in the file.
+// Anything else is for the decoder library.
+bool CopyPlainBmp32(std::span<const uint8_t> bytes, const TPixelSink& sink, bool& handled) {
+    handled = false;
+    if (bytes.size() < 54 || LittleEndian(bytes, 14, 4) != 40 || LittleEndian(bytes, 26, 2) != 1 ||
+        LittleEndian(bytes, 28, 2) != 32 || LittleEndian(bytes, 30, 4) != 0)
+        return false;
+    const auto width = static_cast<int32_t>(LittleEndian(bytes, 18, 4));
+    const auto rawHeight = static_cast<int32_t>(LittleEndian(bytes, 22, 4));
+    const std::size_t offset = LittleEndian(bytes, 10, 4);
+    if (rawHeight == INT32_MIN) return false;
+    const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+    if (!PictureSizeAllowed(width, height)) return false;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (offset < 54 || offset > bytes.size() || (bytes.size() - offset) / row < static_cast<std::size_t>(height))
+        return false;
+    handled = true;
+    const TPixelTarget target = sink(width, height);
+    if (!target.Pixels || target.Stride < row) return false;
+    bool anyAlpha = false;
+    for (int32_t y = 0; y < height; ++y) {
+        const std::size_t fileRow = rawHeight < 0 ? static_cast<std::size_t>(y) : static_cast<std::size_t>(height - 1 - y);
+        const uint8_t* from = bytes.data() + offset + fileRow * row;
+        uint8_t* to = target.Pixels + static_cast<std::size_t>(y) * target.Stride;
+        std::memcpy(to, from, row);
+        for (std::size_t x = 3; x < row && !anyAlpha; x += 4) anyAlpha = from[x] != 0;
+    }
+    // As the decoder library reads such files: no alpha at all means opaque.
+    if (!anyAlpha)
+        for (int32_t y = 0; y < height; ++y) {
+            uint8_t* to = target.Pixels + static_cast<std::size_t>(y) * target.Stride;
+            for (std::size_t x = 3; x < row; x += 4) to[x] = 255;
+        }
+    return true;
+}
+
+} // namespace
+
+bool DecodePictureInto(std::span<const uint8_t> bytes, TPictureFormat format, const TPixelSink& sink) {
+    tDecoderPeak = 0;
+    if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
     const int length = static_cast<int>(bytes.size());
-    if (format == TPictureFormat::Jpeg && !JpegTablesFit(bytes)) return std::nullopt;
-    if (format == TPictureFormat::Png && !PngDataChunksFit(bytes)) return std::nullopt;
+    if (format == TPictureFormat::Jpeg && !JpegTablesFit(bytes)) return false;
+    if (format == TPictureFormat::Png && !PngDataChunksFit(bytes)) return false;
+    if (format == TPictureFormat::Bmp) {
+        bool handled = false;
+        const bool copied = CopyPlainBmp32(bytes, sink, handled);
+        if (handled) return copied;
+    }
 
     // The header's size is checked before the decoder reserves memory for the pixels.
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))
-        return std::nullopt;
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
-        return std::nullopt;
+    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels)) return false;
+    if (!PictureSizeAllowed(width, height)) return false;
 
     std::unique_ptr<stbi_uc, TStbFree> rgba(
         stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
-    if (!rgba || width <= 0 || height <= 0 || width > kMaxPictureSide ||
-        height > kMaxPictureSide)
-        return std::nullopt;
-
-    try {
-        TBitmap32 bitmap(width, height);
-        const std::size_t count = static_cast<std::size_t>(width) * height;
-        const stbi_uc* in = rgba.get();
-        uint8_t* out = bitmap.Pixels.data();
-        for (std::size_t i = 0; i < count; ++i, in += 4, out += 4) {
+    if (!rgba || !PictureSizeAllowed(width, height)) return false;
+    const TPixelTarget target = sink(width, height);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (!target.Pixels || target.Stride < row) return false;
+    const stbi_uc* in = rgba.get();
+    for (int y = 0; y < height; ++y) {
+        uint8_t* out = target.Pixels + static_cast<std::size_t>(y) * target.Stride;
+        for (int x = 0; x < width; ++x, in += 4, out += 4) {
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];
             out[3] = in[3];
         }
-        return bitmap;
+    }
+    return true;
+}
+
+std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureFormat format) {
+    TBitmap32 bitmap;
+    try {
+        const bool decoded = DecodePictureInto(bytes, format, [&](int width, int height) {
+            bitmap = TBitmap32(width, height);
+            return TPixelTarget{bitmap.Pixels.data(), static_cast<std::size_t>(width) * 4};
+        });
+        if (!decoded) return std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+    return bitmap;
 }
 
 std::vector<uint8_t> EncodeBmp32(const TBitmap32& bitmap) {

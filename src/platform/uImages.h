@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,8 +35,15 @@ struct TBitmap32 {
     }
 };
 
-// Larger pictures are refused before any pixel memory is taken (256 MiB at this size).
+// Larger pictures are refused from their header, before any pixel memory is taken: no side
+// over kMaxPictureSide and no more pixels than a 4096 x 4096 square (64 MiB at 32 bits).
 constexpr int kMaxPictureSide = 8192;
+constexpr int64_t kMaxPicturePixels = int64_t{4096} * 4096;
+// Whether a picture of this size is within both limits.
+constexpr bool PictureSizeAllowed(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
 
 enum class TPictureFormat { None, Bmp, Png, Gif, Jpeg };
 
@@ -46,11 +54,26 @@ std::string ExtractFileExt(std::string_view name);
 TPictureFormat PictureFormatOfExtension(std::string_view extension);
 
 // The picture the bytes hold, when they are a whole, decodable picture of that format
-// (GIF: its first frame) no larger than kMaxPictureSide on either side; nullopt otherwise.
+// (GIF: its first frame) whose size (a GIF's: its screen) PictureSizeAllowed; nullopt
+// otherwise.
 // Never throws for bad input. The decoder takes at most 1 GiB while it works; files the
 // decoder library would mishandle (a JPEG Huffman table of more than 256 codes, a PNG
 // data chunk that is empty before any data or longer than the file) are refused.
 std::optional<TBitmap32> DecodePicture(std::span<const uint8_t> bytes, TPictureFormat format);
+// Where a decode puts its pixels: asked once with the picture's size, the caller answers
+// with its buffer for it (BGRA, Stride bytes from one row to the next) or null to refuse.
+struct TPixelTarget {
+    uint8_t* Pixels = nullptr;
+    std::size_t Stride = 0;
+};
+using TPixelSink = std::function<TPixelTarget(int width, int height)>;
+// DecodePicture straight into the caller's buffer (a QImage's, say), so the picture is not
+// held twice on its way. A 32-bit BMP as EncodeBmp32 writes it is copied from the bytes
+// without the decoder library. False when DecodePicture would give nothing or the sink
+// refuses.
+bool DecodePictureInto(std::span<const uint8_t> bytes, TPictureFormat format, const TPixelSink& sink);
+// The most memory the decoder library held at once during this thread's last decode.
+std::size_t LastDecodePeakBytes();
 // The width and height the picture's header claims, read without decoding a pixel; false
 // when the bytes do not start as a picture of that format.
 bool PictureSize(std::span<const uint8_t> bytes, TPictureFormat format, int& width, int& height);

@@ -396,8 +396,9 @@ void TUserProfile::WriteSettings(const std::string& path) const {
     update.Commit();
 }
 
-void TUserProfile::Save(const std::string& fileName, bool prompt) {
+bool TUserProfile::Save(const std::string& fileName, bool prompt) {
     RequireFileName(fileName);
+    FLastSaveError.clear();
     std::string previous;  // the file of the folder just left, if any
     for (;;) {
         if (!PathExists(StoreFolder + fileName)) {
@@ -419,14 +420,17 @@ void TUserProfile::Save(const std::string& fileName, bool prompt) {
         try {
             WriteSettings(path);
             FKeepStoredPassword = FKeepStoredPassword && Password.empty();
-            return;
+            FLastSaveError.clear();
+            return true;
         } catch (const std::exception& e) {
-            if (!prompt) return;
+            FLastSaveError = "Error while saving " + fileName + " to folder " + StoreFolder +
+                             " with message: \"" + e.what() + "\"";
+            if (!prompt) return false;
             if (!Confirm("Error while saving " + fileName + " to folder " + StoreFolder +
                          " with message: " + kLineBreak + "\"" + e.what() + "\"" + kLineBreak +
                          "Do you want to change folder for saving?"))
-                return;
-            if (!ChangeStoreFolder()) return;
+                return false;
+            if (!ChangeStoreFolder()) return false;
             previous = path;
         }
     }

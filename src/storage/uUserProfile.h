@@ -130,8 +130,11 @@ public:
     int SettingsReadError() const { return FSettingsReadError; }
     // Writes the settings; on an error, with prompt set, offers to change the folder and
     // saves there. Keys the store does not own are left as they are. Throws only for a
-    // path given as the file name.
-    void Save(const std::string& fileName, bool prompt);
+    // path given as the file name. False when the settings were not written; the reason
+    // is then LastSaveError.
+    bool Save(const std::string& fileName, bool prompt);
+    // Why the last Save wrote nothing, as one line for the player; empty after a good one.
+    const std::string& LastSaveError() const { return FLastSaveError; }
     // Writes the default kep.ini at path; on an error offers another folder (whatever the
     // caller's prompt flag). True when a file was written.
     bool CreateDefaultFile(const std::string& path);
@@ -193,6 +196,7 @@ private:
     // The password in the file could not be read (broken key file, another key, damage):
     // a save must not replace it with an empty value.
     bool FKeepStoredPassword = false;
+    std::string FLastSaveError;
     int FSettingsReadError = 0;
 };
 

@@ -1,12 +1,14 @@
 // The terminal client against the reference service with bots: a whole game typed through
 // standard input, and the loss of the service in the middle of one.
 #include "E2eFixture.h"
+#include "SmallDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +83,24 @@ TEST_F(EndToEnd, QuitEndsTheClientAndAMissingServiceIsReported) {
     StartClient("nobody");
     ASSERT_FALSE(Need("ERROR Could not find the game server").empty());
     EXPECT_EQ(cli->Wait(10s), std::optional<int>(2));
+}
+
+TEST_F(EndToEnd, ASettingsFileThatCannotBeSavedIsToldAndTheExitStatusSaysSo) {
+    const TSmallDisk disk(folder / "data");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    std::filesystem::create_directories(disk.Path() / "Kep");
+    ASSERT_TRUE(disk.Fill());
+    StartServer();
+    StartClient("fullhouse");
+    ASSERT_FALSE(Need("LOGON ").empty()) << "the game goes on without a settings file";
+    cli->WriteLine(":quit");
+    EXPECT_EQ(cli->Wait(10s), std::optional<int>(5));
+    std::vector<std::string> told;
+    while (auto line = cli->ReadLine(1s, true))
+        if (line->starts_with("zumvo-cli: Error while saving kep.ini")) told.push_back(*line);
+    ASSERT_EQ(told.size(), 2u) << "at the start and at the end";
+    EXPECT_NE(told.back().find(std::strerror(ENOSPC)), std::string::npos) << told.back();
+    EXPECT_FALSE(std::filesystem::exists(disk.Path() / "Kep" / "kep.ini"));
 }
 
 // A new user's way in: no option names the service, kep.ini in the store folder does, and

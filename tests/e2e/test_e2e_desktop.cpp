@@ -5,6 +5,7 @@
 // to check what the windows say, never to act.
 #include "FastService.h"
 #include "ScriptedPrompts.h"
+#include "SmallDisk.h"
 #include "app/uProgram.h"
 #include "engine/uKepClientEngine.h"
 #include "protocol/uVocabulary.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -256,6 +258,40 @@ TEST_F(DesktopEndToEnd, AnUnreadableSettingsFileIsReportedAndNothingIsWrittenOve
     program.reset();
     EXPECT_TRUE(std::filesystem::is_directory(settings));
     EXPECT_TRUE(std::filesystem::is_empty(settings));
+}
+
+// Errors told after the program, which owns its prompts, is gone.
+class TKeptPrompts : public TScriptedPrompts {
+public:
+    explicit TKeptPrompts(QStringList& errors) : FErrors(errors) {}
+    void Error(QWidget* parent, const QString& text) override {
+        FErrors << text;
+        TScriptedPrompts::Error(parent, text);
+    }
+
+private:
+    QStringList& FErrors;
+};
+
+TEST_F(DesktopEndToEnd, ASettingsFileThatCannotBeSavedAtTheEndIsReported) {
+    const TSmallDisk disk(folder / "data");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    QStringList errors;
+    program = std::make_unique<app::TProgram>(app::TAppOptions{}, std::make_unique<TKeptPrompts>(errors),
+                                              QStringLiteral("zumvo-e2e-%1").arg(::getpid()));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    const std::string ini = (disk.Path() / "Kep" / "kep.ini").string();
+    ASSERT_TRUE(std::filesystem::exists(ini));
+    std::ifstream in(ini, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    program->Profile().UserName = "changed";
+    ASSERT_TRUE(disk.Fill());
+    program.reset();
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors[0].startsWith("Error while saving kep.ini to folder ")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QString::fromUtf8(std::strerror(ENOSPC)))) << errors[0].toStdString();
+    std::ifstream after(ini, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
 }
 
 } // namespace

@@ -248,6 +248,41 @@ TEST_F(Chat, DeliveriesAreStoredByKind) {
     }
 }
 
+TEST_F(Chat, RoomKeepsItsNewestLinesWithinACountAndASize) {
+    Enter(7);
+    TKepClientRoom* room = engine->CurrentRoom();
+    const auto deliver = [&](int i, std::size_t length) {
+        TChatMessageRecord r;
+        r.Sender = "ann";
+        std::string text = std::to_string(i) + " ";
+        text.resize(length, 'x');
+        r.Text = text;
+        Deliver(scChatMessage, r.Encode(), 7, 20, mkRoom);
+    };
+    // Short lines: the count decides.
+    const int many = static_cast<int>(TKepClientRoom::kMaxMessages) + 250;
+    for (int i = 0; i < many; ++i) deliver(i, 20);
+    ASSERT_EQ(room->MessageCount(), TKepClientRoom::kMaxMessages);
+    EXPECT_EQ(room->MessageAt(0)->Text.substr(0, 4), "250 ");
+    const std::string last = std::to_string(many - 1) + " ";
+    EXPECT_EQ(room->MessageAt(room->MessageCount() - 1)->Text.substr(0, last.size()), last);
+    ASSERT_FALSE(chat.empty());
+    EXPECT_EQ(chat.back().Message, room->MessageAt(room->MessageCount() - 1)) << "the event carries the kept line";
+
+    // Long lines: the size decides, and the newest line is always there whole.
+    engine->ClearChat();
+    ASSERT_EQ(room->MessageBytes(), 0u);
+    const std::size_t length = 30000;
+    const int longOnes = static_cast<int>(TKepClientRoom::kMaxMessageBytes / length) + 20;
+    for (int i = 0; i < longOnes; ++i) deliver(i, length);
+    EXPECT_LE(room->MessageBytes(), TKepClientRoom::kMaxMessageBytes);
+    EXPECT_LT(room->MessageCount(), static_cast<std::size_t>(longOnes));
+    EXPECT_GT(room->MessageBytes(), TKepClientRoom::kMaxMessageBytes - 2 * length) << "only what is over is dropped";
+    EXPECT_EQ(room->MessageAt(room->MessageCount() - 1)->Text.size(), length);
+    const std::string newest = std::to_string(longOnes - 1) + " ";
+    EXPECT_EQ(room->MessageAt(room->MessageCount() - 1)->Text.substr(0, newest.size()), newest);
+}
+
 TEST_F(Chat, LinesRenderByKind) {
     profile->IncludeTimeBeforeName = false;
     const TDateTime at0905 = EncodeDateTime(2026, 12, 20, 9, 5, 30, 0);
@@ -305,7 +340,10 @@ TEST_F(Chat, RepliesBecomeInformationLines) {
     Deliver(scWhereIsReply, TWhereIsReply{"ann", 1, "Big Room"}.Encode());
     Deliver(scWhereIsReply, TWhereIsReply{"joe", 0, ""}.Encode());
     Deliver(scUserIpReply, TUserIpReply{"ann", "127.0.0.1"}.Encode());
-    Deliver(scWhoisReply, TProfileRecord{}.Encode());
+    TProfileRecord ann;
+    ann.UserName = "ann";
+    engine->RequestWhois("ann");
+    Deliver(scWhoisReply, ann.Encode());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"WHEREIS:", "ONLINE: ann is in room Big Room.", "WHEREIS:",
                                                  "joe is not online.", "REQUEST USER IP:",
                                                  "user: ann from ip: 127.0.0.1 now"}));
@@ -315,6 +353,32 @@ TEST_F(Chat, RepliesBecomeInformationLines) {
     EXPECT_GT(whereIs, 0u);
     EXPECT_GT(ip, 0u);
     EXPECT_EQ(whois, TProfileRecord::kSize);
+}
+
+TEST_F(Chat, AWhoisReplyIsPassedOnOnlyWhenAskedForWithinAMinute) {
+    std::vector<std::string> shown;
+    engine->OnWhoisReply = [&](TKepClient*, std::span<const uint8_t> p) {
+        shown.push_back(TProfileRecord::Decode(p).UserName);
+    };
+    const auto reply = [&](const std::string& name) {
+        TProfileRecord r;
+        r.UserName = name;
+        Deliver(scWhoisReply, r.Encode());
+    };
+    reply("ann");  // nobody asked
+    engine->RequestWhois("Ann");
+    reply("joe");  // not the one asked for
+    reply("ann");  // in its own spelling
+    reply("ann");  // asked once, answered once
+    engine->ParseChatLine("/whois joe", 7);
+    clock.Advance(59000);
+    reply("joe");
+    engine->RequestWhois("zed");
+    clock.Advance(61000);
+    reply("zed");  // too late
+    reply("");     // no name at all
+    Deliver(scWhoisReply, {1, 2, 3});  // not a profile
+    EXPECT_EQ(shown, (std::vector<std::string>{"ann", "joe"}));
 }
 
 TEST_F(Chat, ClearByeAndOversizedLines) {

@@ -159,6 +159,113 @@ TEST(PictureDecode, BrokenOrHugePicturesGiveNothing) {
     for (const auto& c : cases) EXPECT_FALSE(Decode(c.File, c.Format)) << c.Name;
 }
 
+TEST(PictureDecode, PicturesOverThePixelBudgetAreRefusedFromTheirHeader) {
+    // A screen of 8192 x 8192 around a frame of 2 x 1: a few dozen bytes.
+    std::string gifScreen = GifFile2x1();
+    PutLittleEndian(gifScreen, 6, 8192, 2);
+    PutLittleEndian(gifScreen, 8, 8192, 2);
+    ASSERT_LT(gifScreen.size(), 64u);
+    const std::string png = PngFile(Gradient(32, 32));
+    std::string pngSquare = png;
+    PutBigEndian(pngSquare, 16, 8192, 4);
+    PutBigEndian(pngSquare, 20, 8192, 4);
+    std::string pngJustOver = png;
+    PutBigEndian(pngJustOver, 16, 4097, 4);
+    PutBigEndian(pngJustOver, 20, 4096, 4);
+    std::string jpegSquare = JpegFile(Gradient(16, 16));
+    const auto sof = jpegSquare.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    PutBigEndian(jpegSquare, sof + 5, 8192, 2);
+    PutBigEndian(jpegSquare, sof + 7, 8192, 2);
+    std::string bmpSquare = AsString(EncodeBmp32(Gradient(4, 4)));
+    PutLittleEndian(bmpSquare, 18, 8192, 4);
+    PutLittleEndian(bmpSquare, 22, 8192, 4);
+
+    const struct {
+        const char* Name;
+        std::string File;
+        TPictureFormat Format;
+    } refused[] = {
+        {"gif screen 8192 square", gifScreen, TPictureFormat::Gif},
+        {"png 8192 square", pngSquare, TPictureFormat::Png},
+        {"png 4097 x 4096", pngJustOver, TPictureFormat::Png},
+        {"jpeg 8192 square", jpegSquare, TPictureFormat::Jpeg},
+        {"bmp 8192 square", bmpSquare, TPictureFormat::Bmp},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(Decode(c.File, c.Format)) << c.Name;
+        EXPECT_LT(LastDecodePeakBytes(), 64u * 1024) << c.Name << ": the decoder took memory first";
+    }
+
+    // Within the budget: the whole square, and a long side with few pixels.
+    const struct {
+        const char* Name;
+        TBitmap32 Picture;
+    } decoded[] = {
+        {"4096 square", Uniform(4096, 4096, 10, 20, 30)},
+        {"8192 x 16", Gradient(8192, 16)},
+    };
+    for (const auto& c : decoded) {
+        const auto picture = Decode(PngFile(c.Picture), TPictureFormat::Png);
+        ASSERT_TRUE(picture) << c.Name;
+        EXPECT_EQ(picture->Width, c.Picture.Width) << c.Name;
+        EXPECT_EQ(picture->Height, c.Picture.Height) << c.Name;
+        EXPECT_TRUE(picture->Pixels == c.Picture.Pixels) << c.Name;
+    }
+}
+
+TEST(PictureDecode, IntoTheCallersBufferOurOwnBitmapsWithoutTheDecoder) {
+    const TBitmap32 source = Gradient(9, 4);
+    const struct {
+        const char* Name;
+        std::string File;
+        TPictureFormat Format;
+        bool UsesDecoder;
+    } cases[] = {
+        {"bmp 32", AsString(EncodeBmp32(source)), TPictureFormat::Bmp, false},
+        {"bmp 24", Bmp24File(source), TPictureFormat::Bmp, true},
+        {"png", PngFile(source), TPictureFormat::Png, true},
+    };
+    for (const auto& c : cases) {
+        // Rows wider than the picture, as a QImage may have them.
+        constexpr std::size_t kStride = 9 * 4 + 12;
+        std::vector<uint8_t> buffer;
+        int asked = 0;
+        const bool decoded = DecodePictureInto(AsBytes(c.File), c.Format, [&](int width, int height) {
+            ++asked;
+            EXPECT_EQ(width, 9) << c.Name;
+            EXPECT_EQ(height, 4) << c.Name;
+            buffer.assign(kStride * static_cast<std::size_t>(height), 0xEE);
+            return TPixelTarget{buffer.data(), kStride};
+        });
+        ASSERT_TRUE(decoded) << c.Name;
+        EXPECT_EQ(asked, 1) << c.Name;
+        EXPECT_EQ(LastDecodePeakBytes() > 0, c.UsesDecoder) << c.Name;
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(0, std::memcmp(&buffer[static_cast<std::size_t>(y) * kStride], source.Pixel(0, y), 9 * 4))
+                << c.Name << " row " << y;
+        EXPECT_EQ(buffer[kStride - 1], 0xEE) << c.Name << ": written past the row";
+        // A sink that refuses: nothing decoded.
+        EXPECT_FALSE(DecodePictureInto(AsBytes(c.File), c.Format, [](int, int) { return TPixelTarget{}; })) << c.Name;
+    }
+
+    // Rows top down (a negative height), and no alpha at all reads as opaque, as the
+    // decoder library reads such files.
+    TBitmap32 clear = Gradient(3, 2);
+    for (std::size_t i = 3; i < clear.Pixels.size(); i += 4) clear.Pixels[i] = 0;
+    std::string topDown = AsString(EncodeBmp32(clear));
+    PutLittleEndian(topDown, 22, static_cast<uint32_t>(-2), 4);
+    const auto flipped = Decode(topDown, TPictureFormat::Bmp);
+    ASSERT_TRUE(flipped);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const uint8_t* got = flipped->Pixel(x, y);
+            const uint8_t* want = clear.Pixel(x, 1 - y);
+            EXPECT_EQ(std::vector<uint8_t>(got, got + 3), std::vector<uint8_t>(want, want + 3)) << x << "," << y;
+            EXPECT_EQ(got[3], 255) << x << "," << y;
+        }
+}
+
 TEST(Bmp32, HeadersAndBottomUpRows) {
     TBitmap32 b(2, 2);
     const uint8_t pixels[] = {1, 2, 3, 4, 5, 6, 7, 8,           // top row

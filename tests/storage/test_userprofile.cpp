@@ -7,11 +7,14 @@
 #include "platform/uException.h"
 #include "platform/uIniFile.h"
 #include "platform/uRegistry.h"
+#include "SmallDisk.h"
 #include "WriteCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -217,6 +220,35 @@ TEST_F(ProfileFiles, FirstStartWritesTheDefaultFileByteForByteAndRunsWithIt) {
     // The default file replaces whatever is there.
     EXPECT_TRUE(p.CreateDefaultFile(FIni));
     EXPECT_EQ(Get(FIni), kDefaultFile);
+}
+
+TEST_F(ProfileFiles, ASaveOnAFullDiskFailsSaysWhyAndLeavesTheFileAsItWas) {
+    const test::TSmallDisk disk(FRoot / "small");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const std::string store = disk.Path().string() + "/";
+    const std::string ini = store + "kep.ini";
+    TUserProfile p(store);
+    p.Load("kep.ini");
+    p.UserName = "bob";
+    ASSERT_TRUE(p.Save("kep.ini", false));
+    EXPECT_EQ(p.LastSaveError(), "");
+    const std::string before = Get(ini);
+
+    ASSERT_TRUE(disk.Fill());
+    p.UserName = "ann";
+    EXPECT_FALSE(p.Save("kep.ini", false));
+    EXPECT_NE(p.LastSaveError().find("kep.ini"), std::string::npos) << p.LastSaveError();
+    EXPECT_NE(p.LastSaveError().find(std::strerror(ENOSPC)), std::string::npos) << p.LastSaveError();
+    EXPECT_EQ(Get(ini), before);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "kep.ini"})) << "a half-written file was left";
+
+    disk.Free();
+    EXPECT_TRUE(p.Save("kep.ini", false));
+    EXPECT_EQ(p.LastSaveError(), "");
+    EXPECT_EQ(Value(ini, "LOGIN", "username"), "ann");
 }
 
 TEST_F(ProfileFiles, KeysMissingFromAnExistingFileReadTheirDefaults) {

@@ -15,6 +15,9 @@
 #include <QMap>
 #include <QTest>
 
+#include <fstream>
+#include <unistd.h>
+
 namespace kep::test {
 namespace {
 
@@ -53,6 +56,26 @@ protected:
         return out;
     }
 };
+
+// The process's resident memory in bytes.
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPlainAllocator = false;  // freed memory is held back in quarantine
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kPlainAllocator = false;
+#else
+constexpr bool kPlainAllocator = true;
+#endif
+#else
+constexpr bool kPlainAllocator = true;
+#endif
 
 struct TLineCase {
     const char* Name;
@@ -173,6 +196,48 @@ TEST_F(ChatPaneTest, ReloadRebuildsTheRoomsLinesAndClearEmptiesThem) {
     QTest::keyClick(Input(), Qt::Key_Return);
     EXPECT_TRUE(Lines().isEmpty());
     engine->OnClearChat = nullptr;
+}
+
+TEST_F(ChatPaneTest, AFloodOfLongLinesCostsABoundedAmountOfMemory) {
+    ShowWindow();
+    // Only the pane takes the lines: the fixture's own record of them would grow.
+    engine->OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t room, const std::string& from,
+                                   const std::string& text, TKepMessage* message) {
+        pane->AddChatLine(kind, room, from, text, message);
+    };
+    std::string words;
+    while (words.size() < 1000) words += "flood of words ";
+    words.resize(1000);
+    const auto line = [&](int i) { return std::to_string(i) + " " + words.substr(0, 1000 - std::to_string(i).size() - 1); };
+    for (int i = 0; i < 200; ++i) ChatFromServer(mkRoom, "alice", line(i), 7);
+    QCoreApplication::processEvents();
+    const std::size_t before = ResidentBytes();
+
+    const int flood = 20000;
+    for (int i = 200; i < flood; ++i) {
+        ChatFromServer(mkRoom, "alice", line(i), 7);
+        if (i % 500 == 0) QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    const std::size_t after = ResidentBytes();
+
+    const TKepClientRoom* room = engine->CurrentRoom();
+    ASSERT_NE(room, nullptr);
+    EXPECT_LE(room->MessageCount(), TKepClientRoom::kMaxMessages);
+    EXPECT_GE(room->MessageCount(), 900u) << "a room keeps a thousand lines even of this length";
+    EXPECT_EQ(room->MessageAt(room->MessageCount() - 1)->Text, line(flood - 1));
+    EXPECT_LE(Document()->blockCount(), ui::TChatView::kMaxLines);
+    EXPECT_EQ(Document()->lastBlock().text(), QString::fromStdString("<alice> " + line(flood - 1)));
+    // The pane scrolls over what is kept, from its oldest line to the newest.
+    QScrollBar* bar = pane->Messages()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }));
+    EXPECT_EQ(bar->maximum(), Document()->blockCount() - bar->pageStep());
+    pane->ReloadChat();
+    EXPECT_EQ(static_cast<std::size_t>(Document()->blockCount()), room->MessageCount());
+    if (!kPlainAllocator) GTEST_SKIP() << "memory not measured under a sanitizer's allocator";
+    const double growthMb = (static_cast<double>(after) - static_cast<double>(before)) / (1024.0 * 1024.0);
+    EXPECT_LT(growthMb, 100.0) << "resident memory grew from " << before / (1024 * 1024) << " MB to "
+                               << after / (1024 * 1024) << " MB";
 }
 
 TEST_F(ChatPaneTest, PanesOwnClearForgetsTheRoomsLines) {

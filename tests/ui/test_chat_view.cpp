@@ -142,6 +142,48 @@ TEST_F(ChatViewTest, LongLinesWrapAtWordBoundaries) {
     view->grab().save(QString(ZUMVO_SHOTS_DIR) + "chat_view_wrap.png");
 }
 
+TEST_F(ChatViewTest, OldestLinesGoOverTheLimitsWhatIsShownStays) {
+    QScrollBar* bar = view->verticalScrollBar();
+    const QTextCharFormat format = Format(Qt::black);
+    const int limit = ui::TChatView::kMaxLines;
+    for (int i = 0; i < limit; ++i) view->AppendLine("line " + QString::number(i), format);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->document()->blockCount(), limit);
+
+    // At the bottom: the oldest line goes, the view follows and shows what a repaint shows.
+    view->AppendLine("line " + QString::number(limit), format);
+    EXPECT_EQ(view->document()->blockCount(), limit);
+    EXPECT_EQ(view->document()->firstBlock().text(), "line 1");
+    EXPECT_EQ(view->document()->lastBlock().text(), "line " + QString::number(limit));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(OnScreen() == Repainted());
+
+    // Scrolled back with a selection: the same lines stay on screen and selected.
+    bar->setValue(100);
+    const QTextBlock shown = view->document()->findBlockByNumber(100);
+    const QString top = shown.text();
+    view->Select(shown.position(), shown.position() + shown.length() - 1);
+    const QImage before = Repainted();
+    for (int i = 1; i <= 30; ++i) view->AppendLine("more " + QString::number(i), format);
+    EXPECT_EQ(view->document()->blockCount(), limit);
+    EXPECT_EQ(view->document()->findBlockByNumber(bar->value()).text(), top);
+    EXPECT_EQ(view->SelectedText(), top);
+    EXPECT_TRUE(OnScreen() == before) << "what was shown moved";
+    EXPECT_TRUE(OnScreen() == Repainted());
+
+    // The lines shown are dropped themselves: the view shows the oldest lines kept.
+    for (int i = 0; i < 200; ++i) view->AppendLine("later " + QString::number(i), format);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(view->document()->firstBlock().text(), "line 231");
+    EXPECT_TRUE(OnScreen() == Repainted());
+
+    // Long lines: the size limit holds as well.
+    const QString longLine(20000, 'y');
+    for (int i = 0; i < 60; ++i) view->AppendLine(longLine, format);
+    EXPECT_LE(view->document()->characterCount(), ui::TChatView::kMaxCharacters + 1);
+    EXPECT_EQ(view->document()->lastBlock().text(), longLine);
+}
+
 TEST_F(ChatViewTest, MouseSelectsKeysAndMenuCopy) {
     Add("alpha beta");
     Add("gamma delta");

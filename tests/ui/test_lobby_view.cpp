@@ -76,6 +76,36 @@ TEST_F(LobbyViewTest, CellTextsFromTheVocabularyNeverOutsideIt) {
     }
 }
 
+TEST_F(LobbyViewTest, ANegativeUserCountShowsNone) {
+    Rooms({{1, "below zero", -1, 10}, {2, "both below", -1, -1}, {3, "far below", -70000, 0}});
+    lobby->FillRoomsList();
+    ASSERT_EQ(RoomsModel()->rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(RoomCell(row, ui::TRoomsModel::colUsers), "0") << RoomCell(row, ui::TRoomsModel::colName).toStdString();
+}
+
+TEST_F(LobbyViewTest, ControlCharactersFromOutsideShowAsEscapes) {
+    // ESC, BEL, DEL, a line break and a tab in what the server and other players send.
+    const std::string raw = "a\x1b[2Jb\x07" "c\x7f" "d\r\ne\tf";
+    const QString shown = "a^[[2Jb^Gc^?d^M^Je f";
+    Rooms({{1, raw, 3, 10, 0, 0, 0, raw}});
+    lobby->FillRoomsList();
+    EXPECT_EQ(RoomCell(0, ui::TRoomsModel::colName), shown);
+    EXPECT_EQ(RoomCell(0, ui::TRoomsModel::colDescription), shown);
+    EXPECT_EQ(RoomsModel()->index(0, ui::TRoomsModel::colName).data(Qt::ToolTipRole).toString(), shown);
+
+    Enter(1);
+    RoomUsers(1, {User(7, "carol", 3), User(9, raw, 5)});
+    users->FillUsersList();
+    QStringList names;
+    for (int row = 0; row < UsersModel()->rowCount(); ++row) names << UserCell(row, 0);
+    EXPECT_TRUE(names.contains(shown)) << names.join('|').toStdString();
+
+    ChatFromServer(mkRoom, raw, raw, 1);
+    ASSERT_FALSE(Lines().isEmpty());
+    EXPECT_EQ(Lines().back(), "<" + shown + "> " + shown);
+}
+
 TEST_F(LobbyViewTest, ModelIsSoundAcrossFillsAndClear) {
     QAbstractItemModelTester tester(RoomsModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     Rooms({{1, "A", 3}, {2, "B", 7}});

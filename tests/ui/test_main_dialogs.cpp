@@ -187,5 +187,55 @@ TEST_F(MainFixture, TopButtonKeysAreShownInTheirHints) {
     EXPECT_TRUE(whois);
 }
 
+TEST_F(MainFixture, F1OpensTheAboutBoxFromEveryControl) {
+    LogOn("bob", 7);
+    Lobby();
+    Enter(7);
+    auto& f = Open();
+    QApplication::setActiveWindow(&f);
+    TCaptionsList list;
+    for (const char* text : {"first", "second"}) {
+        TCaptionRecord r;
+        r.AuthorName = "ann";
+        r.Text = text;
+        list.Captions.push_back(r);
+    }
+    Deliver(scVotingCaptions, list.Encode(), 7);
+    TRoomStateRecord s;
+    s.GameState = 3;
+    s.TimeLeft = 20000;
+    Deliver(scRoomState, s.Encode(), 7);
+    ASSERT_TRUE(f.RoomView()->CaptionsGrid()->isVisible());
+
+    QStringList tried;
+    for (QWidget* control : f.findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisible() || !control->isEnabled()) continue;
+        QApplication::setActiveWindow(&f);  // again after each box
+        control->setFocus(Qt::OtherFocusReason);
+        if (!control->hasFocus()) continue;
+        tried << control->objectName();
+        // The box is modal: when the key comes back without it, F1 did nothing.
+        auto shown = std::make_shared<bool>(false);
+        auto waiting = std::make_shared<bool>(true);
+        auto answer = std::make_shared<std::function<void()>>();
+        *answer = [&f, shown, waiting, weak = std::weak_ptr(answer)] {
+            if (!*waiting) return;
+            auto* d = f.findChild<QDialog*>("FormAbout");
+            if (!d || !d->isVisible()) {
+                if (auto again = weak.lock()) QTimer::singleShot(5, [again] { (*again)(); });
+                return;
+            }
+            *shown = true;
+            d->reject();
+        };
+        QTimer::singleShot(0, [answer] { (*answer)(); });
+        QTest::keyClick(f.windowHandle(), Qt::Key_F1);  // as the window system hands it over
+        *waiting = false;
+        EXPECT_TRUE(*shown) << "F1 in " << control->objectName().toStdString();
+    }
+    EXPECT_TRUE(tried.contains("sgCaptions")) << tried.join(' ').toStdString();
+    EXPECT_TRUE(tried.contains("eMessage")) << tried.join(' ').toStdString();
+}
+
 } // namespace
 } // namespace kep::test

@@ -1,6 +1,7 @@
 // The main window over a real engine: title, connection label, navigation, the lost
 // connection and the profile queue.
 #include "MainFixture.h"
+#include "RoomSpec.h"
 
 #include "platform/uDateTime.h"
 #include "ui/chat/uChatPane.h"
@@ -132,6 +133,16 @@ TEST_F(MainFixture, BackInTheLobbyClosesOnTheNextTick) {
     EXPECT_EQ(wizard.Shown, 1);
 }
 
+TEST_F(MainFixture, ControlCharactersInTheRoomAndUserNamesShowAsEscapes) {
+    LogOn("bo\x1b" "b", 7);
+    Deliver(scRoomsList, RoomsListPayload({{7, "Big\x07Room\x7f", 3}}));
+    Enter(7);
+    auto& f = Open();
+    EXPECT_EQ(Child<QLabel>("lLocationInfo")->text(), "Room: Big^GRoom^?");
+    EXPECT_EQ(Child<QLabel>("lUserInfo")->text(), "User: bo^[b");
+    EXPECT_EQ(f.windowTitle(), "Wendle - bo^[b");
+}
+
 TEST_F(MainFixture, BackInAGameRoomLeavesTheRoomAndKeepsTheWindow) {
     LogOn();
     Lobby();
@@ -223,8 +234,12 @@ TEST_F(MainFixture, TwoWhoisRepliesOpenTwoDialogsOneAfterTheOther) {
     f.findChild<QTimer*>("tmIface")->stop();
     TProfileRecord own;
     own.UserId = 7;
+    own.UserName = "bob";
     TProfileRecord other;
     other.UserId = 9;
+    other.UserName = "ann";
+    engine->RequestWhois("bob");
+    engine->RequestWhois("ann");
     Deliver(scWhoisReply, own.Encode());
     Deliver(scWhoisReply, other.Encode());
     EXPECT_EQ(f.QueuedProfiles(), 2u);

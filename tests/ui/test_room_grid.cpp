@@ -206,6 +206,12 @@ TEST_F(GridTest, AfterAWidthOrFontChangeTheGridDrawsWhatANewOneDraws) {
     }
 }
 
+TEST_F(GridTest, ControlCharactersInCaptionsAndAuthorsShowAsEscapes) {
+    Captions(false, {{"a\x1b" "n", "hat\x07\r\nbox\x7f", 2}});
+    EXPECT_EQ(grid->Model().Text(0, 1), "a^[n");
+    EXPECT_EQ(grid->Model().Text(0, 2), "hat^G^M^Jbox^?");
+}
+
 TEST_F(GridTest, ResultsLayoutAndWhatAccessibilitySees) {
     TRoomStateRecord s = StateRecord(4);
     s.HasVote = 1;

@@ -46,6 +46,21 @@ TEST_F(UserInfoDialog, ShowsEveryFieldOfTheRecord) {
     }
 }
 
+
+TEST_F(UserInfoDialog, AnotherPlayersControlCharactersShowAsEscapesTheTitleToo) {
+    auto r = Record(8, "a\x1b]0;b");
+    r.FullName = "Full\x07Name";
+    r.Contact = "x\x7fy";
+    r.About = "one\r\ntwo\x1b[31m";
+    r.RankName = "R\x1b";
+    auto form = Open(r);
+    EXPECT_EQ(form->windowTitle(), "Whois - a^[]0;b");
+    EXPECT_EQ(Find<QLineEdit>(*form, "eUserName")->text(), "a^[]0;b");
+    EXPECT_EQ(Find<QLineEdit>(*form, "eFullName")->text(), "Full^GName");
+    EXPECT_EQ(Find<QLineEdit>(*form, "eContactInfo")->text(), "x^?y");
+    EXPECT_EQ(Find<QPlainTextEdit>(*form, "eAbout")->toPlainText(), "one\ntwo^[[31m");
+    EXPECT_EQ(Find<QLabel>(*form, "lRank")->text(), "(R^[)");
+}
 TEST_F(UserInfoDialog, AnotherUsersProfileIsReadOnlyWithClose) {
     auto form = Open(Record(8, "ann"));
     EXPECT_FALSE(form->Editable());

@@ -5,6 +5,7 @@
 #include "storage/uUserProfile.h"
 #include "ui/look/uSkinStyle.h"
 #include "ui/uColors.h"
+#include "ui/uShownText.h"
 
 #include <QRegularExpression>
 #include <QTextCursor>
@@ -14,7 +15,8 @@ namespace kep::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+// Lines come from the server and other players: control characters shown, not drawn.
+QString Q(const std::string& s) { return ShownText(s); }
 
 TChatLine StyledAs(const TUserProfile& profile, QString text, TColor color) {
     TChatLine line;
@@ -89,7 +91,7 @@ std::optional<TChatLine> ChatLineFor(const TKepClient& engine, const TUserProfil
 
 QTextCharFormat ChatLineFormat(const TUserProfile& profile, const TChatLine& line) {
     QTextCharFormat format;
-    format.setFontFamilies({Q(profile.ChatFont.Name)});
+    format.setFontFamilies({QString::fromStdString(profile.ChatFont.Name)});
     format.setFontPointSize(profile.ChatFont.Size);
     format.setForeground(line.Color);
     format.setFontWeight(line.Bold ? QFont::Bold : QFont::Normal);

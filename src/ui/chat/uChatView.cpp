@@ -135,6 +135,11 @@ TChatView::TChatView(QWidget* parent) : QAbstractScrollArea(parent) {
 // --- lines -------------------------------------------------------------------------------
 
 void TChatView::AppendLine(const QString& text, const QTextCharFormat& format) {
+    AppendOne(text, format);
+    if (FBatch == 0) DropOldest();
+}
+
+void TChatView::AppendOne(const QString& text, const QTextCharFormat& format) {
     QTextCursor cursor(FDocument);
     cursor.movePosition(QTextCursor::End);
     const bool wasEmpty = FDocument->isEmpty();
@@ -191,7 +196,53 @@ void TChatView::BeginBatch() {
 
 void TChatView::EndBatch() {
     // The one change of the whole batch reaches DocumentChanged here.
-    if (--FBatch == 0) QTextCursor(FDocument).endEditBlock();
+    if (--FBatch == 0) {
+        QTextCursor(FDocument).endEditBlock();
+        DropOldest();
+    }
+}
+
+void TChatView::DropOldest() {
+    const int blocks = FDocument->blockCount();
+    int drop = std::max(0, blocks - kMaxLines);
+    const int characters = FDocument->characterCount();
+    QTextBlock first = FDocument->findBlockByNumber(drop);
+    while (first.next().isValid() && characters - first.position() > kMaxCharacters) {
+        first = first.next();
+        ++drop;
+    }
+    if (drop == 0) return;
+    const int removed = first.position();
+    const bool follow = AtBottom();
+    const int shownTop = verticalScrollBar()->value();
+    QTextCursor cursor(FDocument);
+    cursor.setPosition(removed, QTextCursor::KeepAnchor);
+    const QString gone = QAccessible::isActive() ? cursor.selectedText() : QString();
+    // The sizes go first: the document asks for the geometry of what is left while it
+    // removes, and a list of the old length would have every line laid out again.
+    FBoxes.erase(FBoxes.begin(), FBoxes.begin() + std::min<std::size_t>(FBoxes.size(), static_cast<std::size_t>(drop)));
+    // The first line left may now live in the first line's block: laid out again.
+    if (!FBoxes.empty()) FBoxes.front() = {};
+    FAppending = true;
+    cursor.removeSelectedText();
+    FAppending = false;
+    if (QAccessible::isActive()) {
+        QAccessibleTextRemoveEvent event(this, 0, gone);
+        QAccessible::updateAccessibility(&event);
+    }
+    FAnchor = std::max(0, FAnchor - removed);
+    FPosition = std::max(0, FPosition - removed);
+    UpdateRange(follow);
+    if (follow) return;
+    // Scrolled back: the same line stays on top, unless it was dropped.
+    if (shownTop >= drop) {
+        FSettingRange = true;
+        verticalScrollBar()->setValue(shownTop - drop);
+        FSettingRange = false;
+        return;
+    }
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
 }
 
 void TChatView::clear() { FDocument->clear(); }

@@ -5,6 +5,8 @@
 // blit of what is already on screen and the paint of the new line, however many lines the
 // room holds. The scroll bar counts lines: its value is the top line, and at its maximum
 // the newest line sits on the bottom edge and the view follows new lines.
+// The view keeps the newest lines within a count and a size, as the room does; older lines
+// are dropped and what is on screen stays put.
 // A click on a link reports it; every mouse release is reported so the pane can hand the
 // focus back to the input.
 #include <QAbstractScrollArea>
@@ -26,6 +28,9 @@ class TChatView : public QAbstractScrollArea {
 
 public:
     static constexpr int kOffScreen = std::numeric_limits<int>::min();
+    static constexpr int kMaxLines = 5000;
+    // A laid-out line costs some 40 bytes a character: a megabyte of text is 40 MB.
+    static constexpr int kMaxCharacters = 1 << 20;
 
     explicit TChatView(QWidget* parent = nullptr);
 
@@ -124,6 +129,9 @@ private:
     std::pair<QTextBlock, int> LineAtY(int y) const;
     // How many lines at the end fit the viewport whole; the scroll bar's range follows.
     void UpdateRange(bool stayAtBottom);
+    void AppendOne(const QString& text, const QTextCharFormat& format);
+    // Removes the oldest lines over the limits.
+    void DropOldest();
     // Anything but an append at the bottom: every layout is redone on demand.
     void Relayout();
     void DocumentChanged();

@@ -7,6 +7,7 @@
 #include "storage/uUserProfile.h"
 #include "ui/look/uSkinStyle.h"
 #include "ui/uColors.h"
+#include "ui/uShownText.h"
 #include "ui/widgets/uFonts.h"
 
 #include <array>
@@ -38,11 +39,11 @@ void TUsersModel::Fill(const TKepClient& engine, const TUserProfile& profile) {
         for (const TUserRecord& u : UsersOrder(*room)) {
             TRow row;
             row.UserId = u.UserId;
-            row.Name = QString::fromStdString(u.UserName);
+            row.Name = ShownText(u.UserName);
             row.Points = u.Points;
             row.Tokens = u.Tokens;
             row.RankIndex = u.RankIndex;
-            row.RankAbbreviation = QString::fromStdString(u.RankAbbreviation);
+            row.RankAbbreviation = ShownText(u.RankAbbreviation);
             FRows.push_back(std::move(row));
         }
     }

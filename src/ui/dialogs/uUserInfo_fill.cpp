@@ -4,6 +4,7 @@
 #include "platform/uImages.h"
 #include "ui/dialogs/uUserInfo_picture.h"
 #include "ui/look/uLook.h"
+#include "ui/uShownText.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -72,14 +73,17 @@ void TFormUserInfo::ShowProfile(std::span<const uint8_t> record, bool editable) 
 
 void TFormUserInfo::FillFields() {
     const TProfileRecord& r = FProfile;
-    setWindowTitle("Whois - " + StdText(r.UserName));
+    setWindowTitle("Whois - " + ShownText(r.UserName));
     lStatus->setText(r.Online != 0 ? "User is Online" : "User if Offline");
     lUserType->setText(AccountTypeText(r.AccountType));
-    eUserName->setText(StdText(r.UserName));
-    eFullName->setText(StdText(r.FullName));
-    eContactInfo->setText(StdText(r.Contact));
+    // Another player's profile is only read: its control characters are shown. The own one
+    // is edited and sent back as it is.
+    const auto line = [this](const std::string& text) { return FEditable ? StdText(text) : ShownText(text); };
+    eUserName->setText(ShownText(r.UserName));
+    eFullName->setText(line(r.FullName));
+    eContactInfo->setText(line(r.Contact));
     eAbout->setProperty("filling", true);
-    eAbout->setPlainText(StdText(r.About));
+    eAbout->setPlainText(FEditable ? StdText(r.About) : ShownLines(r.About));
     eAbout->setProperty("filling", false);
     for (QLineEdit* edit : {eUserName, eFullName, eContactInfo}) edit->setCursorPosition(0);
 
@@ -101,7 +105,7 @@ void TFormUserInfo::FillFields() {
         imRank->setPixmap(rank.scaled(imRank->size() * imRank->devicePixelRatioF(),
                                       Qt::KeepAspectRatio, Qt::SmoothTransformation));
     imRank->setVisible(r.RankIndex >= 0);
-    lRank->setText(r.RankName.empty() ? QString() : QString("(%1)").arg(StdText(r.RankName)));
+    lRank->setText(r.RankName.empty() ? QString() : QString("(%1)").arg(ShownText(r.RankName)));
     lTokens->setText(QString::number(r.Tokens));
     lPoints->setText(QString::number(r.Points));
     lCaptionsSent->setText(QString::number(r.CaptionsSent));
@@ -197,9 +201,9 @@ void TFormUserInfo::tmIfaceTimer() {
         if (!FContext.Engine.HttpDownloadError(download).empty() || !stream) {
             HidePhoto();
         } else {
-            const auto picture = DecodePicture(*stream, TPictureFormat::Bmp);
-            if (picture)
-                ShowPhoto(ToQImage(*picture));
+            const QImage picture = DecodeQImage(*stream, TPictureFormat::Bmp);
+            if (!picture.isNull())
+                ShowPhoto(picture);
             else
                 HidePhoto();
         }

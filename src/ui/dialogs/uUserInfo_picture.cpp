@@ -18,6 +18,16 @@ QImage ToQImage(const TBitmap32& bitmap) {
     return image;
 }
 
+QImage DecodeQImage(std::span<const uint8_t> bytes, TPictureFormat format) {
+    QImage image;
+    const bool decoded = DecodePictureInto(bytes, format, [&image](int width, int height) {
+        image = QImage(width, height, QImage::Format_ARGB32);
+        if (image.isNull()) return TPixelTarget{};
+        return TPixelTarget{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
+    });
+    return decoded ? image : QImage();
+}
+
 TBitmap32 ToBitmap32(const QImage& image) {
     if (image.isNull()) return {};
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -34,15 +44,22 @@ QImage LoadPictureFile(const QString& path) {
     if (format != TPictureFormat::None) {
         const auto bytes = ReadWholeFile(file);
         if (!bytes) throw Exception("Cannot open file \"" + file + "\"");
-        const auto picture = DecodePicture(
-            std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), format);
-        if (!picture) throw Exception("The file \"" + file + "\" is not a valid picture");
-        return ToQImage(*picture);
+        const std::span data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+        int width = 0, height = 0;
+        if (PictureSize(data, format, width, height) && !PictureSizeAllowed(width, height))
+            throw Exception("The picture \"" + file + "\" is too large");
+        QImage picture = DecodeQImage(data, format);
+        if (picture.isNull()) throw Exception("The file \"" + file + "\" is not a valid picture");
+        return picture;
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    // The size from the header, before a pixel is decoded; a reader that cannot tell it
+    // would decode blind.
     const QSize size = reader.size();
-    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+    if (!size.isValid())
+        throw Exception("The file \"" + file + "\" cannot be loaded: " + reader.errorString().toStdString());
+    if (!PictureSizeAllowed(size.width(), size.height()))
         throw Exception("The picture \"" + file + "\" is too large");
     QImage image = reader.read();
     if (image.isNull())

@@ -9,6 +9,8 @@
 namespace kep::ui {
 
 QImage ToQImage(const TBitmap32& bitmap);
+// The picture decoded straight into a QImage; null when it cannot be read.
+QImage DecodeQImage(std::span<const uint8_t> bytes, TPictureFormat format);
 TBitmap32 ToBitmap32(const QImage& image);
 
 // The picture of a file (BMP, PNG, GIF, JPEG by our decoders, other formats by Qt's);

@@ -3,6 +3,7 @@
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepLobbyOrder.h"
 #include "protocol/uVocabulary.h"
+#include "ui/uShownText.h"
 
 namespace kep::ui {
 
@@ -18,7 +19,8 @@ constexpr std::array<TColumnDesign, TRoomsModel::colCount> kColumns{{
     {"Description", 300},
 }};
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+// Names and descriptions come from the server: its control characters shown, not drawn.
+QString Text(std::string_view s) { return ShownText(s); }
 
 } // namespace
 

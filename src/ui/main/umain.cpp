@@ -15,6 +15,7 @@
 #include "ui/main/uWizardHost.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uGuard.h"
+#include "ui/uShownText.h"
 #include "ui/widgets/uFocusFrame.h"
 #include "ui/widgets/uFonts.h"
 #include "ui/widgets/uImageButton.h"
@@ -129,7 +130,7 @@ void TFormMain::ShowRoomView(const TKepClientRoom* room) {
         lLocationInfo->setText(room ? "Lobby" : "Lock");
         pcDesignTabs->setCurrentWidget(FLobby);
     } else {
-        lLocationInfo->setText(QString("Room: %1").arg(QString::fromStdString(room->Name())));
+        lLocationInfo->setText(QString("Room: %1").arg(ShownText(room->Name())));
         pcDesignTabs->setCurrentWidget(FRoom);
         FRoom->ShowIdlePage();
         FocusChatInput(false);
@@ -143,7 +144,7 @@ void TFormMain::ShowRoomView(const TKepClientRoom* room) {
 
 void TFormMain::UpdateTitle() {
     const QString title =
-        QString("%1 - %2").arg("Wendle", QString::fromStdString(FContext.Engine.OwnUserName()));
+        QString("%1 - %2").arg("Wendle", ShownText(FContext.Engine.OwnUserName()));
     // The user is named by this window only: the program's display name stays its own, so
     // the dialogs' titles never carry a user's name.
     setWindowTitle(title);
@@ -151,8 +152,8 @@ void TFormMain::UpdateTitle() {
 
 void TFormMain::ShowOwnUserInfo() {
     TKepClient& engine = FContext.Engine;
-    lUserInfo->setText(QString("User: %1").arg(QString::fromStdString(engine.OwnUserName())));
-    lRankInfo->setText(QString("Rank: %1").arg(QString::fromStdString(engine.OwnRankName())));
+    lUserInfo->setText(QString("User: %1").arg(ShownText(engine.OwnUserName())));
+    lRankInfo->setText(QString("Rank: %1").arg(ShownText(engine.OwnRankName())));
     imUserPicture->hide();
     if (!FPhotoDownload)
         FPhotoDownload = engine.StartHttpDownload(engine.OwnPhotoAddress(), true, 1);

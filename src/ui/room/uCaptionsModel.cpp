@@ -2,6 +2,7 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepClientRoom.h"
+#include "ui/uShownText.h"
 
 namespace kep::ui {
 
@@ -17,8 +18,8 @@ void TCaptionsModel::Fill(TLayout layout, const TKepClientRoom& room) {
         TRow row;
         if (caption) {
             row.Votes = QString::number(room.CaptionVotes(i));
-            row.Author = QString::fromStdString(caption->Author);
-            row.Caption = QString::fromStdString(caption->Text);
+            row.Author = ShownText(caption->Author);
+            row.Caption = ShownText(caption->Text);
             row.CaptionIndex = static_cast<int>(i);
             row.Own = layout == TLayout::Voting && !own.empty() && caption->Author == own;
         }

@@ -41,13 +41,14 @@ void LetMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserI
 // The downloaded bitmap as a picture; null when it is not a readable one of some size.
 QImage DecodeBitmap(const std::vector<uint8_t>* stream) {
     if (!stream || stream->empty()) return {};
-    const std::optional<TBitmap32> bitmap = DecodePicture(*stream, TPictureFormat::Bmp);
-    if (!bitmap || bitmap->Empty()) return {};
-    QImage image(bitmap->Width, bitmap->Height, QImage::Format_ARGB32);
-    if (image.isNull()) return {};
-    const std::size_t row = static_cast<std::size_t>(bitmap->Width) * 4;
-    for (int y = 0; y < bitmap->Height; ++y) std::memcpy(image.scanLine(y), bitmap->Pixel(0, y), row);
-    return image;
+    // Straight into the picture's own buffer: a large picture is never held twice.
+    QImage image;
+    const bool decoded = DecodePictureInto(*stream, TPictureFormat::Bmp, [&image](int width, int height) {
+        image = QImage(width, height, QImage::Format_ARGB32);
+        if (image.isNull()) return TPixelTarget{};
+        return TPixelTarget{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
+    });
+    return decoded ? image : QImage();
 }
 
 } // namespace

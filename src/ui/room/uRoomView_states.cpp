@@ -13,6 +13,7 @@
 #include "ui/room/uWinnerPage.h"
 #include "ui/widgets/uAnimatedLabel.h"
 #include "ui/widgets/uPictureBox.h"
+#include "ui/uShownText.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ void TRoomView::HandleRoomState(int32_t roomId) {
     case gsPrepare: {
         FPrepare->clear();
         FPictureInfo->show();
-        const QString text = QString::fromStdString(PrepareText(room));
+        const QString text = ShownText(PrepareText(room));
         FPrepare->setText(text);
         FPrepare->setAccessibleName(text);
         FCaptions->setCurrentWidget(FPreparePage);
@@ -123,7 +124,7 @@ void TRoomView::OwnCaptionPicked() {
 }
 
 void TRoomView::ShowFinalRound(const TKepClientRoom& room) {
-    const QString instruction = QString::fromStdString(room.FinalRoundText());
+    const QString instruction = ShownText(room.FinalRoundText());
     if (!instruction.isEmpty()) {
         if (FRoundInfo->isHidden()) {
             FRoundInfo->Stop();
@@ -197,14 +198,13 @@ void TRoomView::HandleRoundResult() {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
     if (!room) return;
     const TRoundResultTexts texts = RoundResultTexts(*room);
-    const std::string author = CaptionAuthorText(*room);
-    FWinnerPage->ShowResult(QString::fromStdString(texts.WonUser),
-                            QString::fromStdString(texts.WinningCaption),
-                            QString::fromStdString(texts.GameWinInfo), QString::fromStdString(author));
+    FWinnerPage->ShowResult(ShownText(texts.WonUser), ShownText(texts.WinningCaption),
+                            ShownText(texts.GameWinInfo), ShownText(CaptionAuthorText(*room)));
     for (const std::string& sound : texts.Sounds) FContext.Sounds.QueueSound(sound, skEffect, -1, false);
     QString spoken = QString::fromStdString(texts.WonUser);
     if (!texts.WinningCaption.empty()) spoken += " " + QString::fromStdString(texts.WinningCaption);
-    if (!author.empty()) spoken += ", " + QString::fromStdString(author);
+    if (const std::string author = CaptionAuthorText(*room); !author.empty())
+        spoken += ", " + QString::fromStdString(author);
     if (!texts.GameWinInfo.empty()) spoken += " " + QString::fromStdString(texts.GameWinInfo);
     Announce(spoken);
 }
