@@ -158,6 +158,7 @@ TEST_F(AccessibleNames, EveryLabelAndWindowOfTheMainWindowAndItsDialogs) {
     own.Points = 30;
     own.RankName = "Sharpie";
     own.RankIndex = 1;
+    engine->RequestWhois("carol");
     Deliver(scWhoisReply, own.Encode());
     AnswerDialog(f, "FormUserInfo", walkDialog, false);
     f.tmIfaceTimer();
@@ -165,6 +166,7 @@ TEST_F(AccessibleNames, EveryLabelAndWindowOfTheMainWindowAndItsDialogs) {
     other.UserId = 2;
     other.UserName = "ann";
     other.FullName = "Ann Other";
+    engine->RequestWhois("ann");
     Deliver(scWhoisReply, other.Encode());
     AnswerDialog(f, "FormUserInfo", walkDialog, false);
     f.tmIfaceTimer();
