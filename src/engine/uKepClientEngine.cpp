@@ -104,9 +104,7 @@ void TKepClient::SaveProxySettings() {
 }
 
 void TKepClient::SendCommand(const TCommandFields& fields, std::span<const uint8_t> payload) {
-    auto command = NewCommand(fields, payload, FClock);
-    FClock.Sleep(kSenderPauseMs);
-    QueueOutgoing(std::move(command));
+    QueueOutgoing(NewCommand(fields, payload, FClock));
 }
 
 } // namespace kep
