@@ -69,11 +69,12 @@ void TUsersModel::Fill(const TKepClient& engine, const TUserProfile& profile) {
         FRows.reserve(users.Count());
         for (const TUserRecord& u : users.InRoomOrder()) {
             const TUsersOrderKey key{u.Points, users.ArrivalOf(u.UserId).value_or(0)};
-            FRows.push_back(MakeRow(u, key, look));
+            FRows.push_back(std::make_unique<TRow>(MakeRow(u, key, look)));
             FKeys[u.UserId] = key;
         }
-        std::sort(FRows.begin(), FRows.end(),
-                  [](const TRow& a, const TRow& b) { return UsersOrderBefore(a.Key, b.Key); });
+        std::sort(FRows.begin(), FRows.end(), [](const std::unique_ptr<TRow>& a, const std::unique_ptr<TRow>& b) {
+            return UsersOrderBefore(a->Key, b->Key);
+        });
         FIdentity = users.Identity();
         FSerial = users.Serial();
     }
@@ -107,9 +108,10 @@ void TUsersModel::Update(const TKepClient& engine, const TUserProfile& profile) 
 }
 
 int TUsersModel::PlaceOf(const TUsersOrderKey& key) const {
-    const auto it = std::lower_bound(FRows.begin(), FRows.end(), key, [](const TRow& row, const TUsersOrderKey& k) {
-        return UsersOrderBefore(row.Key, k);
-    });
+    const auto it = std::lower_bound(FRows.begin(), FRows.end(), key,
+                                     [](const std::unique_ptr<TRow>& row, const TUsersOrderKey& k) {
+                                         return UsersOrderBefore(row->Key, k);
+                                     });
     return static_cast<int>(it - FRows.begin());
 }
 
@@ -120,7 +122,7 @@ void TUsersModel::ApplyAdded(const TKepRoomUsers& users, int32_t id, const TLook
     if (!user || !key) return;  // gone again by now: a later change says so
     const int place = PlaceOf(*key);
     beginInsertRows({}, place, place);
-    FRows.insert(FRows.begin() + place, MakeRow(*user, *key, look));
+    FRows.insert(FRows.begin() + place, std::make_unique<TRow>(MakeRow(*user, *key, look)));
     FKeys[id] = *key;
     endInsertRows();
 }
@@ -141,19 +143,15 @@ void TUsersModel::ApplyChanged(const TKepRoomUsers& users, int32_t id, const TLo
     const auto key = UsersOrderKey(users, id);
     if (it == FKeys.end() || !user || !key) return;
     const int place = PlaceOf(it->second);
-    TRow row = MakeRow(*user, *key, look);
     it->second = *key;
     // Where it belongs among the others: its place in the list without it.
+    std::unique_ptr<TRow> row = std::move(FRows[static_cast<std::size_t>(place)]);
     FRows.erase(FRows.begin() + place);
     const int to = PlaceOf(*key);
-    FRows.insert(FRows.begin() + place, std::move(row));
-    if (to != place) {
-        beginMoveRows({}, place, place, {}, to > place ? to + 1 : to);
-        TRow moved = std::move(FRows[static_cast<std::size_t>(place)]);
-        FRows.erase(FRows.begin() + place);
-        FRows.insert(FRows.begin() + to, std::move(moved));
-        endMoveRows();
-    }
+    *row = MakeRow(*user, *key, look);
+    if (to != place) beginMoveRows({}, place, place, {}, to > place ? to + 1 : to);
+    FRows.insert(FRows.begin() + to, std::move(row));
+    if (to != place) endMoveRows();
     emit dataChanged(index(to, 0), index(to, colCount - 1));
 }
 
@@ -176,7 +174,8 @@ void TUsersModel::Restyle(const TKepClient& engine, const TUserProfile& profile)
     FWinnerColor = SkinColors(profile).Winner;
 
     const TLookSource look = LookSource(engine);
-    for (TRow& row : FRows) {
+    for (const std::unique_ptr<TRow>& r : FRows) {
+        TRow& row = *r;
         const TUserRecord* user = look.Room ? look.Room->RoomUsers().Find(row.UserId) : nullptr;
         if (user) {
             TakeLook(row, *user, look);
@@ -191,12 +190,12 @@ void TUsersModel::Restyle(const TKepClient& engine, const TUserProfile& profile)
 
 int32_t TUsersModel::UserIdAt(int row) const {
     if (row < 0 || static_cast<std::size_t>(row) >= FRows.size()) return 0;
-    return FRows[static_cast<std::size_t>(row)].UserId;
+    return FRows[static_cast<std::size_t>(row)]->UserId;
 }
 
 QString TUsersModel::NameAt(int row) const {
     if (row < 0 || static_cast<std::size_t>(row) >= FRows.size()) return {};
-    return FRows[static_cast<std::size_t>(row)].Name;
+    return FRows[static_cast<std::size_t>(row)]->Name;
 }
 
 int TUsersModel::rowCount(const QModelIndex& parent) const {
@@ -206,7 +205,7 @@ int TUsersModel::rowCount(const QModelIndex& parent) const {
 
 QVariant TUsersModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const TRow& row = FRows[static_cast<std::size_t>(index.row())];
+    const TRow& row = *FRows[static_cast<std::size_t>(index.row())];
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

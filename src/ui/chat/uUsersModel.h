@@ -10,6 +10,7 @@
 #include <QFont>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -78,7 +79,7 @@ private:
     void ApplyRemoved(int32_t id);
     void ApplyChanged(const TKepRoomUsers& users, int32_t id, const TLookSource& look);
 
-    std::vector<TRow> FRows;
+    std::vector<std::unique_ptr<TRow>> FRows;  // a pointer each: an insert moves little
     std::unordered_map<int32_t, TUsersOrderKey> FKeys;  // of every row, by user id
     uint64_t FIdentity = 0;  // the users the rows follow, and how far
     uint64_t FSerial = 0;
