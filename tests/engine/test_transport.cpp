@@ -479,6 +479,33 @@ TEST_F(LiveTransport, BusyRoomOfAHundredCommandsASecondIsFollowed) {
     EXPECT_TRUE(engine.ErrorLog().empty());
 }
 
+TEST_F(LiveTransport, ArrivalsAreHandledWithoutTheMainTimer) {
+    engine.tmMain().stop();  // only the network thread's announcement can bring them in
+    TKepCommandHeader h;
+    h.Code = scServerText;
+    peer.SendCommand(h);
+    peer.SendCommand(h);
+    ASSERT_TRUE(PumpUntil([&] { return engine.Dispatched.size() == 2; }));
+    EXPECT_FALSE(engine.tmMain().isActive());
+}
+
+TEST_F(LiveTransport, QueuedCommandsGoOutBackToBackAndAreConfirmed) {
+    peer.SetAutoConfirm(true);
+    // Three at once, in the same millisecond: three stamps, three confirmations.
+    std::vector<TDateTime> stamps;
+    for (int i = 0; i < 3; ++i) {
+        auto c = Make(csChatMessage, engine.Clock());
+        stamps.push_back(c->Stamp());
+        engine.QueueOutgoing(std::move(c));
+    }
+    EXPECT_LT(stamps[0], stamps[1]);
+    EXPECT_LT(stamps[1], stamps[2]);
+    ASSERT_TRUE(peer.WaitForCommands(3));
+    ASSERT_TRUE(PumpUntil([&] { return engine.LastConfirmedStamp.Get() == stamps[2]; }));
+    const auto sent = peer.Commands();
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sent[i].Header.Stamp, stamps[i]) << i;
+}
+
 TEST_F(LiveTransport, ThreadIsNamedAndReleasedByTheNextTick) {
     peer.SetAutoConfirm(true);
     engine.QueueOutgoing(Make(csRequestRooms, engine.Clock()));
