@@ -5,6 +5,8 @@
 #include "platform/uIniFile.h"
 #include "storage/uUserProfile.h"
 
+#include <QCoreApplication>
+
 #include <filesystem>
 
 namespace kep {
@@ -32,6 +34,10 @@ TKepClient::TKepClient(TUserProfile* profile, TClock& clock, QObject* parent)
     FMainTimer.setInterval(kMainTimerInterval);
     FMainTimer.setSingleShot(false);
     connect(&FMainTimer, &QTimer::timeout, this, [this] { tmMainTimer(); });
+    if (QCoreApplication::instance()) {
+        FNewsNotifier = new QSocketNotifier(FNewsWake.Fd(), QSocketNotifier::Read, this);
+        connect(FNewsNotifier, &QSocketNotifier::activated, this, [this] { NewsArrived(); });
+    }
 }
 
 TKepClient::~TKepClient() {

@@ -20,9 +20,9 @@
 #include "protocol/uKEPCommand.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -305,9 +305,10 @@ private:
     friend class TKepTcpThread;
 
     // Network thread: something for the GUI thread (a command, a confirmation, an error):
-    // wakes a waiting logon and asks the GUI thread for a turn of HandleWaiting.
+    // wakes a waiting logon, and the GUI thread's event loop, which runs NewsArrived.
     void AnnounceNews();
-    // Another turn of HandleWaiting, unless one is asked for already.
+    void NewsArrived();
+    // Another turn of HandleWaiting at the next turn of the event loop (GUI thread).
     void PostHandleWaiting();
     // The GUI thread's wait in the blocking operations: until news or ms, on the clock.
     void WaitForNews(int ms);
@@ -353,7 +354,8 @@ private:
     std::unique_ptr<TKepTcpThread> FNetworkThread;
     TWakeup FSendWake;   // a command is queued (or the thread should look at its flags)
     TWakeup FNewsWake;   // the network thread has news for a waiting logon or logout
-    std::atomic<bool> FHandlePosted{false};
+    QSocketNotifier* FNewsNotifier = nullptr;  // on FNewsWake, when there is an event loop
+    bool FHandlePosted = false;
     bool FHandling = false;
     bool FWaiting = false;  // a blocking logon or logout waits
     TKepIncomingQueue FIncomingQueue;

@@ -3,6 +3,7 @@
 
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
+#include "engine/uKepTcpThread.h"
 #include "engine/uTextWords.h"
 
 namespace kep {
@@ -66,6 +67,9 @@ void TKepClient::ConnectAndLogon(const std::string& userName, const std::string&
     if (work) work(this, 0, 0);
     StopNetwork();
     Disconnect();
+    // The old thread's last pass ends before the new connection starts, so nothing it
+    // still finds wrong with the old one can end this logon (Connect logs what it left).
+    if (FNetworkThread && FNetworkThread->Terminated()) FNetworkThread.reset();
     OnWork = work;
     Connect();
     StartNetwork();

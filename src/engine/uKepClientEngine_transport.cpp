@@ -173,18 +173,23 @@ void TKepClient::tmMainTimer() {
     FMainTimer.start();
 }
 
-void TKepClient::AnnounceNews() {
-    FNewsWake.Signal();
-    PostHandleWaiting();
+// A write to a descriptor the GUI thread's event loop watches (and a waiting logon polls):
+// nothing else crosses between the threads.
+void TKepClient::AnnounceNews() { FNewsWake.Signal(); }
+
+void TKepClient::NewsArrived() {
+    FNewsWake.Take();
+    HandleWaiting();
 }
 
 void TKepClient::PostHandleWaiting() {
-    if (FHandlePosted.exchange(true)) return;
+    if (FHandlePosted) return;
+    FHandlePosted = true;
     // Dropped with the engine if it goes first.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            FHandlePosted.store(false);
+            FHandlePosted = false;
             HandleWaiting();
         },
         Qt::QueuedConnection);
