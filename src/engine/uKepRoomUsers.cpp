@@ -56,15 +56,14 @@ void TKepRoomUsers::Forget(int32_t id) {
 }
 
 void TKepRoomUsers::Add(const TUserRecord& user) {
-    if (FArrivalById.contains(user.UserId)) {
-        Forget(user.UserId);
-        Note(TKepRoomUsersChange::Removed, user.UserId);
-    }
+    // Someone listed arriving again is the same user with a new record and a new place.
+    const bool listed = FArrivalById.contains(user.UserId);
+    if (listed) Forget(user.UserId);
     const uint64_t arrival = FNextArrival++;
     FByArrival.emplace(arrival, user);
     FArrivalById[user.UserId] = arrival;
     FIdByName[user.UserName] = user.UserId;
-    Note(TKepRoomUsersChange::Added, user.UserId);
+    Note(listed ? TKepRoomUsersChange::Changed : TKepRoomUsersChange::Added, user.UserId);
 }
 
 bool TKepRoomUsers::Remove(int32_t id) {

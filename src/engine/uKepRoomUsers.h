@@ -15,7 +15,7 @@
 namespace kep {
 
 struct TKepRoomUsersChange {
-    enum TKind : uint8_t { Added, Removed, Changed };
+    enum TKind : uint8_t { Added, Removed, Changed };  // Changed: the record or the arrival
     uint64_t Serial = 0;  // the users' serial after this change
     TKind Kind = Added;
     int32_t UserId = 0;
@@ -37,7 +37,7 @@ public:
     // By position in the room's order: a walk, for the rare caller that counts.
     std::optional<TUserRecord> At(std::size_t index) const;
 
-    // An arrival; a user already here is replaced and counts as arriving again.
+    // An arrival; a user already here takes the new record and arrives again (a change).
     void Add(const TUserRecord& user);
     bool Remove(int32_t id);
     bool SetStatus(int32_t id, uint8_t status);

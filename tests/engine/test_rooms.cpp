@@ -148,10 +148,15 @@ TEST_F(Rooms, OtherUsersComeGoAndChangeStatus) {
     EXPECT_EQ(listed.FindUserByName("y")->UserId, 31);
     EXPECT_EQ(listed.FindUserByName("ann"), nullptr);
 
-    // Arriving again while listed: the user moves to the end of the room's order.
+    // Arriving again while listed: the user moves to the end of the room's order, a change.
+    const uint64_t before = listed.RoomUsers().Serial();
     Deliver(scUserEntered, User(30, "x").Encode(), 7, 30);
     ASSERT_EQ(listed.UserCount(), 2);
     EXPECT_EQ(listed.UserAt(1)->UserName, "x");
+    std::vector<TKepRoomUsersChange> changes;
+    ASSERT_TRUE(listed.RoomUsers().ChangesSince(before, changes));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].Kind, TKepRoomUsersChange::Changed);
 }
 
 TEST_F(Rooms, StateRecordsClearTheRoundBeforeVotingAndKeepItAfter) {

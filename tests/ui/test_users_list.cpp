@@ -80,10 +80,11 @@ TEST_F(UsersListTest, ModelIsSoundAcrossRebuilds) {
 
 TEST_F(UsersListTest, StormOfArrivalsAndDeparturesEndsAsAFillFromScratch) {
     QAbstractItemModelTester tester(UsersModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    int resets = 0, inserted = 0, removed = 0;
+    int resets = 0, inserted = 0, removed = 0, moved = 0;
     QObject::connect(UsersModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(UsersModel(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
     QObject::connect(UsersModel(), &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    QObject::connect(UsersModel(), &QAbstractItemModel::rowsMoved, [&] { ++moved; });
 
     std::mt19937 random(27);
     std::vector<int32_t> here{1, 2, 3, 7};
@@ -117,6 +118,7 @@ TEST_F(UsersListTest, StormOfArrivalsAndDeparturesEndsAsAFillFromScratch) {
     EXPECT_EQ(resets, 0) << "followed row by row";
     EXPECT_GT(inserted, 0);
     EXPECT_GT(removed, 0);
+    EXPECT_GT(moved, 0) << "arriving again moves the row to its new place";
 
     ui::TUsersModel fresh;
     fresh.Fill(*engine, *profile);

@@ -143,15 +143,19 @@ void TUsersModel::ApplyChanged(const TKepRoomUsers& users, int32_t id, const TLo
     const auto key = UsersOrderKey(users, id);
     if (it == FKeys.end() || !user || !key) return;
     const int place = PlaceOf(it->second);
+    // Where it belongs among the others: its place in the list without it (the row still
+    // stands at its old place, under its old key, and counts when it comes before).
+    int to = PlaceOf(*key);
+    if (to > place) --to;
+    if (to != place) {
+        beginMoveRows({}, place, place, {}, to > place ? to + 1 : to);
+        std::unique_ptr<TRow> row = std::move(FRows[static_cast<std::size_t>(place)]);
+        FRows.erase(FRows.begin() + place);
+        FRows.insert(FRows.begin() + to, std::move(row));
+        endMoveRows();
+    }
     it->second = *key;
-    // Where it belongs among the others: its place in the list without it.
-    std::unique_ptr<TRow> row = std::move(FRows[static_cast<std::size_t>(place)]);
-    FRows.erase(FRows.begin() + place);
-    const int to = PlaceOf(*key);
-    *row = MakeRow(*user, *key, look);
-    if (to != place) beginMoveRows({}, place, place, {}, to > place ? to + 1 : to);
-    FRows.insert(FRows.begin() + to, std::move(row));
-    if (to != place) endMoveRows();
+    *FRows[static_cast<std::size_t>(to)] = MakeRow(*user, *key, look);
     emit dataChanged(index(to, 0), index(to, colCount - 1));
 }
 
