@@ -483,7 +483,10 @@ TLobbyFigures LargeLobby(const fs::path& home, int users, int arrivals) {
         const double before = ThreadCpuMs();
         send(scUserEntered, LobbyUser(id).Encode(), 0, id);
         ++expected;
-        bench::WaitFor([&] { return model->rowCount() == expected; }, 10, 0.0005);
+        // Woken by each event, never spinning: the CPU time is the client's own work.
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (model->rowCount() != expected && Clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();  // its paint
         spent += ThreadCpuMs() - before;
     }
