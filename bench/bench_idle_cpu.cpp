@@ -5,6 +5,7 @@
 // counted) over the span. Counter cpu_percent: the share of one core (goal: under 1).
 //   bench_idle_cpu [--seconds=N] [benchmark options]     N defaults to 30
 #include "BenchPrompts.h"
+#include "BenchService.h"
 #include "engine/uKepClientEngine.h"
 #include "platform/uClock.h"
 #include "sound/USounds.h"
@@ -46,48 +47,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kep;
+using bench::RunEvents;
+using bench::WaitFor;
 
 double gSeconds = 30;
-
-// zumvo-server on free loopback ports, stopped when this goes.
-class TService {
-public:
-    explicit TService(const fs::path& data) {
-        int out[2];
-        if (::pipe(out) != 0) std::abort();
-        FPid = ::fork();
-        if (FPid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            std::freopen("/dev/null", "w", stderr);
-            ::execl(ZUMVO_SERVER, ZUMVO_SERVER, "--bind", "127.0.0.1", "--game-port", "0", "--web-port",
-                    "0", "--data", data.c_str(), "--bots", "4", nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string seen;
-        char buffer[256];
-        const std::regex ports(R"(web 127\.0\.0\.1:(\d+))");
-        std::smatch m;
-        while (!std::regex_search(seen, m, ports)) {
-            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            seen.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(out[0]);
-        if (!m.empty()) FWebPort = std::stoi(m[1].str());
-    }
-    ~TService() {
-        if (FPid <= 0) return;
-        ::kill(FPid, SIGTERM);
-        ::waitpid(FPid, nullptr, 0);
-    }
-    int WebPort() const { return FWebPort; }
-
-private:
-    pid_t FPid = -1;
-    int FWebPort = 0;
-};
 
 // CPU seconds of each thread of this process by name (/proc/self/task/*/stat).
 std::map<std::string, double> ThreadSeconds() {
@@ -118,22 +81,6 @@ double CpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-void RunEvents(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class Done>
-bool WaitFor(Done done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        RunEvents(0.02);
-    }
-    return true;
-}
-
 void BM_IdleInTheLobby(benchmark::State& state) {
     const fs::path home = fs::temp_directory_path() / ("zumvo-idle-" + std::to_string(::getpid()));
     fs::remove_all(home);
@@ -145,7 +92,7 @@ void BM_IdleInTheLobby(benchmark::State& state) {
 
     double cpu = 0, wall = 0;
     for (auto _ : state) {
-        TService service(home / "service");
+        bench::TService service(home / "service", "4");
         if (service.WebPort() == 0) {
             state.SkipWithError("zumvo-server did not start");
             break;

@@ -1,8 +1,11 @@
 // Cold start of zumvo until the wizard's first paint, and its resident memory then, each
-// against a bare Qt Widgets window started the same way (offscreen, fresh folders). The
-// counters are ratios of medians: time_ratio (goal <= 1.5) and rss_ratio (goal <= 1.3 plus
-// the size of sfx.dat against the bare window). The *_text ratios are against the same
-// window drawing one line of text: what is left there is the wizard's own cost.
+// against two baselines started the same way (fresh folders): a Qt Widgets window of the
+// same size drawing one line of text (the goal's baseline: what any window with words pays,
+// the font database, a font file, shaping) and the same window drawing nothing. Runs under
+// the platform the environment names (QT_QPA_PLATFORM; without it xcb when DISPLAY is set,
+// as under xvfb-run, else offscreen). Counters are ratios of medians: time_ratio (goal
+// <= 1.2) and rss_ratio (goal <= rss_goal_ratio: 1.1 plus the size of sfx.dat) against the
+// text window; *_bare against the bare one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +22,16 @@
 #include <unistd.h>
 
 namespace {
+
+// The platform every program of a run starts under.
+const std::string& Platform() {
+    static const std::string platform = [] {
+        if (const char* named = std::getenv("QT_QPA_PLATFORM"); named && *named) return std::string(named);
+        const char* display = std::getenv("DISPLAY");
+        return std::string(display && *display ? "xcb" : "offscreen");
+    }();
+    return platform;
+}
 
 struct TStart {
     double Seconds = 0;
@@ -46,7 +59,7 @@ TStart Start(const char* program, const char* argument, const std::filesystem::p
     if (pid == 0) {
         ::dup2(out[1], 1);
         ::close(out[0]);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("QT_QPA_PLATFORM", Platform().c_str(), 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::setenv("ZUMVO_REPORT_FIRST_PAINT", "stop", 1);  // memory read where the frame is drawn
         ::setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
@@ -106,17 +119,19 @@ void BM_ColdStartToFirstPaint(benchmark::State& state) {
     };
     std::error_code ec;
     const auto sfx = std::filesystem::file_size(ZUMVO_SFX, ec);
-    state.counters["time_ratio"] = ratio(time, bareTime);
-    state.counters["rss_ratio"] = ratio(rss, bareRss);
-    state.counters["time_ratio_text"] = ratio(time, textTime);
-    state.counters["rss_ratio_text"] = ratio(rss, textRss);
+    state.SetLabel(Platform());
+    state.counters["time_ratio"] = ratio(time, textTime);
+    state.counters["rss_ratio"] = ratio(rss, textRss);
+    state.counters["time_ratio_bare"] = ratio(time, bareTime);
+    state.counters["rss_ratio_bare"] = ratio(rss, bareRss);
     state.counters["app_ms"] = Median(time) * 1e3;
-    state.counters["bare_ms"] = Median(bareTime) * 1e3;
     state.counters["text_ms"] = Median(textTime) * 1e3;
+    state.counters["bare_ms"] = Median(bareTime) * 1e3;
     state.counters["rss_kb"] = Median(rss);
+    state.counters["text_rss_kb"] = Median(textRss);
     state.counters["bare_rss_kb"] = Median(bareRss);
-    const double bareKb = Median(bareRss);
-    state.counters["rss_goal_ratio"] = bareKb > 0 ? (1.3 * bareKb + (ec ? 0.0 : sfx / 1024.0)) / bareKb : 0;
+    const double textKb = Median(textRss);
+    state.counters["rss_goal_ratio"] = textKb > 0 ? (1.1 * textKb + (ec ? 0.0 : sfx / 1024.0)) / textKb : 0;
 }
 BENCHMARK(BM_ColdStartToFirstPaint)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,7 @@
 #include "server/uRoomsFile.h"
 
 #include "platform/uText.h"
+#include "protocol/uKepRecords.h"
 #include "server/uSafeFile.h"
 
 #include <charconv>
@@ -97,6 +98,9 @@ std::vector<TRoomConfig> ParseRooms(const std::string& text) {
     }
     if (!rooms.empty()) CheckRoom(rooms.back(), roomLine);
     if (rooms.empty()) throw ERoomsFile("rooms file: no rooms");
+    if (rooms.size() > TRoomsList::kMaxRooms)
+        throw ERoomsFile("rooms file: " + std::to_string(rooms.size()) + " rooms, but a rooms list carries at most " +
+                         std::to_string(TRoomsList::kMaxRooms));
     return rooms;
 }
 

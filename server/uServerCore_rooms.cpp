@@ -3,6 +3,7 @@
 
 #include "protocol/uKepCodes.h"
 #include "protocol/uVocabulary.h"
+#include "server/uLog.h"
 #include "server/uNames.h"
 #include "platform/uText.h"
 
@@ -73,6 +74,16 @@ void TServerCore::SendRoomsList(const TServerUser& user) {
     TRoomsList list;
     for (const auto& [id, room] : FRooms)
         if (id != kLobbyId) list.Rooms.push_back({InfoRecordOf(room), StateRecordOf(room, nullptr)});
+    if (list.Rooms.size() > TRoomsList::kMaxRooms) {
+        // One payload cannot carry them all: the busiest go, the emptiest stay out.
+        std::stable_sort(list.Rooms.begin(), list.Rooms.end(), [](const auto& a, const auto& b) {
+            return a.State.UserCount > b.State.UserCount;
+        });
+        LogWarning("rooms list: " + std::to_string(list.Rooms.size() - TRoomsList::kMaxRooms) +
+                   " of " + std::to_string(list.Rooms.size()) + " rooms left out, a list carries " +
+                   std::to_string(TRoomsList::kMaxRooms));
+        list.Rooms.resize(TRoomsList::kMaxRooms);
+    }
     SendTo(user, {scRoomsList, 0, kNoRoom, user.Id, 0}, list.Encode());
 }
 

@@ -5,6 +5,8 @@
 #include "platform/uIniFile.h"
 #include "storage/uUserProfile.h"
 
+#include <QCoreApplication>
+
 #include <filesystem>
 
 namespace kep {
@@ -32,6 +34,10 @@ TKepClient::TKepClient(TUserProfile* profile, TClock& clock, QObject* parent)
     FMainTimer.setInterval(kMainTimerInterval);
     FMainTimer.setSingleShot(false);
     connect(&FMainTimer, &QTimer::timeout, this, [this] { tmMainTimer(); });
+    if (QCoreApplication::instance()) {
+        FNewsNotifier = new QSocketNotifier(FNewsWake.Fd(), QSocketNotifier::Read, this);
+        connect(FNewsNotifier, &QSocketNotifier::activated, this, [this] { NewsArrived(); });
+    }
 }
 
 TKepClient::~TKepClient() {
@@ -104,9 +110,7 @@ void TKepClient::SaveProxySettings() {
 }
 
 void TKepClient::SendCommand(const TCommandFields& fields, std::span<const uint8_t> payload) {
-    auto command = NewCommand(fields, payload, FClock);
-    FClock.Sleep(kSenderPauseMs);
-    QueueOutgoing(std::move(command));
+    QueueOutgoing(NewCommand(fields, payload, FClock));
 }
 
 } // namespace kep

@@ -16,9 +16,11 @@
 #include "platform/uImages.h"
 #include "platform/uLocked.h"
 #include "platform/uTcpClient.h"
+#include "platform/uWakeup.h"
 #include "protocol/uKEPCommand.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdint>
@@ -39,12 +41,11 @@ class TKepClient : public QObject {
 
 public:
     static constexpr int kMainTimerInterval = 61;  // ms
-    static constexpr int kSenderPauseMs = 100;
     static constexpr int kLogonWaitSeconds = 20;
-    // While more commands than this wait, a tick of the main timer dispatches on, for up
-    // to kDrainBudgetMs, so that a busy room is followed and the window stays responsive.
-    static constexpr std::size_t kShortQueue = 4;
-    static constexpr double kDrainBudgetMs = 20;
+    // Received commands are handled as soon as the network thread announces them, as many
+    // as fit in this much time per turn of the event loop (at least one); the rest at the
+    // next turn, so painting and input go on between. The main timer is the fallback.
+    static constexpr double kDispatchBudgetMs = 4;
     // The start of the error text when the incoming queue passes its bounds.
     static constexpr const char* kIncomingOverflowText = "The server sends faster than the client can follow";
 
@@ -150,6 +151,9 @@ public:
 
     // One tick of the main timer (normally called by tmMain).
     void tmMainTimer();
+    // The error text and the received commands waiting, within kDispatchBudgetMs; what the
+    // network thread's announcement runs on the GUI thread. Not re-entered from a handler.
+    void HandleWaiting();
 
     // Handlers of the TCP client's events.
     void tcpConnected();
@@ -301,9 +305,18 @@ public:
 private:
     friend class TKepTcpThread;
 
+    // Network thread: something for the GUI thread (a command, a confirmation, an error):
+    // wakes a waiting logon, and the GUI thread's event loop, which runs NewsArrived.
+    void AnnounceNews();
+    void NewsArrived();
+    // Another turn of HandleWaiting at the next turn of the event loop (GUI thread).
+    void PostHandleWaiting();
+    // The GUI thread's wait in the blocking operations: until news or ms, on the clock.
+    void WaitForNews(int ms);
+
     void LoadTcpParams(const TIniSnapshot& ini);
 
-    // The common way out for every sender: stamp, pause, queue.
+    // The common way out for every sender: stamp (distinct without waiting) and queue.
     void SendCommand(const TCommandFields& fields, std::span<const uint8_t> payload = {});
     void SendNameRequest(uint8_t code, const std::string& userName);
     void SendHeaderOnly(uint8_t code, uint8_t sub, int32_t roomId);
@@ -340,6 +353,12 @@ private:
     uint64_t FTcpGeneration = 0;
 
     std::unique_ptr<TKepTcpThread> FNetworkThread;
+    TWakeup FSendWake;   // a command is queued (or the thread should look at its flags)
+    TWakeup FNewsWake;   // the network thread has news for a waiting logon or logout
+    QSocketNotifier* FNewsNotifier = nullptr;  // on FNewsWake, when there is an event loop
+    bool FHandlePosted = false;
+    bool FHandling = false;
+    bool FWaiting = false;  // a blocking logon or logout waits
     TKepIncomingQueue FIncomingQueue;
     TLockedList<std::unique_ptr<TKepCommand>> FOutgoingQueue;
     TLockedList<std::string> FErrorLog;

@@ -3,6 +3,7 @@
 
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
+#include "engine/uKepTcpThread.h"
 #include "engine/uTextWords.h"
 
 namespace kep {
@@ -11,8 +12,19 @@ template <typename Done>
 void TKepClient::WaitFor(Done done, int passMs, const char* timeoutText, bool timeoutInclusive) {
     const TDateTime start = FClock.Now();
     const TDateTime limit = SecondsSpan(kLogonWaitSeconds);
+    // The error text is this wait's to fail with; the main timer takes it afterwards.
+    const bool outerWait = FWaiting;
+    FWaiting = true;
+    struct TRestore {
+        bool& Flag;
+        bool Value;
+        ~TRestore() { Flag = Value; }
+    } restore{FWaiting, outerWait};
     while (!done()) {
-        FClock.Sleep(passMs);
+        // Until the network thread has news (the reply, a confirmation, an error) or the
+        // pass is up; then what came is dispatched and the window gets its turn.
+        WaitForNews(passMs);
+        HandleWaiting();
         if (OnWork) OnWork(this, 0, 0);
         if (done()) break;
         if (StopRequested.Get()) {
@@ -32,7 +44,6 @@ void TKepClient::Logon(const std::string& userName, const std::string& password,
     if (!IsConnected()) return;
     SaveIgnoreListOrReport();
     if (FLoggedOn) Logout();
-    FClock.Sleep(kSenderPauseMs);
     ClearIncoming();
     ClearOutgoing();
 
@@ -52,10 +63,13 @@ void TKepClient::Logon(const std::string& userName, const std::string& password,
 void TKepClient::ConnectAndLogon(const std::string& userName, const std::string& password,
                                  uint8_t accountKind, const TWorkHandler& work) {
     Disconnect();
-    FClock.Sleep(50);
+    // What the close set going (the peer's answer, the thread's end) runs before the rest.
     if (work) work(this, 0, 0);
     StopNetwork();
     Disconnect();
+    // The old thread's last pass ends before the new connection starts, so nothing it
+    // still finds wrong with the old one can end this logon (Connect logs what it left).
+    if (FNetworkThread && FNetworkThread->Terminated()) FNetworkThread.reset();
     OnWork = work;
     Connect();
     StartNetwork();
@@ -65,7 +79,6 @@ void TKepClient::ConnectAndLogon(const std::string& userName, const std::string&
 void TKepClient::Logout() {
     if (!IsConnected() || !FLoggedOn) return;
     SaveIgnoreListOrReport();
-    FClock.Sleep(kSenderPauseMs);
     TCommandFields f;
     f.Code = csLogout;
     auto command = NewCommand(f, {}, FClock);

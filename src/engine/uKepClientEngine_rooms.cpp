@@ -134,8 +134,7 @@ void TKepClient::HandleRoomCommand(const TKepCommand& command) {
     case scRoomUsers:
         if (matches) {
             const TUsersList list = TUsersList::Decode(command.PayloadBytes());
-            FCurrentRoom->ClearUsers();
-            for (const TUserRecord& user : list.Users) FCurrentRoom->AddUser(user);
+            FCurrentRoom->SetUsers(list.Users);
             raise(OnRoomUsersList);
         }
         break;

@@ -60,6 +60,7 @@ void TKepClient::Disconnect() {
     if (IsConnected()) Tcp()->Disconnect(true);
     if (FNetworkThread) {
         FNetworkThread->Terminate();
+        FSendWake.Signal();
         FMainTimer.start();
     }
 }
@@ -77,6 +78,7 @@ void TKepClient::StartNetwork() {
 void TKepClient::StopNetwork() {
     StopRequested.Set(true);
     if (FNetworkThread) FNetworkThread->Terminate();
+    FSendWake.Signal();  // out of its read wait at once
 }
 
 bool TKepClient::IsConnected() const {
@@ -90,10 +92,14 @@ bool TKepClient::IsConnected() const {
 
 void TKepClient::QueueOutgoing(std::unique_ptr<TKepCommand> command) {
     FOutgoingQueue.Add(std::move(command));
+    FSendWake.Signal();  // the network thread sends it now, not after its read wait
 }
 
 void TKepClient::QueueIncoming(std::unique_ptr<TKepCommand> command) {
-    if (FIncomingQueue.Add(std::move(command))) return;
+    if (FIncomingQueue.Add(std::move(command))) {
+        AnnounceNews();
+        return;
+    }
     throw ETcpError(std::string(kIncomingOverflowText) + " (more than " +
                     std::to_string(FIncomingQueue.MaxCount()) + " commands or " +
                     std::to_string(FIncomingQueue.MaxBytes()) +
@@ -131,7 +137,7 @@ std::unique_ptr<TKepCommand> TKepClient::ReadCommand(int timeoutMs) {
     bool parsed = FParseCommand.ReadFromStream(FReceiveBuffer);
     if (!parsed) {
         if (!tcp) throw ETcpError("Not connected.");
-        if (tcp->Readable(timeoutMs)) {
+        if (tcp->Readable(timeoutMs, FSendWake.Fd())) {
             // One byte, then whatever else the socket layer already holds.
             tcp->ReadAvailable(FReceiveBuffer.Storage(), 1 + tcp->BufferedCount());
             parsed = FParseCommand.ReadFromStream(FReceiveBuffer);
@@ -163,9 +169,47 @@ void TKepClient::tmMainTimer() {
         if (!FNetworkThread->IsCurrentThread()) FNetworkThread.reset();
         return;
     }
+    HandleWaiting();
+    FMainTimer.start();
+}
+
+// A write to a descriptor the GUI thread's event loop watches (and a waiting logon polls):
+// nothing else crosses between the threads.
+void TKepClient::AnnounceNews() { FNewsWake.Signal(); }
+
+void TKepClient::NewsArrived() {
+    FNewsWake.Take();
+    HandleWaiting();
+}
+
+void TKepClient::PostHandleWaiting() {
+    if (FHandlePosted) return;
+    FHandlePosted = true;
+    // Dropped with the engine if it goes first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FHandlePosted = false;
+            HandleWaiting();
+        },
+        Qt::QueuedConnection);
+}
+
+void TKepClient::WaitForNews(int ms) { FClock.SleepUnless(FNewsWake, ms); }
+
+void TKepClient::HandleWaiting() {
+    // A handler that lets window messages run must not find the dispatcher entered again;
+    // the outer turn goes on with what is waiting.
+    if (FHandling) return;
+    FHandling = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{FHandling};
 
     try {
-        const std::string text = ErrorText.Exchange(std::string());
+        // A waiting logon or logout fails with the text; it is taken once the wait is over.
+        const std::string text = FWaiting ? std::string() : ErrorText.Exchange(std::string());
         if (!text.empty()) {
             AddErrorLine(text);
             if (text.starts_with(kIncomingOverflowText)) {
@@ -183,16 +227,15 @@ void TKepClient::tmMainTimer() {
     } catch (...) {
     }
 
-    // One command a tick; more while many wait, within the tick's budget.
+    // At least one command; more while the turn's budget lasts.
     const TDateTime start = FClock.Now();
     do {
         try {
             if (auto command = PullIncoming()) Dispatch(*command);
         } catch (...) {
         }
-    } while (IncomingCount() > kShortQueue && FClock.Now() - start < MillisecondsSpan(kDrainBudgetMs));
-
-    FMainTimer.start();
+    } while (IncomingCount() > 0 && FClock.Now() - start < MillisecondsSpan(kDispatchBudgetMs));
+    if (IncomingCount() > 0) PostHandleWaiting();
 }
 
 void TKepClient::tcpConnected() {

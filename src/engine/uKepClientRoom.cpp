@@ -26,18 +26,12 @@ std::unique_ptr<TKepClientRoom> TKepClientRoom::MakeCurrent(const TKepClientRoom
 }
 
 int32_t TKepClientRoom::UserCount() const {
-    return IsCurrent ? static_cast<int32_t>(FUsers.size()) : State.UserCount;
-}
-
-std::optional<TUserRecord> TKepClientRoom::UserAt(std::size_t index) const {
-    if (index >= FUsers.size()) return std::nullopt;
-    return FUsers[index];
+    return IsCurrent ? static_cast<int32_t>(FUsers.Count()) : State.UserCount;
 }
 
 std::optional<TUserRecord> TKepClientRoom::FindUser(int32_t id) const {
-    for (const TUserRecord& u : FUsers)
-        if (u.UserId == id) return u;
-    return std::nullopt;
+    const TUserRecord* user = FUsers.Find(id);
+    return user ? std::optional<TUserRecord>(*user) : std::nullopt;
 }
 
 const TKepCaption* TKepClientRoom::CaptionAt(std::size_t index) const {
@@ -62,24 +56,6 @@ void TKepClientRoom::SetState(const TRoomStateRecord& state) {
     // a vote for a stale row would count for the new caption in its place.
     if (State.GameStateValue() < gsVoting) FCaptions.clear();
     if (State.HasVote != 0) VotedAuthor = State.Vote;
-}
-
-void TKepClientRoom::AddUser(const TUserRecord& user) { FUsers.push_back(user); }
-
-void TKepClientRoom::RemoveUser(int32_t id) {
-    auto it = std::find_if(FUsers.begin(), FUsers.end(),
-                           [id](const TUserRecord& u) { return u.UserId == id; });
-    if (it != FUsers.end()) FUsers.erase(it);
-}
-
-bool TKepClientRoom::SetUserStatus(int32_t id, uint8_t status) {
-    for (TUserRecord& u : FUsers) {
-        if (u.UserId == id) {
-            u.Status = status;
-            return true;
-        }
-    }
-    return false;
 }
 
 void TKepClientRoom::AddCaption(const TCaptionRecord& record, TDateTime stamp) {

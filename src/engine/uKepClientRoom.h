@@ -2,6 +2,7 @@
 // A room as the client models it: the server's info and state records and, for the room
 // the user is in, its users, the captions of the round, the round's result and the chat.
 #include "engine/uKepMessage.h"
+#include "engine/uKepRoomUsers.h"
 #include "platform/uDateTime.h"
 #include "protocol/uKepRecords.h"
 
@@ -63,9 +64,11 @@ public:
     const std::string& PictureUrl() const { return State.PictureAddress; }
 
     int32_t UserCount() const;
-    const std::vector<TUserRecord>& Users() const { return FUsers; }
-    std::optional<TUserRecord> UserAt(std::size_t index) const;
+    std::vector<TUserRecord> Users() const { return FUsers.InRoomOrder(); }  // the room's order
+    std::optional<TUserRecord> UserAt(std::size_t index) const { return FUsers.At(index); }
     std::optional<TUserRecord> FindUser(int32_t id) const;
+    const TUserRecord* FindUserByName(const std::string& name) const { return FUsers.FindByName(name); }
+    const TKepRoomUsers& RoomUsers() const { return FUsers; }
 
     std::size_t CaptionCount() const { return FCaptions.size(); }
     const TKepCaption* CaptionAt(std::size_t index) const;
@@ -81,10 +84,11 @@ public:
     const TKepMessage* MessageAt(std::size_t index) const;
 
     void SetState(const TRoomStateRecord& state);
-    void AddUser(const TUserRecord& user);
-    void RemoveUser(int32_t id);
-    bool SetUserStatus(int32_t id, uint8_t status);
-    void ClearUsers() { FUsers.clear(); }
+    void AddUser(const TUserRecord& user) { FUsers.Add(user); }
+    void RemoveUser(int32_t id) { FUsers.Remove(id); }
+    bool SetUserStatus(int32_t id, uint8_t status) { return FUsers.SetStatus(id, status); }
+    void SetUsers(const std::vector<TUserRecord>& users) { FUsers.Assign(users); }
+    void ClearUsers() { FUsers.Clear(); }
     void AddCaption(const TCaptionRecord& record, TDateTime stamp);
     void ClearCaptions() { FCaptions.clear(); }
     void SetRoundResult(const TRoundResultRecord& result);
@@ -102,7 +106,7 @@ public:
 private:
     std::deque<std::unique_ptr<TKepMessage>> FMessages;  // stable addresses for events
     std::size_t FMessageBytes = 0;
-    std::vector<TUserRecord> FUsers;
+    TKepRoomUsers FUsers;
     std::vector<TKepCaption> FCaptions;
 };
 

@@ -44,6 +44,8 @@ void TKepTcpThread::Pass() {
     const TDateTime elapsed = now - FLastPass;
     FLastPass = now;
 
+    // Taken before the queue is looked at: a command queued from now on wakes the read.
+    FEngine.FSendWake.Take();
     const std::string errorText = FEngine.ErrorText.Get();
     const bool stop = FEngine.StopRequested.Get();
     if (!Terminated() && errorText.empty() && !stop) {
@@ -51,11 +53,13 @@ void TKepTcpThread::Pass() {
             SendPhase(elapsed);
         } catch (const std::exception& e) {
             FEngine.ErrorText.Set(ErrorMessage(e));
+            FEngine.AnnounceNews();
         }
         try {
             ReceivePhase();
         } catch (const std::exception& e) {
             FEngine.ErrorText.Set(ErrorMessage(e));
+            FEngine.AnnounceNews();
         }
     }
     if (!errorText.empty() || FEngine.StopRequested.Get()) Pause(kPauseMs);
@@ -86,7 +90,9 @@ void TKepTcpThread::SendPhase(TDateTime elapsed) {
 }
 
 void TKepTcpThread::ReceivePhase() {
-    std::unique_ptr<TKepCommand> command = FEngine.ReadCommand(kReadWaitMs);
+    // More to send: a look at the socket only, and on to the next pass.
+    const int wait = FEngine.OutgoingCount() > 0 ? 0 : kReadWaitMs;
+    std::unique_ptr<TKepCommand> command = FEngine.ReadCommand(wait);
     if (!command) return;
     if (!command->HasCode(scConfirm)) {
         FEngine.QueueIncoming(std::move(command));
@@ -96,6 +102,7 @@ void TKepTcpThread::ReceivePhase() {
     for (std::size_t i = FPending.size(); i-- > 0;) {
         if (FPending[i].Command->Stamp() == confirmed) {
             FEngine.LastConfirmedStamp.Set(confirmed);
+            FEngine.FNewsWake.Signal();  // a logout waits for this one
             FPending.erase(FPending.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The network thread: the only code that reads and writes the game connection. Each pass
-// resends what is overdue, sends at most one new command and reads at most one.
+// resends what is overdue, sends at most one new command and reads at most one. Its read
+// wait ends when a command is queued, and what it receives is announced to the GUI thread.
 #include "platform/uClock.h"
 #include "platform/uDateTime.h"
 #include "protocol/uKEPCommand.h"

@@ -8,17 +8,30 @@
 
 namespace kep {
 
+class TWakeup;
+
 class TClock {
 public:
     virtual ~TClock() = default;
     virtual TDateTime Now() = 0;           // local date-time
     virtual void Sleep(int milliseconds) = 0;
+    // Waits up to the given time for the wake-up; as Sleep unless the clock is the real one
+    // (a manual clock moves on instead, so time-outs still come).
+    virtual void SleepUnless(TWakeup& /*wakeup*/, int milliseconds) { Sleep(milliseconds); }
+    // The later of now and this clock's previous distinct reading plus stepMs: two readings
+    // never share a value, even within one tick of the clock, and no one waits for it.
+    TDateTime NowDistinct(double stepMs);
+
+private:
+    std::mutex FDistinctLock;
+    TDateTime FLastDistinct = 0;
 };
 
 class TSystemClock final : public TClock {
 public:
     TDateTime Now() override;
     void Sleep(int milliseconds) override;
+    void SleepUnless(TWakeup& wakeup, int milliseconds) override;
 };
 
 // The process-wide system clock.

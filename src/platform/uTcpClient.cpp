@@ -54,15 +54,17 @@ void Notify(const std::function<void(TTcpStatus, const std::string&)>& handler,
 }
 
 // Polls until an event, the deadline (-1: none) or an error; EINTR restarts the wait.
-int PollUntil(pollfd& p, int64_t deadline) {
+int PollUntil(pollfd* p, nfds_t count, int64_t deadline) {
     for (;;) {
         int wait = -1;
         if (deadline >= 0)
             wait = static_cast<int>(std::clamp<int64_t>(deadline - MonotonicMs(), 0, INT32_MAX));
-        const int rc = ::poll(&p, 1, wait);
+        const int rc = ::poll(p, count, wait);
         if (rc >= 0 || errno != EINTR) return rc;
     }
 }
+
+int PollUntil(pollfd& p, int64_t deadline) { return PollUntil(&p, 1, deadline); }
 
 struct TAddrInfoList {
     addrinfo* list = nullptr;
@@ -225,14 +227,14 @@ void TTcpClient::Write(std::span<const uint8_t> bytes) {
     }
 }
 
-bool TTcpClient::Readable(int timeoutMs) {
+bool TTcpClient::Readable(int timeoutMs, int wakeFd) {
     const int fd = OpenFd();
-    pollfd p{fd, POLLIN, 0};
+    pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int64_t deadline = timeoutMs < 0 ? -1 : MonotonicMs() + timeoutMs;
-    const int rc = PollUntil(p, deadline);
+    const int rc = PollUntil(p, wakeFd >= 0 ? 2 : 1, deadline);
     if (rc < 0) Fail(std::string(), errno);
     // A close or an error counts too: the read that follows reports it.
-    return rc > 0;
+    return rc > 0 && p[0].revents != 0;
 }
 
 std::size_t TTcpClient::BufferedCount() {

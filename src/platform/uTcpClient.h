@@ -61,8 +61,9 @@ public:
     // Writes every byte or throws ETcpError (a reset peer gives a text containing
     // "Connection reset by peer").
     void Write(std::span<const uint8_t> bytes);
-    // True when data (or the peer's close) can be read within timeoutMs.
-    bool Readable(int timeoutMs);
+    // True when data (or the peer's close) can be read within timeoutMs. A wait that
+    // wakeFd (readable when signalled) ends first returns false at once.
+    bool Readable(int timeoutMs, int wakeFd = -1);
     // Number of bytes the socket layer holds received and not yet read.
     std::size_t BufferedCount();
     // Appends up to maxBytes, at least one; blocks up to ReadTimeout. Throws ETcpError on

@@ -80,10 +80,7 @@ void TReceiveBuffer::CompactIfDrained() {
 
 void TKepCommand::SetHeader(const TKepCommandHeader& header, bool stampNow, TClock& clock) {
     FHeader = header;
-    if (stampNow) {
-        clock.Sleep(1);
-        FHeader.Stamp = clock.Now();
-    }
+    if (stampNow) FHeader.Stamp = clock.NowDistinct(kStampStepMs);
 }
 
 void TKepCommand::SetPayload(std::span<const uint8_t> source) {

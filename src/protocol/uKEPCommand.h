@@ -19,6 +19,7 @@ class TTcpClient;
 constexpr std::size_t kHeaderSize = 40;
 constexpr std::size_t kMaxPayload = 65535;
 constexpr uint8_t kCodeMask = kKepValueBits;  // the code a receiver acts on
+constexpr double kStampStepMs = 1;  // the least distance between two stamps of one clock
 
 struct TKepCommandHeader {
     uint8_t Code = 0;
@@ -62,8 +63,9 @@ public:
     TKepCommand(const TKepCommand&) = delete;
     TKepCommand& operator=(const TKepCommand&) = delete;
 
-    // Copies the header; with stampNow waits 1 ms and stamps the current local time, which
-    // keeps the stamps of successive commands distinct.
+    // Copies the header; with stampNow stamps the later of the clock's local time and the
+    // clock's previous stamp plus kStampStepMs, so two commands never share a stamp (the
+    // stamp is what a confirmation names) and nobody waits for the clock to move.
     void SetHeader(const TKepCommandHeader& header, bool stampNow, TClock& clock = SystemClock());
     // Replaces the payload with PayloadLength bytes of source; throws when source is shorter.
     void SetPayload(std::span<const uint8_t> source);

@@ -269,6 +269,9 @@ void TRoomsList::Encode(TByteWriter& writer) const {
     for (const TEntry& room : Rooms) room.State.Encode(writer);
 }
 
+static_assert(TRoomsList::kMaxRooms ==
+              (65535 - kListHeaderSize) / (TRoomInfoRecord::kSize + TRoomStateRecord::kSize));
+
 std::vector<uint8_t> TRoomsList::Encode() const {
     return EncodeToBytes(*this, kListHeaderSize +
                                     Rooms.size() * (TRoomInfoRecord::kSize + TRoomStateRecord::kSize));

@@ -160,6 +160,9 @@ struct TRoomStateRecord {
 
 // Payload of scRoomsList: all info records, then the state records in the same order.
 struct TRoomsList {
+    // As many as one payload (65535 bytes) carries after the list's 8-byte head: 101.
+    static constexpr std::size_t kMaxRooms = (65535 - 8) / (344 + 300);
+
     struct TEntry {
         TRoomInfoRecord Info;
         TRoomStateRecord State;

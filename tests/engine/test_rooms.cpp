@@ -136,10 +136,27 @@ TEST_F(Rooms, OtherUsersComeGoAndChangeStatus) {
     EXPECT_FALSE(room.FindUser(55).has_value());
 
     TUsersList list;
-    list.Users = {User(30, "x"), User(30, "x"), User(31, "y")};  // duplicates kept as sent
+    TUserRecord again = User(30, "x");
+    again.Points = 4;
+    list.Users = {User(30, "x"), User(31, "y"), again};  // one user, one place: the later record
     Deliver(scRoomUsers, list.Encode(), 7);
     EXPECT_EQ(events.back(), "list 7");
-    EXPECT_EQ(engine->CurrentRoom()->UserCount(), 3);
+    const TKepClientRoom& listed = *engine->CurrentRoom();
+    ASSERT_EQ(listed.UserCount(), 2);
+    EXPECT_EQ(listed.UserAt(0)->UserName, "x");
+    EXPECT_EQ(listed.UserAt(0)->Points, 4);
+    EXPECT_EQ(listed.FindUserByName("y")->UserId, 31);
+    EXPECT_EQ(listed.FindUserByName("ann"), nullptr);
+
+    // Arriving again while listed: the user moves to the end of the room's order, a change.
+    const uint64_t before = listed.RoomUsers().Serial();
+    Deliver(scUserEntered, User(30, "x").Encode(), 7, 30);
+    ASSERT_EQ(listed.UserCount(), 2);
+    EXPECT_EQ(listed.UserAt(1)->UserName, "x");
+    std::vector<TKepRoomUsersChange> changes;
+    ASSERT_TRUE(listed.RoomUsers().ChangesSince(before, changes));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].Kind, TKepRoomUsersChange::Changed);
 }
 
 TEST_F(Rooms, StateRecordsClearTheRoundBeforeVotingAndKeepItAfter) {
@@ -305,6 +322,52 @@ TEST_F(Rooms, UsersAreOrderedByPointsWithTiesInRoomOrder) {
     std::vector<std::string> names;
     for (const TUserRecord& u : UsersOrder(*engine->CurrentRoom())) names.push_back(u.UserName);
     EXPECT_EQ(names, (std::vector<std::string>{"bob", "eve", "ann", "cat", "dan"}));
+}
+
+} // namespace
+} // namespace kep
+
+namespace kep {
+namespace {
+
+TEST(RoomUsers, ChangesAreKeptForThoseWhoFollowUntilTooManyOrANewList) {
+    TKepRoomUsers users;
+    const auto user = [](int32_t id, const std::string& name) {
+        TUserRecord u;
+        u.UserId = id;
+        u.UserName = name;
+        return u;
+    };
+    users.Assign({user(1, "ann"), user(2, "bob")});
+    const uint64_t listed = users.Serial();
+    users.Add(user(3, "cy"));
+    users.SetStatus(1, 1);
+    users.SetStatus(1, 1);  // no change, nothing noted
+    users.Remove(2);
+    users.Remove(2);  // not here any more
+    std::vector<TKepRoomUsersChange> changes;
+    ASSERT_TRUE(users.ChangesSince(listed, changes));
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].Kind, TKepRoomUsersChange::Added);
+    EXPECT_EQ(changes[0].UserId, 3);
+    EXPECT_EQ(changes[1].Kind, TKepRoomUsersChange::Changed);
+    EXPECT_EQ(changes[2].Kind, TKepRoomUsersChange::Removed);
+    EXPECT_EQ(changes[2].Serial, users.Serial());
+    ASSERT_TRUE(users.ChangesSince(changes[0].Serial, changes));
+    EXPECT_EQ(changes.size(), 2u);
+    EXPECT_EQ(users.FindByName("bob"), nullptr);
+    EXPECT_EQ(users.FindByName("cy")->UserId, 3);
+
+    const uint64_t before = users.Serial();
+    for (std::size_t i = 0; i <= TKepRoomUsers::kKeptChanges; ++i) users.SetStatus(1, static_cast<uint8_t>(i % 2));
+    EXPECT_FALSE(users.ChangesSince(before, changes)) << "too far behind: read them all";
+    const uint64_t recent = users.Serial() - 5;
+    ASSERT_TRUE(users.ChangesSince(recent, changes));
+    EXPECT_EQ(changes.size(), 5u);
+
+    users.Assign({user(4, "dee")});
+    EXPECT_FALSE(users.ChangesSince(recent, changes));
+    EXPECT_NE(TKepRoomUsers().Identity(), users.Identity());
 }
 
 } // namespace

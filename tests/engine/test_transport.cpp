@@ -191,7 +191,7 @@ TEST_F(ManualTransport, NothingIsSentOrAgedWhileStopIsRequested) {
     EXPECT_EQ(peer.Commands().back().Header.Code, 0u + csRequestRooms);
 }
 
-TEST_F(ManualTransport, BurstIsTakenOnePerPassAndDispatchedOnePerTick) {
+TEST_F(ManualTransport, BurstIsTakenOnePerPassAndDispatchedInOneTurn) {
     std::vector<uint8_t> burst;
     for (uint8_t code : {scRoomsList, scUserEntered, scUserLeft}) {
         TKepCommand c;
@@ -212,29 +212,54 @@ TEST_F(ManualTransport, BurstIsTakenOnePerPassAndDispatchedOnePerTick) {
     PassAt(4);
     EXPECT_EQ(engine.IncomingCount(), 3u);
 
-    engine.ThrowOn = scUserEntered;  // a failing handler must not stop the timer
-    for (std::size_t tick = 1; tick <= 3; ++tick) {
-        engine.tmMainTimer();
-        EXPECT_EQ(engine.Dispatched.size(), tick);
-        EXPECT_TRUE(engine.tmMain().isActive());
-    }
+    engine.ThrowOn = scUserEntered;  // a failing handler stops neither the turn nor the timer
+    engine.tmMainTimer();
+    EXPECT_TRUE(engine.tmMain().isActive());
     EXPECT_EQ(engine.Dispatched, (std::vector<uint8_t>{scRoomsList, scUserEntered, scUserLeft}));
     engine.tmMain().stop();
 }
 
-TEST_F(ManualTransport, LongQueueIsDrainedWithinTheTicksBudget) {
+TEST_F(ManualTransport, LongQueueIsDrainedWithinEachTurnsBudget) {
     for (int i = 0; i < 40; ++i) engine.QueueIncoming(Make(scServerText, clock));
-    engine.Slow = &clock;  // 5 ms each: the 20 ms budget holds four
-    engine.tmMainTimer();
-    EXPECT_EQ(engine.Dispatched.size(), 4u);
-    engine.Slow = nullptr;  // quick ones: on until the queue is short
-    engine.tmMainTimer();
-    EXPECT_EQ(engine.IncomingCount(), TKepClient::kShortQueue);
-    for (std::size_t left = TKepClient::kShortQueue; left-- > 0;) {
-        engine.tmMainTimer();
-        EXPECT_EQ(engine.IncomingCount(), left) << "one a tick once the queue is short";
+    engine.Slow = &clock;  // 5 ms each: past the budget after one, so one a turn
+    for (std::size_t turn = 1; turn <= 3; ++turn) {
+        engine.HandleWaiting();
+        EXPECT_EQ(engine.Dispatched.size(), turn);
     }
-    engine.tmMain().stop();
+    engine.Slow = nullptr;  // quick ones: all that wait, in one turn
+    engine.HandleWaiting();
+    EXPECT_EQ(engine.IncomingCount(), 0u);
+    EXPECT_EQ(engine.Dispatched.size(), 40u);
+}
+
+TEST_F(ManualTransport, CommandsOfOneMillisecondGetTheirOwnStampsAndAreBothConfirmed) {
+    // The clock stands still: both are made in the same millisecond.
+    auto first = Make(csChatMessage, clock);
+    auto second = Make(csChatMessage, clock);
+    const TDateTime firstStamp = first->Stamp();
+    const TDateTime secondStamp = second->Stamp();
+    EXPECT_NE(firstStamp, secondStamp);
+    EXPECT_DOUBLE_EQ(clock.Now(), start);  // nobody waited for the clock
+    engine.QueueOutgoing(std::move(first));
+    engine.QueueOutgoing(std::move(second));
+    PassAt(0);
+    PassAt(0);
+    ASSERT_TRUE(peer.WaitForCommands(2));
+    EXPECT_EQ(net->PendingCount(), 2u);
+
+    // The first is lost: its resend carries the very stamp it was made with.
+    peer.Confirm(secondStamp);
+    PassAt(0.5);
+    EXPECT_EQ(engine.LastConfirmedStamp.Get(), secondStamp);
+    EXPECT_EQ(net->PendingCount(), 1u);
+    PassAt(7.5);
+    ASSERT_TRUE(peer.WaitForCommands(3));
+    const auto sent = peer.Commands();
+    EXPECT_EQ(sent[2].Bytes, sent[0].Bytes);
+    peer.Confirm(firstStamp);
+    PassAt(8);
+    EXPECT_EQ(engine.LastConfirmedStamp.Get(), firstStamp);
+    EXPECT_EQ(net->PendingCount(), 0u);
 }
 
 TEST_F(ManualTransport, PartialCommandWaitsForItsLastByte) {
@@ -452,6 +477,33 @@ TEST_F(LiveTransport, BusyRoomOfAHundredCommandsASecondIsFollowed) {
     // One a tick would leave well over a hundred waiting by the end.
     EXPECT_LT(longest, 40u);
     EXPECT_TRUE(engine.ErrorLog().empty());
+}
+
+TEST_F(LiveTransport, ArrivalsAreHandledWithoutTheMainTimer) {
+    engine.tmMain().stop();  // only the network thread's announcement can bring them in
+    TKepCommandHeader h;
+    h.Code = scServerText;
+    peer.SendCommand(h);
+    peer.SendCommand(h);
+    ASSERT_TRUE(PumpUntil([&] { return engine.Dispatched.size() == 2; }));
+    EXPECT_FALSE(engine.tmMain().isActive());
+}
+
+TEST_F(LiveTransport, QueuedCommandsGoOutBackToBackAndAreConfirmed) {
+    peer.SetAutoConfirm(true);
+    // Three at once, in the same millisecond: three stamps, three confirmations.
+    std::vector<TDateTime> stamps;
+    for (int i = 0; i < 3; ++i) {
+        auto c = Make(csChatMessage, engine.Clock());
+        stamps.push_back(c->Stamp());
+        engine.QueueOutgoing(std::move(c));
+    }
+    EXPECT_LT(stamps[0], stamps[1]);
+    EXPECT_LT(stamps[1], stamps[2]);
+    ASSERT_TRUE(peer.WaitForCommands(3));
+    ASSERT_TRUE(PumpUntil([&] { return engine.LastConfirmedStamp.Get() == stamps[2]; }));
+    const auto sent = peer.Commands();
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sent[i].Header.Stamp, stamps[i]) << i;
 }
 
 TEST_F(LiveTransport, ThreadIsNamedAndReleasedByTheNextTick) {

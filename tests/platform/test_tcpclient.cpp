@@ -1,4 +1,5 @@
 #include "platform/uTcpClient.h"
+#include "platform/uWakeup.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,32 @@ TEST_F(TcpClient, ReadableBufferedCountAndReadAvailable) {
     ASSERT_TRUE(FClient.Readable(5000));
     EXPECT_EQ(FClient.ReadAvailable(into, 0), 1u);  // at least one byte
     EXPECT_EQ(AsText(into), ">hello!");
+}
+
+TEST_F(TcpClient, AWakeUpEndsTheReadWaitAndIsTakenOnce) {
+    TFd server = Open();
+    TWakeup wakeup;
+    EXPECT_FALSE(wakeup.Take());
+    // Signalled from another thread while the read waits far longer than the test may take.
+    const auto begin = std::chrono::steady_clock::now();
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        wakeup.Signal();
+        wakeup.Signal();  // twice before the take: one wake-up
+    });
+    EXPECT_FALSE(FClient.Readable(60000, wakeup.Fd())) << "woken, no data";
+    other.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+    EXPECT_TRUE(wakeup.Take());
+    EXPECT_FALSE(wakeup.Take());
+    EXPECT_FALSE(wakeup.Wait(0));
+
+    // Data beside a pending wake-up is still reported as data.
+    ServerSend(server.Get(), "x");
+    ASSERT_TRUE(FClient.Readable(5000));
+    wakeup.Signal();
+    EXPECT_TRUE(FClient.Readable(0, wakeup.Fd()));
+    EXPECT_TRUE(wakeup.Wait(0));
 }
 
 TEST_F(TcpClient, PeerClosingIsReportedOnce) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <thread>
 #include <algorithm>
 #include <vector>
 
@@ -337,21 +339,48 @@ TEST(Command, ResendsReuseTheSendBuffer) {
     EXPECT_EQ(TBytes(second.begin(), second.end()), firstCopy);
 }
 
-TEST(CommandStamp, StampNowWaitsAMillisecondAndReadsTheClock) {
+TEST(CommandStamp, StampNowReadsTheClockAndStaysAMillisecondPastTheLastStamp) {
     TManualClock clock(46000.5);
     TKepCommandHeader header;
     header.Stamp = 1.0;  // replaced
-    TKepCommand a, b, c;
+    TKepCommand a, b, c, d;
     a.SetHeader(header, true, clock);
-    b.SetHeader(header, true, clock);
+    b.SetHeader(header, true, clock);  // the same instant: one step on, without waiting
     c.SetHeader(header, true, clock);
-    EXPECT_DOUBLE_EQ(a.Stamp(), 46000.5 + MillisecondsSpan(1));
-    EXPECT_LT(a.Stamp(), b.Stamp());
-    EXPECT_LT(b.Stamp(), c.Stamp());
+    EXPECT_DOUBLE_EQ(a.Stamp(), 46000.5);
+    EXPECT_DOUBLE_EQ(b.Stamp(), 46000.5 + MillisecondsSpan(1));
+    EXPECT_DOUBLE_EQ(c.Stamp(), 46000.5 + MillisecondsSpan(2));
+    EXPECT_DOUBLE_EQ(clock.Now(), 46000.5);  // nobody slept
+
+    clock.Advance(10);  // the clock has passed the last stamp: its own time again
+    d.SetHeader(header, true, clock);
+    EXPECT_DOUBLE_EQ(d.Stamp(), 46000.5 + MillisecondsSpan(10));
+
+    clock.Set(46000.4);  // set back: the stamps still go forward
+    TKepCommand e;
+    e.SetHeader(header, true, clock);
+    EXPECT_GT(e.Stamp(), d.Stamp());
 
     TKepCommand unstamped;
     unstamped.SetHeader(header, false, clock);
     EXPECT_EQ(unstamped.Stamp(), 1.0);
+}
+
+TEST(CommandStamp, StampsFromManyThreadsAtOnceAreAllDistinct) {
+    TManualClock clock(46000.5);  // time stands still: only the step separates them
+    constexpr int kThreads = 4, kEach = 200;
+    std::vector<std::vector<TDateTime>> stamps(kThreads);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kEach; ++i) stamps[t].push_back(NewCommand({.Code = 6}, {}, clock)->Stamp());
+            });
+        for (auto& th : threads) th.join();
+    }
+    std::set<TDateTime> all;
+    for (const auto& list : stamps) all.insert(list.begin(), list.end());
+    EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
 }
 
 TEST(CommandStamp, SuccessiveCommandsOnTheSystemClockGetIncreasingStamps) {

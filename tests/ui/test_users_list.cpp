@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <random>
+
 namespace kep::test {
 namespace {
 
@@ -74,6 +76,62 @@ TEST_F(UsersListTest, ModelIsSoundAcrossRebuilds) {
     Deliver(scUserLeft, {}, 7, engine->OwnUserId());
     users->FillUsersList();
     EXPECT_EQ(UsersModel()->rowCount(), 0);
+}
+
+TEST_F(UsersListTest, StormOfArrivalsAndDeparturesEndsAsAFillFromScratch) {
+    QAbstractItemModelTester tester(UsersModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    int resets = 0, inserted = 0, removed = 0, moved = 0;
+    QObject::connect(UsersModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(UsersModel(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(UsersModel(), &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    QObject::connect(UsersModel(), &QAbstractItemModel::rowsMoved, [&] { ++moved; });
+
+    std::mt19937 random(27);
+    std::vector<int32_t> here{1, 2, 3, 7};
+    int32_t nextId = 100;
+    const auto pick = [&] { return here[std::uniform_int_distribution<std::size_t>(0, here.size() - 1)(random)]; };
+    for (int step = 0; step < 400; ++step) {
+        const int what = std::uniform_int_distribution<int>(0, 9)(random);
+        const int32_t points = std::uniform_int_distribution<int32_t>(0, 6)(random);  // many ties
+        if (what < 4 || here.size() < 3) {
+            const int32_t id = nextId++;
+            Deliver(scUserEntered, User(id, "u" + std::to_string(id), points, id % 6).Encode(), 7, id);
+            here.push_back(id);
+        } else if (what < 7) {
+            const int32_t id = pick();
+            if (id == 7) continue;  // the own user stays
+            Deliver(scUserLeft, {}, 7, id);
+            std::erase(here, id);
+        } else if (what < 9) {
+            const int32_t id = pick();
+            Deliver(scUserStatus, User(id, "", 0, 0, static_cast<uint8_t>(step % 2)).Encode(), 7, id);
+        } else {
+            // Someone listed arrives again, with new points: a new place in the standings.
+            const int32_t id = pick();
+            if (id == 7) continue;
+            Deliver(scUserEntered, User(id, "u" + std::to_string(id), points + 3, 1).Encode(), 7, id);
+        }
+        // Now after each change, now after a few at once.
+        if (step % 3 != 1) users->FillUsersList();
+    }
+    users->FillUsersList();
+    EXPECT_EQ(resets, 0) << "followed row by row";
+    EXPECT_GT(inserted, 0);
+    EXPECT_GT(removed, 0);
+    EXPECT_GT(moved, 0) << "arriving again moves the row to its new place";
+
+    ui::TUsersModel fresh;
+    fresh.Fill(*engine, *profile);
+    ASSERT_EQ(UsersModel()->rowCount(), fresh.rowCount());
+    ASSERT_EQ(static_cast<std::size_t>(fresh.rowCount()), here.size());
+    for (int r = 0; r < fresh.rowCount(); ++r) {
+        for (int c = 0; c < ui::TUsersModel::colCount; ++c) {
+            const QModelIndex a = UsersModel()->index(r, c), b = fresh.index(r, c);
+            for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ForegroundRole),
+                             int(Qt::FontRole), ui::TUsersModel::UserIdRole, ui::TUsersModel::RankIndexRole})
+                EXPECT_EQ(a.data(role), b.data(role)) << "row " << r << " column " << c << " role " << role;
+        }
+    }
 }
 
 TEST_F(UsersListTest, OwnRowHasTheBoldFlipped) {

@@ -115,9 +115,11 @@ void TUsersList::PrepareUsersPopup() {
 void TUsersList::FillUsersList() {
     Guard([this] {
         // The chosen user stays chosen across rebuilds while still in the room.
+        // Rows changed one by one keep the selection by themselves; a fill does not.
         const int32_t selected = FModel->UserIdAt(FList->SelectedRow());
-        FModel->Fill(FContext.Engine, FContext.Profile);
-        if (selected != 0) FList->SelectRowWith(TUsersModel::UserIdRole, selected);
+        FModel->Update(FContext.Engine, FContext.Profile);
+        if (selected != 0 && FModel->UserIdAt(FList->SelectedRow()) != selected)
+            FList->SelectRowWith(TUsersModel::UserIdRole, selected);
     });
 }
 

@@ -23,6 +23,7 @@ class TUsersList : public QWidget {
 public:
     TUsersList(TUiContext& context, TFrameServices& frame, QWidget* parent = nullptr);
 
+    // Brings lvUsers up to the current room: row by row while the room stays the same.
     void FillUsersList();
     void Clear();
     void Repaint();

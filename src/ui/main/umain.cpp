@@ -95,8 +95,8 @@ void TFormMain::FormCreate() {
     UpdateConnectionLabel();
     lConnected->setVisible(FContext.Profile.ShowConnectedTime);
     ShowRoomView(engine.CurrentRoom());
+    // Back to back: the two requests' stamps differ without a pause between them.
     Guard([&] { engine.RequestRoomUsers(engine.CurrentRoomId()); });
-    FContext.Clock.Sleep(100);
     Guard([&] { FLobby->RequestRoomsList(); });
 
     ApplyAlwaysOnTop();
