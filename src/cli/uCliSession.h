@@ -92,6 +92,8 @@ private:
     std::string FPictureShown;
     TKepHttpDownload FPictureDownload = nullptr;
     QTimer FTimeLeftTimer;
+    TKepSubscriptions FEvents;   // the events the session prints
+    TKepSubscription FWorkHold;  // lets the terminal run while discovery and logon wait
     TDateTime FLastTick = 0;
 };
 

@@ -257,7 +257,7 @@ TEST_F(Wizard, ALostConnectionBringsTheWizardBackHeadedDisconnected) {
     ASSERT_TRUE(engine->IsConnected());
     peer.CloseGracefully();
     // The main window sees the lost connection on its own and hands back to the wizard.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return wizard->LogonShowing() && !wizard->MainForm()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return wizard->LogonShowing() && !wizard->MainForm(); }, 5000));
     EXPECT_FALSE(engine->IsConnected());
     EXPECT_TRUE(wizard->isVisible());
     EXPECT_TRUE(wizard->LogonShowing());
@@ -267,12 +267,6 @@ TEST_F(Wizard, ALostConnectionBringsTheWizardBackHeadedDisconnected) {
     EXPECT_EQ(SubHeading(1), "Enter login information");
     EXPECT_EQ(web.RequestCount("/hostsa.txt"), 2u);  // retrieval ran again
     Shot(*wizard, "logon_step1_disconnected");
-
-    // Logging on again reuses the main window.
-    ui::TFormMain* main = wizard->MainForm();
-    Click("btLogin");
-    EXPECT_EQ(wizard->MainForm(), main);
-    EXPECT_TRUE(main->isVisible());
 }
 
 TEST_F(Wizard, NeverGrowsBeyondItsDesignSize) {

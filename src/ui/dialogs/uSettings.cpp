@@ -92,6 +92,10 @@ QWidget* TFormSettings::BuildButtons() {
 
 void TFormSettings::aCancelExecute() {
     Guard([this] { FContext.Profile.ApplyVolumes(FContext.Sounds); });
+    // Music the preview started for muted settings is not left playing unheard.
+    if (FPreviewStartedMusic && FContext.Profile.MusicVolumeFactor() <= 0)
+        GuardSound([this] { FContext.Sounds.StopMusic(); });
+    FPreviewStartedMusic = false;
     done(Rejected);
 }
 

@@ -72,6 +72,9 @@ private:
     void MusicRule();
     void EffectsRule();
     void MuteAllRule();
+    // A change the player made to the music's volume or mutes: heard at once, so music
+    // that was muted starts playing (and stops again on Cancel).
+    void PreviewMusic();
 
     void TreeRules();
     void PlaylistRules();
@@ -124,6 +127,7 @@ private:
     QAction *aDeleteTrack = nullptr, *aClearPlaylist = nullptr, *aDefaultPlaylist = nullptr;
 
     QPushButton *btOK = nullptr, *btCancel = nullptr;
+    bool FPreviewStartedMusic = false;
 };
 
 } // namespace kep::ui

@@ -72,6 +72,10 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     FSingleInstance->OnRaiseRequest = [this] { RaisePriorInstance(); };
     FTerminated = FSingleInstance->Check() && FSingleInstance->Terminate;
 
+    // Whatever waits (a retrieval, a logon) keeps this window painting, whichever window
+    // borrowed the event in between.
+    FWorkHold = FContext.Engine.OnWork.Subscribe([](TKepClient*, int, int64_t) { ProcessMessages(); });
+
     FStyle = new TLogonStyle(SkinColors(FContext.Profile), this);
     FStyle->Apply(this);
     BuildActions();
@@ -108,7 +112,6 @@ void TFormLogon::FormActivate() {
     BuildLaterSteps();
     // After the first paint: decoding the icon in all its sizes is not needed to show it.
     setWindowIcon(FContext.Look.AppIcon());
-    FContext.Engine.OnWork = [](TKepClient*, int, int64_t) { ProcessMessages(); };
     Guard([this] { ShowWizard(); });
 }
 
@@ -116,7 +119,7 @@ void TFormLogon::FormDestroy() {
     FDestroying = true;
     FLogonShowing = false;
     if (FAnimation) FAnimation->Stop();
-    delete FMainForm;
+    delete FMainForm.data();
     FMainForm = nullptr;
     delete FSingleInstance;  // a later copy asks the first one to come forward here
     FSingleInstance = nullptr;
@@ -169,6 +172,8 @@ bool TFormLogon::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+TFormMain* TFormLogon::MainForm() const { return FMainForm.data(); }
 
 QAction* TFormLogon::Action(const QString& name) const {
     const auto it = FActions.find(name);

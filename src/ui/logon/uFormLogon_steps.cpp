@@ -166,7 +166,14 @@ void TFormLogon::LogonDone(const QString& info, const QString& staffMessage) {
 void TFormLogon::aNextExecute() {
     SaveLoginFields();
     SaveProxyFields();
-    if (!FMainForm) FMainForm = new TFormMain(FContext, *this, nullptr);
+    // The fields of a logon that worked are kept at once.
+    GuardQuiet([this] {
+        FContext.Profile.Save(kSettingsFileName, false);
+        FContext.Engine.SaveProxySettings();
+    });
+    // Nothing of an earlier session comes along: its window, if still there, goes first.
+    delete FMainForm.data();
+    FMainForm = new TFormMain(FContext, *this, nullptr);
     FLogonShowing = false;
     hide();
     FMainForm->show();

@@ -105,6 +105,9 @@ void TFormMain::FormCreate() {
     });
 
     StartSound();
+    // The first tick, after showing, applies the settings (once: a restore from the task
+    // bar is a show too, and must not restart the music).
+    FSettingsPending = true;
     FBusy = false;
     tmIface.start();
 }
@@ -121,7 +124,12 @@ void TFormMain::StartSound() {
     });
 }
 
-TFormMain::~TFormMain() { FormDestroy(); }
+TFormMain::~TFormMain() {
+    // Freed before the deletion its close asked for: that one must not come on top (the
+    // wait for the closing sound lets events run).
+    QCoreApplication::removePostedEvents(this, QEvent::DeferredDelete);
+    FormDestroy();
+}
 
 void TFormMain::ShowRoomView(const TKepClientRoom* room) {
     SetCaptionsTitleVisible(false);
@@ -146,6 +154,7 @@ void TFormMain::UpdateTitle() {
     const QString title =
         QString("%1 - %2").arg("Wendle", QString::fromStdString(FContext.Engine.OwnUserName()));
     setWindowTitle(title);
+    if (FDisplayNameBefore.isNull()) FDisplayNameBefore = QGuiApplication::applicationDisplayName();
     QGuiApplication::setApplicationDisplayName(title);
 }
 

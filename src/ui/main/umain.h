@@ -2,6 +2,7 @@
 // TFormMain, the window a player lives in after logging on: the frame of the lobby, room,
 // chat and users views, with the skin, the stored placement, the engine's events, the
 // 40 ms interface timer and the navigation.
+#include "engine/uKepEvent.h"
 #include "platform/uDateTime.h"
 #include "ui/main/uFrameServices.h"
 #include "ui/uColors.h"
@@ -175,7 +176,6 @@ private:
     bool FReturnToLogon = false;
     bool FBusy = true;
     bool FSettingsPending = false;
-    bool FSubscribed = false;
     bool FClosed = false;
     bool FRefreshRunning = false;
     bool FRefreshAgain = false;
@@ -186,7 +186,9 @@ private:
     TKepGetHttpThread* FPhotoDownload = nullptr;
     TSound* FClosingSound = nullptr;
     QPointer<TFormUserInfo> FFormUserInfo;
+    TKepSubscriptions FEvents;  // every engine event the window follows
     QString FConnectedText;
+    QString FDisplayNameBefore;  // the program's name, back when the window closes
     TSkinColors FColors;  // what the controls show now
 
     QTimer tmIface{this};
