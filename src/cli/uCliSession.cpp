@@ -53,6 +53,16 @@ void TCliSession::Finish(int code) {
     if (OnFinished) OnFinished(code);
 }
 
+void TCliSession::Quit() {
+    if (FFinished) return;
+    try {
+        if (FEngine.IsConnected() && FEngine.LoggedOn()) FEngine.Logout();
+    } catch (const std::exception& e) {
+        Say("ERROR", std::string("Could not log out: ") + e.what());
+    }
+    Finish(ecOk);
+}
+
 void TCliSession::UpdatePrompt() {
     if (FAskingToQuit) {
         FConsole.SetPrompt("Log out and quit? (y/n) ");

@@ -38,6 +38,8 @@ public:
     void HandleLine(const std::string& line);
 
     int ExitCode() const { return FExitCode; }
+    // Ends the session as a signal asks: logged out when logged on, then finished (0).
+    void Quit();
     // Nothing more is printed: the program is ending.
     void Unsubscribe();
     // Called once when the session is over.

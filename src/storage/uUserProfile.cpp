@@ -310,6 +310,7 @@ void TUserProfile::Load(const std::string& fileName) {
     ShowSendButton = gui.Bool("show_send_button", false);
     AutoHeightGameArea = gui.Bool("auto_height_game_area", true);
     AutoJumpCaret = gui.Bool("auto_jump_caret", true);
+    AutoReconnect = gui.Bool("auto_reconnect", true);
 
     if (!Skin.empty()) {
         const TSection colours(TIniFile(SkinColourFileName()).Snapshot(), "COLOURS");
@@ -364,6 +365,7 @@ void TUserProfile::WriteSettings(const std::string& path) const {
     ini.WriteBool("GUI", "show_send_button", ShowSendButton);
     ini.WriteBool("GUI", "auto_height_game_area", AutoHeightGameArea);
     ini.WriteBool("GUI", "auto_jump_caret", AutoJumpCaret);
+    ini.WriteBool("GUI", "auto_reconnect", AutoReconnect);
 
     ini.WriteInteger("SOUNDS", "music_volume", MusicVolume);
     ini.WriteInteger("SOUNDS", "sound_volume", SoundVolume);

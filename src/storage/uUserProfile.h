@@ -90,6 +90,8 @@ public:
     bool HideTaskbar = false, AlwaysOnTop = false, IncludeTimeBeforeName = false,
          ShowConnectedTime = false, ShowSendButton = false, AutoHeightGameArea = true,
          AutoJumpCaret = true;
+    // A lost connection is tried again from the open window ([GUI] auto_reconnect).
+    bool AutoReconnect = true;
     int MusicVolume = 255, SoundVolume = 255;  // 0..255
     bool MuteMusic = false, MuteSound = false, MuteAll = false;
     std::vector<std::string> Playlist;       // track names inside the music packs

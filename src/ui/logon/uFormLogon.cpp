@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -171,6 +172,26 @@ bool TFormLogon::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFormLogon::QuitProgram() {
+    if (FQuitting) return;
+    FQuitting = true;
+    // A dialog's own loop must end before the window under it closes: the quit follows
+    // once the handler that cancelled them has returned.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+    QTimer::singleShot(0, this, [this] {
+        TKepClient& engine = FContext.Engine;
+        if (FMainForm && FMainForm->isVisible()) {
+            GuardQuiet([&] {
+                if (engine.IsConnected() && engine.LoggedOn()) engine.Logout();
+            });
+            FMainForm->aExitExecute();
+        } else {
+            aExitExecute();
+        }
+    });
 }
 
 TFormMain* TFormLogon::MainForm() const { return FMainForm.data(); }

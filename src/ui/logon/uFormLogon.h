@@ -62,6 +62,10 @@ public:
     void HideWizard() override;
     void CloseWizard() override;
 
+    // Ends the program as Quit does, from wherever it stands (a signal asks): open dialogs
+    // are cancelled, a logged-on player is logged out, then the window that is up quits.
+    void QuitProgram();
+
     // Another copy runs (or the guard could not tell): the program ends without a window.
     bool Terminated() const { return FTerminated; }
 
@@ -147,6 +151,7 @@ private:
     bool FActionsSuspended = false;
     bool FDestroying = false;
     bool FBusy = false;
+    bool FQuitting = false;
     TOneInstance* FSingleInstance = nullptr;  // a child
     TSound* FExitSound = nullptr;
     // The window of the session: a top-level window of its own, made at each logon and
