@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QSignalSpy>
 
+#include <fstream>
+
 namespace kep::test {
 namespace {
 
@@ -50,6 +52,10 @@ protected:
         Click("btGuestLogin");
         ui::TFormMain* main = wizard->MainForm();
         EXPECT_TRUE(main && main->isVisible()) << name;
+        // The name of a logon that worked is in kep.ini at once.
+        std::ifstream file(folder / "store" / "kep.ini");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("username=" + name), std::string::npos) << text;
         return main;
     }
 
