@@ -133,6 +133,8 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ui::TFormLogon& wizard = program->Wizard();
     TKepClient& engine = program->Engine();
+    // A service that goes away for good: no five minutes of tries before the wizard.
+    program->Profile().AutoReconnect = false;
 
     // The wizard finds the servers and offers step 1 (built at its first activation).
     ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard, kStartTimeout));

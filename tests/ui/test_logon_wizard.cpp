@@ -251,6 +251,7 @@ TEST_F(Wizard, CancelDuringALogonEndsItWithUserCancel) {
 }
 
 TEST_F(Wizard, ALostConnectionBringsTheWizardBackHeadedDisconnected) {
+    profile->AutoReconnect = false;  // the window would wait and try again
     Open();
     Click("btLogin");
     ASSERT_NE(wizard->MainForm(), nullptr);

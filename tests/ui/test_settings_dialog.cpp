@@ -178,6 +178,7 @@ TEST_F(SettingsDialog, KepIniAfterOkHoldsWhatTheDialogShowedAndCancelLeavesIt) {
         prompts.Colours.push_back(QColor(1, 2, 3));
         QTest::mouseClick(Find<TColorSwatch>(form, "tFontColorAway"), Qt::LeftButton);
         Find<QCheckBox>(form, "cbShowSendButton")->setChecked(true);
+        Find<QCheckBox>(form, "cbAutoReconnect")->setChecked(false);
         Find<QCheckBox>(form, "cbFontMeItalic")->setChecked(false);
         Find<QSlider>(form, "slSfx")->setValue(64);
         QTest::mouseClick(Find<QPushButton>(form, "btMuteMusic"), Qt::LeftButton);
@@ -211,6 +212,7 @@ TEST_F(SettingsDialog, KepIniAfterOkHoldsWhatTheDialogShowedAndCancelLeavesIt) {
     EXPECT_EQ(again.UsersListFont.Size, 14);
     EXPECT_EQ(again.AwayColor, 0x030201U);
     EXPECT_TRUE(again.ShowSendButton);
+    EXPECT_FALSE(again.AutoReconnect);
     EXPECT_FALSE(again.MeItalic);
     EXPECT_EQ(again.SoundVolume, 64);
     EXPECT_TRUE(again.MuteMusic);

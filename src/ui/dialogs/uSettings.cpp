@@ -127,6 +127,7 @@ void TFormSettings::LoadFromProfile() {
     cbIncludeTimeBeforeName->setChecked(p.IncludeTimeBeforeName);
     cbShowConnectedTime->setChecked(p.ShowConnectedTime);
     cbShowSendButton->setChecked(p.ShowSendButton);
+    cbAutoReconnect->setChecked(p.AutoReconnect);
     cbFontMeItalic->setChecked(p.MeItalic);
 
     slMusic->setValue(p.MusicVolume);
@@ -162,6 +163,7 @@ void TFormSettings::StoreToProfile() {
     p.IncludeTimeBeforeName = cbIncludeTimeBeforeName->isChecked();
     p.ShowConnectedTime = cbShowConnectedTime->isChecked();
     p.ShowSendButton = cbShowSendButton->isChecked();
+    p.AutoReconnect = cbAutoReconnect->isChecked();
 
     p.MusicVolume = slMusic->value();
     p.SoundVolume = slSfx->value();

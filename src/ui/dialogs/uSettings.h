@@ -105,7 +105,7 @@ private:
     QCheckBox* cbFontMeItalic = nullptr;
 
     QCheckBox *cbHideTaskbar = nullptr, *cbAlwaysOnTop = nullptr, *cbAutoheight = nullptr,
-              *cbAutoJump = nullptr, *cbIncludeTimeBeforeName = nullptr,
+              *cbAutoJump = nullptr, *cbAutoReconnect = nullptr, *cbIncludeTimeBeforeName = nullptr,
               *cbShowConnectedTime = nullptr, *cbShowSendButton = nullptr;
     QComboBox* cbSkin = nullptr;
 

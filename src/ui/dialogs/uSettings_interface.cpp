@@ -40,6 +40,8 @@ QWidget* TFormSettings::BuildInterfacePage() {
     cbIncludeTimeBeforeName = check("cbIncludeTimeBeforeName", "Include time before name");
     cbShowConnectedTime = check("cbShowConnectedTime", "Show connection time");
     cbShowSendButton = check("cbShowSendButton", "Show 'send' button");
+    cbAutoReconnect = check("cbAutoReconnect", "Reconnect automatically");
+    cbAutoReconnect->setToolTip("When the connection is lost, log on again and go back to the room");
     outer->addWidget(gbMisc);
 
     auto* gbSkins = new QGroupBox(" Skins ", page);

@@ -61,6 +61,7 @@ public:
     void ShowWizard() override;
     void HideWizard() override;
     void CloseWizard() override;
+    TLogonIdentity LastLogon() const override { return FLastLogon; }
 
     // Ends the program as Quit does, from wherever it stands (a signal asks): open dialogs
     // are cancelled, a logged-on player is logged out, then the window that is up quits.
@@ -158,6 +159,7 @@ private:
     // freeing itself when its close is over (freed here when the program ends first).
     QPointer<TFormMain> FMainForm;
     TKepSubscription FWorkHold;
+    TLogonIdentity FLastLogon;
     int FHostTag = 0;
 
     std::map<QString, QAction*> FActions;  // alLogon, by name

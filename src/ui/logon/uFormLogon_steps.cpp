@@ -116,6 +116,7 @@ void TFormLogon::aGuestLoginExecute() {
 void TFormLogon::RunLogon(const QString& progress, uint8_t accountKind, const QString& success) {
     ShowLogonProgress(progress);
     FBusy = true;
+    FLastLogon = TLogonIdentity();
     const struct TIdle {
         bool& Busy;
         ~TIdle() { Busy = false; }
@@ -132,6 +133,7 @@ void TFormLogon::RunLogon(const QString& progress, uint8_t accountKind, const QS
         btBack->setEnabled(true);
         return;
     }
+    FLastLogon = TLogonIdentity{true, TrimBlanks(S(cbUserName->currentText())), S(ePassword->text()), accountKind};
     LogonDone(success, Q(FContext.Engine.StaffMessage()));
 }
 

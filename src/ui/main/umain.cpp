@@ -46,6 +46,7 @@ TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
 
     CreateTitleArea();
     CreateFrame();
+    CreateReconnectPage();
     CreateCaptionsTitle();
     CreateActions();
     CreateEdgeGrips();
@@ -146,7 +147,8 @@ void TFormMain::ShowRoomView(const TKepClientRoom* room) {
     btNext->setEnabled(lobby);
     btRefresh->setEnabled(lobby);
     FUsers->FillUsersList();
-    FChat->ReloadChat();
+    // After a reconnect the lines from before the loss stay.
+    if (!std::exchange(FKeepChat, false)) FChat->ReloadChat();
     FRoom->ResetPicture();
 }
 

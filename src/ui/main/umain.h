@@ -5,6 +5,7 @@
 #include "engine/uKepEvent.h"
 #include "platform/uDateTime.h"
 #include "ui/main/uFrameServices.h"
+#include "ui/main/uReconnect.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QToolButton;
@@ -107,6 +109,11 @@ public:
     // One tick of tmIface (the timer calls it; tests may too).
     void tmIfaceTimer();
 
+    // A lost connection being tried again (umain_reconnect.cpp).
+    bool Reconnecting() const { return FReconnect.Active(); }
+    const TReconnect& ReconnectSchedule() const { return FReconnect; }
+    void CancelReconnect();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -161,6 +168,17 @@ private:
     // The controls that carry the focus frame (chat input, rooms list, caption entry).
     std::array<QWidget*, 3> FramedControls() const;
 
+    // Reconnect (umain_reconnect.cpp).
+    void CreateReconnectPage();
+    bool ReconnectWanted() const;
+    void BeginReconnect(int32_t roomId);
+    void StepReconnect();
+    void TryReconnect();
+    void ReconnectSucceeded();
+    void HandBackAfterLoss();
+    void ShowReconnectCountdown();
+    void SayInChat(const std::string& text);
+
     // Placement (umain_placement.cpp).
     void RestorePlacement();
     void SavePlacement();
@@ -189,6 +207,17 @@ private:
     TKepSubscriptions FEvents;  // every engine event the window follows
     QString FConnectedText;
     QString FDisplayNameBefore;  // the program's name, back when the window closes
+    TReconnect FReconnect{FContext.Clock};
+    bool FReconnectTrying = false;     // inside a try (the engine's logon waits)
+    bool FReconnectCancelled = false;
+    int32_t FLostRoomId = -1;          // the game room the connection was lost in
+    int32_t FRejoinRoomId = -1;        // joined again once the rooms list is in
+    bool FKeepChat = false;            // the next room view keeps the lines shown
+    int FShownSecondsLeft = -1;
+    QWidget* tsReconnect = nullptr;
+    QLabel* lReconnect = nullptr;
+    QPushButton* btCancelReconnect = nullptr;
+    QAction* aCancelReconnect = nullptr;
     TSkinColors FColors;  // what the controls show now
 
     QTimer tmIface{this};

@@ -25,15 +25,29 @@ void TFormMain::SubscribeEngine() {
     // close), and whatever handled an event before is back then.
     FEvents += e.OnConnected.Subscribe([this](TKepClient*) { lConnected->setText("Connected"); });
     FEvents += e.OnDisconnected.Subscribe([this](TKepClient*) { Guard([this] { HandleDisconnected(); }); });
-    FEvents += e.OnRoomsList.Subscribe([this](TKepClient*) { Guard([this] { FLobby->FillRoomsList(); }); });
+    FEvents += e.OnRoomsList.Subscribe([this](TKepClient* engine) {
+        Guard([=, this] {
+            FLobby->FillRoomsList();
+            // Reconnected: back into the room the connection was lost in.
+            if (FRejoinRoomId >= 0) {
+                FKeepChat = true;
+                engine->JoinRoom(std::exchange(FRejoinRoomId, -1));
+            }
+        });
+    });
     FEvents += e.OnRoomEntered.Subscribe([this](TKepClient* engine, int32_t roomId, TDateTime) {
         Guard([=, this] {
             ShowRoomView(engine->CurrentRoom());
             engine->RequestRoomUsers(roomId);
         });
     });
-    FEvents += e.OnRoomLeft.Subscribe([this](TKepClient*, int32_t, TDateTime) {
-        Guard([this] {
+    FEvents += e.OnRoomLeft.Subscribe([this](TKepClient* engine, int32_t roomId, TDateTime) {
+        Guard([=, this] {
+            // Left because the connection went: the window waits for it with its chat.
+            if (!engine->IsConnected() && !FReconnectTrying && ReconnectWanted() && !FWizard.LogonShowing()) {
+                BeginReconnect(roomId == engine->LobbyRoom().Id() ? -1 : roomId);
+                return;
+            }
             ShowRoomView(nullptr);
             FLobby->FocusRoomsList();
         });
@@ -99,6 +113,12 @@ std::size_t TFormMain::QueuedProfiles() const {
 void TFormMain::HandleDisconnected() {
     lConnected->setText("Disconnected");
     FConnectedText.clear();
+    // A try's own drop, or the loss that started the tries.
+    if (FReconnectTrying || FReconnect.Active()) return;
+    if (!FWizard.LogonShowing() && ReconnectWanted()) {
+        BeginReconnect(-1);
+        return;
+    }
     if (!FWizard.LogonShowing()) {
         ShowRoomView(nullptr);
         FReturnToLogon = true;
@@ -115,6 +135,9 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 void TFormMain::FormClose() {
     FClosed = true;
     tmIface.stop();
+    // A reconnect stops here; a try that waits ends at once.
+    FReconnect.End();
+    if (FReconnectTrying) GuardQuiet([this] { FContext.Engine.SetStopRequested(true); });
     FBusy = true;
     // The placement is kept now: a program killed later does not lose it.
     GuardQuiet([this] { SavePlacement(); });
