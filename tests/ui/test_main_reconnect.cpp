@@ -8,7 +8,7 @@
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
 #include "ui/chat/uChatView.h"
-#include "ui/main/uReconnect.h"
+#include "engine/uKepReconnect.h"
 #include "ui/main/umain.h"
 
 #include <QAbstractItemView>
@@ -20,7 +20,7 @@ namespace {
 
 TEST(ReconnectSchedule, TriesAfterOneTwoFourEightSixteenThenEveryThirtySecondsForFiveMinutes) {
     TManualClock clock;
-    ui::TReconnect schedule(clock);
+    TKepReconnect schedule(clock);
     schedule.Begin();
     std::vector<int> waits;
     double elapsed = 0;
@@ -35,10 +35,10 @@ TEST(ReconnectSchedule, TriesAfterOneTwoFourEightSixteenThenEveryThirtySecondsFo
         schedule.ScheduleNext();  // this try failed
     }
     std::vector<int> expected{1, 2, 4, 8, 16};
-    for (int at = 31; at + 30 <= ui::TReconnect::kGiveUpSeconds; at += 30) expected.push_back(30);
+    for (int at = 31; at + 30 <= TKepReconnect::kGiveUpSeconds; at += 30) expected.push_back(30);
     EXPECT_EQ(waits, expected);
-    EXPECT_LE(elapsed, ui::TReconnect::kGiveUpSeconds);
-    EXPECT_GT(elapsed + 30, ui::TReconnect::kGiveUpSeconds);
+    EXPECT_LE(elapsed, TKepReconnect::kGiveUpSeconds);
+    EXPECT_GT(elapsed + 30, TKepReconnect::kGiveUpSeconds);
 }
 
 class Reconnect : public LogonFixture {

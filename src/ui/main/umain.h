@@ -5,7 +5,7 @@
 #include "engine/uKepEvent.h"
 #include "platform/uDateTime.h"
 #include "ui/main/uFrameServices.h"
-#include "ui/main/uReconnect.h"
+#include "engine/uKepReconnect.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
 
@@ -111,7 +111,7 @@ public:
 
     // A lost connection being tried again (umain_reconnect.cpp).
     bool Reconnecting() const { return FReconnect.Active(); }
-    const TReconnect& ReconnectSchedule() const { return FReconnect; }
+    const TKepReconnect& ReconnectSchedule() const { return FReconnect; }
     void CancelReconnect();
 
 protected:
@@ -207,7 +207,7 @@ private:
     TKepSubscriptions FEvents;  // every engine event the window follows
     QString FConnectedText;
     QString FDisplayNameBefore;  // the program's name, back when the window closes
-    TReconnect FReconnect{FContext.Clock};
+    TKepReconnect FReconnect{FContext.Clock};
     bool FReconnectTrying = false;     // inside a try (the engine's logon waits)
     bool FReconnectCancelled = false;
     int32_t FLostRoomId = -1;          // the game room the connection was lost in

@@ -1,17 +1,17 @@
-#include "ui/main/uReconnect.h"
+#include "engine/uKepReconnect.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace kep::ui {
+namespace kep {
 
-int TReconnect::DelayBefore(int attempt) {
+int TKepReconnect::DelayBefore(int attempt) {
     if (attempt < 0) attempt = 0;
     if (attempt >= 5) return kLongestDelay;
     return 1 << attempt;  // 1, 2, 4, 8, 16
 }
 
-void TReconnect::Begin() {
+void TKepReconnect::Begin() {
     FActive = true;
     FAttempt = 0;
     FLostAt = FClock.Now();
@@ -23,9 +23,9 @@ namespace {
 constexpr double kSlackMs = 0.5;
 } // namespace
 
-bool TReconnect::Due() const { return FActive && SpanToMilliseconds(FNextAt - FClock.Now()) <= kSlackMs; }
+bool TKepReconnect::Due() const { return FActive && SpanToMilliseconds(FNextAt - FClock.Now()) <= kSlackMs; }
 
-bool TReconnect::ScheduleNext() {
+bool TKepReconnect::ScheduleNext() {
     ++FAttempt;
     const TDateTime now = FClock.Now();
     const TDateTime next = now + SecondsSpan(DelayBefore(FAttempt));
@@ -38,9 +38,9 @@ bool TReconnect::ScheduleNext() {
     return true;
 }
 
-int TReconnect::SecondsLeft() const {
+int TKepReconnect::SecondsLeft() const {
     const double ms = SpanToMilliseconds(FNextAt - FClock.Now());
     return ms <= kSlackMs ? 0 : static_cast<int>(std::ceil((ms - kSlackMs) / 1000.0));
 }
 
-} // namespace kep::ui
+} // namespace kep

@@ -1,18 +1,18 @@
 #pragma once
-// TReconnect, when a lost connection is tried again: 1, 2, 4, 8 and 16 seconds after the
-// loss and the failures that follow, then every 30 seconds, until 5 minutes have passed
-// since the loss. Time comes from the clock the window runs on, so a test moves it on.
+// TKepReconnect, when a lost connection is tried again, for every front end: 1, 2, 4, 8 and
+// 16 seconds after the loss and the failures that follow, then every 30 seconds, until 5
+// minutes have passed since the loss. Time comes from the clock given, so a test moves it on.
 #include "platform/uClock.h"
 #include "platform/uDateTime.h"
 
-namespace kep::ui {
+namespace kep {
 
-class TReconnect {
+class TKepReconnect {
 public:
     static constexpr int kGiveUpSeconds = 300;
     static constexpr int kLongestDelay = 30;
 
-    explicit TReconnect(TClock& clock) : FClock(clock) {}
+    explicit TKepReconnect(TClock& clock) : FClock(clock) {}
 
     // The wait before try number attempt (counting from 0).
     static int DelayBefore(int attempt);
@@ -38,4 +38,4 @@ private:
     TDateTime FNextAt = 0;
 };
 
-} // namespace kep::ui
+} // namespace kep
