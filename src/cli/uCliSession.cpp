@@ -25,6 +25,7 @@ TCliSession::TCliSession(TKepClient& engine, TUserProfile& profile, const TCliOp
         FSound = std::make_unique<TCliSound>(FProfile);
     }
     connect(&FTimeLeftTimer, &QTimer::timeout, this, [this] { TickTimeLeft(); });
+    connect(&FReconnectTimer, &QTimer::timeout, this, [this] { StepReconnect(); });
 }
 
 TCliSession::~TCliSession() {
@@ -50,6 +51,10 @@ void TCliSession::Finish(int code) {
     FFinished = true;
     FExitCode = code;
     FTimeLeftTimer.stop();
+    FReconnectTimer.stop();
+    FReconnect.End();
+    // A try that waits ends at once.
+    if (FReconnecting) FEngine.SetStopRequested(true);
     if (OnFinished) OnFinished(code);
 }
 
@@ -94,7 +99,10 @@ bool TCliSession::Start(const std::string& password) {
         Say("INFO", "Connecting to " + FEngine.ServerHost + ":" + std::to_string(FEngine.ServerPort) + "...");
         Subscribe();
         FLoggingOn = true;
-        FEngine.ConnectAndLogon(user, password, FOptions.Guest ? kLogonGuest : kLogonMember, work);
+        FUserName = user;
+        FPassword = password;
+        FAccountKind = FOptions.Guest ? kLogonGuest : kLogonMember;
+        FEngine.ConnectAndLogon(user, password, FAccountKind, work);
         FLoggingOn = false;
     } catch (const std::exception& e) {
         // The refusal or failure is told once, here; the connection it drops is not news.
@@ -130,11 +138,19 @@ void TCliSession::Subscribe() {
         if (FSound) FSound->Play("intro_voice.mp3");
     });
     FEvents += e.OnDisconnected.Subscribe([this](TKepClient*) {
-        if (FLoggingOn) return;
+        if (FLoggingOn || FReconnecting || FReconnect.Active()) return;
+        if (FProfile.AutoReconnect && !FFinished) {
+            BeginReconnect();
+            return;
+        }
         Say("DISCONNECTED", "The connection to the game server was lost.");
         Finish(ecConnectionLost);
     });
-    FEvents += e.OnRoomsList.Subscribe([this](TKepClient*) { PrintRooms(); });
+    FEvents += e.OnRoomsList.Subscribe([this](TKepClient* engine) {
+        PrintRooms();
+        // Reconnected: back into the room the connection was lost in.
+        if (FRejoinRoomId >= 0) engine->JoinRoom(std::exchange(FRejoinRoomId, -1));
+    });
     FEvents += e.OnRoomEntered.Subscribe([this](TKepClient* engine, int32_t id, TDateTime) {
         const TKepClientRoom* room = engine->CurrentRoom();
         FRoomName = room ? room->Name() : std::to_string(id);
@@ -152,7 +168,13 @@ void TCliSession::Subscribe() {
         // Whatever the room is doing now (a round's picture, a vote) is shown at once.
         if (room && room->GameStateValue() != gsIdle) ShowState();
     });
-    FEvents += e.OnRoomLeft.Subscribe([this](TKepClient*, int32_t, TDateTime) {
+    FEvents += e.OnRoomLeft.Subscribe([this](TKepClient* engine, int32_t id, TDateTime) {
+        // Left because the connection went: the room is joined again after a reconnect.
+        if (!engine->IsConnected() && !FLoggingOn && !FReconnecting) {
+            FLostRoomId = id == engine->LobbyRoom().Id() ? -1 : id;
+            if (FSound) FSound->Clock(false);
+            return;
+        }
         Say("LEFT", FRoomName, "You left " + FRoomName + ". :rooms lists the rooms.");
         if (FSound) FSound->Clock(false);
         UpdatePrompt();
@@ -193,13 +215,72 @@ void TCliSession::Subscribe() {
                              const std::string& text, TKepMessage* message) {
         const uint8_t k = WithoutTopBit(kind);
         // A refused logon says why through the logon's own failure.
-        if (FLoggingOn && k == mkError) return;
+        if ((FLoggingOn || FReconnecting) && k == mkError) {
+            FRefused = true;
+            return;
+        }
         Say(k == mkError ? "ERROR" : k == mkInfo ? "INFO" : "CHAT", ChatLine(kind, from, text, message));
     });
     FEvents += e.OnServerText.Subscribe([this](TKepClient*, const std::string& text) { Say("SERVER", text); });
     FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, std::span<const uint8_t> payload) { PrintWhois(payload); });
     FEvents += e.OnBye.Subscribe([this](TKepClient*) { Finish(ecOk); });
     FEvents += e.OnClearChat.Subscribe([this](TKepClient*) { Say("INFO", "Chat cleared."); });
+}
+
+void TCliSession::BeginReconnect() {
+    FReconnect.Begin();
+    FTimeLeftTimer.stop();
+    Say("DISCONNECTED", "Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) + " s (:quit to stop)");
+    FReconnectTimer.start(100);
+}
+
+void TCliSession::StepReconnect() {
+    if (FReconnecting || !FReconnect.Due()) return;
+    TryReconnect();
+}
+
+void TCliSession::TryReconnect() {
+    FReconnecting = true;
+    FRefused = false;
+    Say("INFO", "Reconnecting to " + FEngine.ServerHost + ":" + std::to_string(FEngine.ServerPort) + "...");
+    std::string failure;
+    try {
+        FEngine.ConnectAndLogon(FUserName, FPassword, FAccountKind,
+                                [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
+        if (!FEngine.LoggedOn()) failure = "not logged on";
+    } catch (const std::exception& e) {
+        failure = *e.what() ? e.what() : "the logon failed";
+    }
+    FReconnecting = false;
+    if (FFinished) {
+        // :quit while the try waited.
+        try {
+            FEngine.Disconnect();
+        } catch (...) {
+        }
+        return;
+    }
+    if (failure.empty()) {
+        FReconnect.End();
+        FReconnectTimer.stop();
+        Say("INFO", "Reconnected");
+        FRejoinRoomId = std::exchange(FLostRoomId, -1);
+        UpdatePrompt();
+        FTimeLeftTimer.start(kTimeLeftTickMs);
+        FLastTick = FEngine.Clock().Now();
+        FEngine.RequestRooms();
+        return;
+    }
+    try {
+        FEngine.Disconnect();
+    } catch (...) {
+    }
+    if (FRefused || !FReconnect.ScheduleNext()) {
+        Say("DISCONNECTED", "Could not log on again: " + failure);
+        Finish(ecConnectionLost);
+        return;
+    }
+    Say("DISCONNECTED", "Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) + " s (" + failure + ")");
 }
 
 void TCliSession::CheckOwnStatus() {

@@ -21,6 +21,9 @@ using namespace std::chrono_literals;
 
 TEST_F(EndToEnd, AWholeGameFromTheTerminalThenTheServiceGoesAway) {
     StartServer();
+    // The service goes away for good: the client is not to try again for five minutes.
+    std::filesystem::create_directories(folder / "data" / "Kep");
+    std::ofstream(folder / "data" / "Kep" / "kep.ini") << "[GUI]\r\nauto_reconnect=0\r\n";
     StartClient("tester");
     ASSERT_FALSE(Need("LOGON ").empty());
     ASSERT_FALSE(Need("ROOMS ").empty());
