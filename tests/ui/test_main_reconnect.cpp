@@ -118,6 +118,7 @@ protected:
 TEST_F(Reconnect, ThePeerComesBackAndThePlayerIsInTheSameRoomUnderTheSameName) {
     ASSERT_NO_FATAL_FAILURE(LogOnIntoTheRoom());
     ASSERT_NO_FATAL_FAILURE(LoseTheConnection());
+    Shot(*main, "main_reconnecting");
     ui::TFormMain* const window = main;
     NextTry();
     ASSERT_TRUE(QTest::qWaitFor([this] { return main && !main->Reconnecting() && engine->CurrentRoomId() == 102; },
