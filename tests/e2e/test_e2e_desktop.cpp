@@ -261,7 +261,7 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor(disconnectedShown, 20000)) << Log();
-    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.MainForm(); }, 5000)) << "the session's window is freed";
     EXPECT_EQ(server->Wait(10s), std::optional<int>(0));
     EXPECT_TRUE(prompts->Texts("error").isEmpty()) << Log();
 }

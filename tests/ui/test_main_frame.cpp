@@ -234,11 +234,11 @@ TEST_F(MainFixture, ExitPlaysTheClosingSoundAndEndsTheProgram) {
 
 TEST_F(MainFixture, ByeClosesLikeExit) {
     LogOn();
-    auto& f = Open();
+    Open();
     ASSERT_TRUE(engine->OnBye);
     engine->OnBye(engine.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.Closed == 1; }, 2000));
-    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 2000)) << "the window goes after its close";
 }
 
 } // namespace
