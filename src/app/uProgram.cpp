@@ -4,6 +4,7 @@
 #include "app/uStartupProbe.h"
 #include "engine/uKepClientEngine.h"
 #include "platform/uClock.h"
+#include "platform/uSignalPipe.h"
 #include "ui/logon/uFormLogon.h"
 #include "ui/look/uLook.h"
 #include "ui/uGuard.h"
@@ -11,8 +12,10 @@
 #include "ui/uUiContext.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include <clocale>
+#include <csignal>
 #include <cstring>
 
 namespace kep::app {
@@ -96,6 +99,8 @@ TProgram::TProgram(const TAppOptions& options, std::unique_ptr<ui::TPrompts> pro
 }
 
 TProgram::~TProgram() {
+    FSignalNotifier.reset();
+    FSignals.reset();
     FWizard.reset();
     FEngine->OnWork = nullptr;
     FContext.reset();
@@ -107,6 +112,15 @@ TProgram::~TProgram() {
 
 bool TProgram::Start() {
     if (FWizard->Terminated()) return false;
+    ui::GuardQuiet([this] {
+        FSignals = std::make_unique<TSignalPipe>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+        FSignalNotifier = std::make_unique<QSocketNotifier>(FSignals->ReadFd(), QSocketNotifier::Read);
+        QObject::connect(FSignalNotifier.get(), &QSocketNotifier::activated, qApp, [this] {
+            while (FSignals->TakeSignal() != 0) {
+            }
+            ui::Guard([this] { FWizard->QuitProgram(); });
+        });
+    });
     WatchFirstPaint(*FWizard);
     // The icon in all its sizes is decoded once the wizard is on screen.
     QObject::connect(FWizard.get(), &ui::TFormLogon::FirstPainted, qApp,

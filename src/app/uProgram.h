@@ -14,8 +14,11 @@
 
 #include <memory>
 
+class QSocketNotifier;
+
 namespace kep {
 class TKepClient;
+class TSignalPipe;
 }
 
 namespace kep::ui {
@@ -41,7 +44,7 @@ public:
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
 
-    // Shows the wizard, whose closing quits the application; false when another copy runs
+    // Watches the end signals, shows the wizard, whose closing quits the application; false when another copy runs
     // (the program then ends with code 1 and no window).
     bool Start();
     // Start, then the application's event loop: the program's exit code.
@@ -67,6 +70,9 @@ private:
     std::unique_ptr<ui::TLook> FLook;
     std::unique_ptr<ui::TUiContext> FContext;
     std::unique_ptr<ui::TFormLogon> FWizard;
+    // SIGTERM, SIGINT and SIGHUP end the program like Quit, from the event loop.
+    std::unique_ptr<TSignalPipe> FSignals;
+    std::unique_ptr<QSocketNotifier> FSignalNotifier;
 };
 
 } // namespace kep::app

@@ -5,10 +5,14 @@
 #include "cli/uCliSession.h"
 #include "cli/uPasswordPrompt.h"
 #include "engine/uKepClientEngine.h"
+#include "platform/uSignalPipe.h"
 #include "storage/uUserProfile.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -74,7 +78,30 @@ int main(int argc, char** argv) {
         }
 
         kep::cli::TCliSession session(engine, profile, *options, *console);
-        if (!session.Start(password)) return session.ExitCode();
+        // SIGTERM, SIGINT and SIGHUP end the run like :quit, from the event loop: a search
+        // or logon that waits is cancelled, a session logs out.
+        bool started = false, signalled = false;
+        std::unique_ptr<kep::TSignalPipe> endSignals;
+        std::unique_ptr<QSocketNotifier> signalNotifier;
+        try {
+            endSignals = std::make_unique<kep::TSignalPipe>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+            signalNotifier = std::make_unique<QSocketNotifier>(endSignals->ReadFd(), QSocketNotifier::Read);
+            QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, [&] {
+                while (endSignals->TakeSignal() != 0) {
+                }
+                signalled = true;
+                if (started) session.Quit();
+                else engine.SetStopRequested(true);
+            });
+        } catch (const std::exception& e) {
+            std::cerr << "zumvo-cli: " << e.what() << '\n';
+        }
+        if (!session.Start(password)) {
+            signalNotifier.reset();
+            profile.Save(kep::kSettingsFileName, false);
+            return signalled ? kep::cli::ecOk : session.ExitCode();
+        }
+        started = true;
 
         session.OnFinished = [&](int finished) {
             code = finished;
@@ -84,7 +111,9 @@ int main(int argc, char** argv) {
         console->OnLine = [&](const std::string& line) { session.HandleLine(line); };
         console->OnEnd = [&] { session.HandleLine(":quit"); };
         console->Start();
-        app.exec();
+        if (!signalled) app.exec();
+        else code = kep::cli::ecOk;
+        signalNotifier.reset();
         session.Unsubscribe();
         try {
             engine.Disconnect();

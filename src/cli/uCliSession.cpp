@@ -25,9 +25,12 @@ TCliSession::TCliSession(TKepClient& engine, TUserProfile& profile, const TCliOp
         FSound = std::make_unique<TCliSound>(FProfile);
     }
     connect(&FTimeLeftTimer, &QTimer::timeout, this, [this] { TickTimeLeft(); });
+    connect(&FReconnectTimer, &QTimer::timeout, this, [this] { StepReconnect(); });
 }
 
 TCliSession::~TCliSession() {
+    FEvents.Clear();
+    FWorkHold.Reset();
     if (FPictureDownload) FEngine.ReleaseHttpDownload(FPictureDownload);
     FSound.reset();
     if (FOptions.Sound) SetSoundErrorBox(nullptr);
@@ -48,7 +51,21 @@ void TCliSession::Finish(int code) {
     FFinished = true;
     FExitCode = code;
     FTimeLeftTimer.stop();
+    FReconnectTimer.stop();
+    FReconnect.End();
+    // A try that waits ends at once.
+    if (FReconnecting) FEngine.SetStopRequested(true);
     if (OnFinished) OnFinished(code);
+}
+
+void TCliSession::Quit() {
+    if (FFinished) return;
+    try {
+        if (FEngine.IsConnected() && FEngine.LoggedOn()) FEngine.Logout();
+    } catch (const std::exception& e) {
+        Say("ERROR", std::string("Could not log out: ") + e.what());
+    }
+    Finish(ecOk);
 }
 
 void TCliSession::UpdatePrompt() {
@@ -69,7 +86,7 @@ bool TCliSession::Start(const std::string& password) {
     const auto work = [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); };
     try {
         Say("INFO", "Looking for the game server...");
-        FEngine.OnWork = work;
+        if (!FWorkHold.Active()) FWorkHold = FEngine.OnWork.Subscribe(work);
         if (!FEngine.DiscoverServer()) throw Exception("The server list is empty.");
     } catch (const std::exception& e) {
         Say("ERROR", std::string("Could not find the game server: ") + e.what());
@@ -82,12 +99,14 @@ bool TCliSession::Start(const std::string& password) {
         Say("INFO", "Connecting to " + FEngine.ServerHost + ":" + std::to_string(FEngine.ServerPort) + "...");
         Subscribe();
         FLoggingOn = true;
-        FEngine.ConnectAndLogon(user, password, FOptions.Guest ? kLogonGuest : kLogonMember, work);
+        FUserName = user;
+        FPassword = password;
+        FAccountKind = FOptions.Guest ? kLogonGuest : kLogonMember;
+        FEngine.ConnectAndLogon(user, password, FAccountKind, work);
         FLoggingOn = false;
     } catch (const std::exception& e) {
         // The refusal or failure is told once, here; the connection it drops is not news.
-        FEngine.OnDisconnected = nullptr;
-        FEngine.OnChatMessage = nullptr;
+        FEvents.Clear();
         Say("ERROR", std::string("Could not log on: ") + e.what());
         try {
             FEngine.Disconnect();
@@ -105,33 +124,34 @@ bool TCliSession::Start(const std::string& password) {
 }
 
 void TCliSession::Unsubscribe() {
-    TKepClient& e = FEngine;
-    e.OnLogon = e.OnDisconnected = e.OnRoomsList = e.OnBye = e.OnClearChat = nullptr;
-    e.OnRoomEntered = e.OnRoomLeft = e.OnRoomUsersList = e.OnRoomUsersChanged = e.OnRoomStateChanged = nullptr;
-    e.OnVotingCaptions = e.OnResultCaptions = e.OnRoundResult = nullptr;
-    e.OnCaptionAccepted = e.OnCaptionRetracted = nullptr;
-    e.OnVoteResult = nullptr;
-    e.OnChatMessage = nullptr;
-    e.OnServerText = nullptr;
-    e.OnWhoisReply = nullptr;
+    FEvents.Clear();
     FTimeLeftTimer.stop();
 }
 
 void TCliSession::Subscribe() {
+    FEvents.Clear();
     TKepClient& e = FEngine;
-    e.OnLogon = [this](TKepClient* engine) {
+    FEvents += e.OnLogon.Subscribe([this](TKepClient* engine) {
         const TKEPUserInfo& me = engine->UserInfo();
         Say("LOGON", "Logged on as " + me.UserName + " (" + AccountWord(me.AccountType) + ")");
         if (!engine->StaffMessage().empty()) Say("STAFF", engine->StaffMessage());
         if (FSound) FSound->Play("intro_voice.mp3");
-    };
-    e.OnDisconnected = [this](TKepClient*) {
-        if (FLoggingOn) return;
+    });
+    FEvents += e.OnDisconnected.Subscribe([this](TKepClient*) {
+        if (FLoggingOn || FReconnecting || FReconnect.Active()) return;
+        if (FProfile.AutoReconnect && !FFinished) {
+            BeginReconnect();
+            return;
+        }
         Say("DISCONNECTED", "The connection to the game server was lost.");
         Finish(ecConnectionLost);
-    };
-    e.OnRoomsList = [this](TKepClient*) { PrintRooms(); };
-    e.OnRoomEntered = [this](TKepClient* engine, int32_t id, TDateTime) {
+    });
+    FEvents += e.OnRoomsList.Subscribe([this](TKepClient* engine) {
+        PrintRooms();
+        // Reconnected: back into the room the connection was lost in.
+        if (FRejoinRoomId >= 0) engine->JoinRoom(std::exchange(FRejoinRoomId, -1));
+    });
+    FEvents += e.OnRoomEntered.Subscribe([this](TKepClient* engine, int32_t id, TDateTime) {
         const TKepClientRoom* room = engine->CurrentRoom();
         FRoomName = room ? room->Name() : std::to_string(id);
         Say("ENTERED", FRoomName, "You are in " + FRoomName + ". Type to chat, :scores for the standings, :help for more.");
@@ -147,33 +167,39 @@ void TCliSession::Subscribe() {
         engine->RequestRoomUsers(id);
         // Whatever the room is doing now (a round's picture, a vote) is shown at once.
         if (room && room->GameStateValue() != gsIdle) ShowState();
-    };
-    e.OnRoomLeft = [this](TKepClient*, int32_t, TDateTime) {
+    });
+    FEvents += e.OnRoomLeft.Subscribe([this](TKepClient* engine, int32_t id, TDateTime) {
+        // Left because the connection went: the room is joined again after a reconnect.
+        if (!engine->IsConnected() && !FLoggingOn && !FReconnecting) {
+            FLostRoomId = id == engine->LobbyRoom().Id() ? -1 : id;
+            if (FSound) FSound->Clock(false);
+            return;
+        }
         Say("LEFT", FRoomName, "You left " + FRoomName + ". :rooms lists the rooms.");
         if (FSound) FSound->Clock(false);
         UpdatePrompt();
-    };
-    e.OnRoomUsersList = [this](TKepClient* engine, int32_t id, TDateTime) {
+    });
+    FEvents += e.OnRoomUsersList.Subscribe([this](TKepClient* engine, int32_t id, TDateTime) {
         if (!engine->IsCurrentRoom(id)) return;
         CheckOwnStatus();
         if (std::exchange(FStandingsDue, false))
             PrintStandings("STANDINGS", FStandingsTitle);
         else
             PrintUsers();
-    };
-    e.OnRoomUsersChanged = [this](TKepClient*, int32_t, TDateTime) { CheckOwnStatus(); };
-    e.OnRoomStateChanged = [this](TKepClient* engine, int32_t id, TDateTime) {
+    });
+    FEvents += e.OnRoomUsersChanged.Subscribe([this](TKepClient*, int32_t, TDateTime) { CheckOwnStatus(); });
+    FEvents += e.OnRoomStateChanged.Subscribe([this](TKepClient* engine, int32_t id, TDateTime) {
         if (engine->IsCurrentRoom(id)) ShowState();
-    };
-    e.OnVotingCaptions = [this](TKepClient*, int32_t, TDateTime) { PrintCaptions(false); };
-    e.OnResultCaptions = [this](TKepClient*, int32_t, TDateTime) { PrintCaptions(true); };
-    e.OnRoundResult = [this](TKepClient*, int32_t, TDateTime) { PrintRoundResult(); };
-    e.OnCaptionAccepted = [this](TKepClient*, int32_t, int32_t) { Say("CAPTION", "Your caption was accepted"); };
-    e.OnCaptionRetracted = [this](TKepClient*, int32_t, int32_t) {
+    });
+    FEvents += e.OnVotingCaptions.Subscribe([this](TKepClient*, int32_t, TDateTime) { PrintCaptions(false); });
+    FEvents += e.OnResultCaptions.Subscribe([this](TKepClient*, int32_t, TDateTime) { PrintCaptions(true); });
+    FEvents += e.OnRoundResult.Subscribe([this](TKepClient*, int32_t, TDateTime) { PrintRoundResult(); });
+    FEvents += e.OnCaptionAccepted.Subscribe([this](TKepClient*, int32_t, int32_t) { Say("CAPTION", "Your caption was accepted"); });
+    FEvents += e.OnCaptionRetracted.Subscribe([this](TKepClient*, int32_t, int32_t) {
         Say("CAPTION", "Your caption was retracted");
         FCaptionStart = FEngine.Clock().Now();
-    };
-    e.OnVoteResult = [this](TKepClient*, int32_t, int32_t, int32_t index, bool accepted) {
+    });
+    FEvents += e.OnVoteResult.Subscribe([this](TKepClient*, int32_t, int32_t, int32_t index, bool accepted) {
         if (!accepted) {
             Say("VOTE", "Your vote was not accepted");
             return;
@@ -184,18 +210,77 @@ void TCliSession::Subscribe() {
         else
             Say("VOTE", "Your vote for caption " + number + " was accepted");
         FOwnVote = index;
-    };
-    e.OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t, const std::string& from,
+    });
+    FEvents += e.OnChatMessage.Subscribe([this](TKepClient*, uint8_t kind, int32_t, const std::string& from,
                              const std::string& text, TKepMessage* message) {
         const uint8_t k = WithoutTopBit(kind);
         // A refused logon says why through the logon's own failure.
-        if (FLoggingOn && k == mkError) return;
+        if ((FLoggingOn || FReconnecting) && k == mkError) {
+            FRefused = true;
+            return;
+        }
         Say(k == mkError ? "ERROR" : k == mkInfo ? "INFO" : "CHAT", ChatLine(kind, from, text, message));
-    };
-    e.OnServerText = [this](TKepClient*, const std::string& text) { Say("SERVER", text); };
-    e.OnWhoisReply = [this](TKepClient*, std::span<const uint8_t> payload) { PrintWhois(payload); };
-    e.OnBye = [this](TKepClient*) { Finish(ecOk); };
-    e.OnClearChat = [this](TKepClient*) { Say("INFO", "Chat cleared."); };
+    });
+    FEvents += e.OnServerText.Subscribe([this](TKepClient*, const std::string& text) { Say("SERVER", text); });
+    FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, std::span<const uint8_t> payload) { PrintWhois(payload); });
+    FEvents += e.OnBye.Subscribe([this](TKepClient*) { Finish(ecOk); });
+    FEvents += e.OnClearChat.Subscribe([this](TKepClient*) { Say("INFO", "Chat cleared."); });
+}
+
+void TCliSession::BeginReconnect() {
+    FReconnect.Begin();
+    FTimeLeftTimer.stop();
+    Say("DISCONNECTED", "Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) + " s (:quit to stop)");
+    FReconnectTimer.start(100);
+}
+
+void TCliSession::StepReconnect() {
+    if (FReconnecting || !FReconnect.Due()) return;
+    TryReconnect();
+}
+
+void TCliSession::TryReconnect() {
+    FReconnecting = true;
+    FRefused = false;
+    Say("INFO", "Reconnecting to " + FEngine.ServerHost + ":" + std::to_string(FEngine.ServerPort) + "...");
+    std::string failure;
+    try {
+        FEngine.ConnectAndLogon(FUserName, FPassword, FAccountKind,
+                                [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
+        if (!FEngine.LoggedOn()) failure = "not logged on";
+    } catch (const std::exception& e) {
+        failure = *e.what() ? e.what() : "the logon failed";
+    }
+    FReconnecting = false;
+    if (FFinished) {
+        // :quit while the try waited.
+        try {
+            FEngine.Disconnect();
+        } catch (...) {
+        }
+        return;
+    }
+    if (failure.empty()) {
+        FReconnect.End();
+        FReconnectTimer.stop();
+        Say("INFO", "Reconnected");
+        FRejoinRoomId = std::exchange(FLostRoomId, -1);
+        UpdatePrompt();
+        FTimeLeftTimer.start(kTimeLeftTickMs);
+        FLastTick = FEngine.Clock().Now();
+        FEngine.RequestRooms();
+        return;
+    }
+    try {
+        FEngine.Disconnect();
+    } catch (...) {
+    }
+    if (FRefused || !FReconnect.ScheduleNext()) {
+        Say("DISCONNECTED", "Could not log on again: " + failure);
+        Finish(ecConnectionLost);
+        return;
+    }
+    Say("DISCONNECTED", "Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) + " s (" + failure + ")");
 }
 
 void TCliSession::CheckOwnStatus() {

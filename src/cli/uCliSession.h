@@ -4,6 +4,7 @@
 #include "cli/uCliConsole.h"
 #include "cli/uCliOptions.h"
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepReconnect.h"
 #include "storage/uUserProfile.h"
 
 #include <QObject>
@@ -39,6 +40,8 @@ public:
     void HandleLine(const std::string& line);
 
     int ExitCode() const { return FExitCode; }
+    // Ends the session as a signal asks: logged out when logged on, then finished (0).
+    void Quit();
     // Nothing more is printed: the program is ending.
     void Unsubscribe();
     // Called once when the session is over.
@@ -46,6 +49,10 @@ public:
 
 private:
     void Subscribe();
+    // A lost connection tried again on the schedule every front end keeps.
+    void BeginReconnect();
+    void StepReconnect();
+    void TryReconnect();
     // One message: the kind and the text with --plain, else the human text (the text when
     // empty), made visible and wrapped to the terminal.
     void Say(const char* kind, const std::string& text, const std::string& human = std::string());
@@ -93,6 +100,18 @@ private:
     std::string FPictureShown;
     TKepHttpDownload FPictureDownload = nullptr;
     QTimer FTimeLeftTimer;
+    // The logon of this run, kept for a reconnect (the password in memory only).
+    std::string FUserName;
+    std::string FPassword;
+    uint8_t FAccountKind = 0;
+    TKepReconnect FReconnect{FEngine.Clock()};
+    QTimer FReconnectTimer;
+    bool FReconnecting = false;  // inside a try
+    bool FRefused = false;       // the try was answered with an error
+    int32_t FLostRoomId = -1;
+    int32_t FRejoinRoomId = -1;
+    TKepSubscriptions FEvents;   // the events the session prints
+    TKepSubscription FWorkHold;  // lets the terminal run while discovery and logon wait
     TDateTime FLastTick = 0;
 };
 

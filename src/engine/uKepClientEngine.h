@@ -6,6 +6,7 @@
 // command.
 #include "engine/uKEPUserInfo.h"
 #include "engine/uKepClientRoom.h"
+#include "engine/uKepEvent.h"
 #include "engine/uKepHttpDownloads.h"
 #include "engine/uKepIncomingQueue.h"
 #include "engine/uKepMessage.h"
@@ -55,28 +56,30 @@ public:
                         QObject* parent = nullptr);
     ~TKepClient() override;
 
-    // ---- Events: single subscriber each; a window that borrows one restores it after.
-    using TEvent = std::function<void(TKepClient*)>;
-    using TRoomEvent = std::function<void(TKepClient*, int32_t roomId, TDateTime time)>;
-    using TGameEvent = std::function<void(TKepClient*, int32_t roomId, int32_t gameNumber)>;
-    using TPayloadEvent = std::function<void(TKepClient*, std::span<const uint8_t>)>;
+    // ---- Events: single subscriber each, taken through owned subscriptions (Subscribe);
+    // the previous handler is back when the subscription goes.
+    using TEvent = TKepEvent<void(TKepClient*)>;
+    using TRoomEvent = TKepEvent<void(TKepClient*, int32_t roomId, TDateTime time)>;
+    using TGameEvent = TKepEvent<void(TKepClient*, int32_t roomId, int32_t gameNumber)>;
+    using TPayloadEvent = TKepEvent<void(TKepClient*, std::span<const uint8_t>)>;
+    using TWorkEvent = TKepEvent<void(TKepClient*, int, int64_t)>;
 
     TEvent OnConnected;
     TEvent OnDisconnected;
     // (sender or null, work mode, work count): lets the user interface process its
     // messages while a blocking operation waits.
-    std::function<void(TKepClient*, int, int64_t)> OnWork;
+    TWorkEvent OnWork;
     // The engine's own HTTP client (the photo upload): a transfer begins (work mode,
     // expected count) and ends (work mode).
-    std::function<void(TKepClient*, int, int64_t)> OnHttpWorkBegin;
-    std::function<void(TKepClient*, int)> OnHttpWorkEnd;
+    TWorkEvent OnHttpWorkBegin;
+    TKepEvent<void(TKepClient*, int)> OnHttpWorkEnd;
 
     TEvent OnLogon;
     TEvent OnRoomsList;
     TEvent OnProfileUpdated;
     TEvent OnSignal4;
     TEvent OnSignal26;
-    std::function<void(TKepClient*, const std::string&)> OnServerText;
+    TKepEvent<void(TKepClient*, const std::string&)> OnServerText;
 
     TRoomEvent OnRoomEntered;
     TRoomEvent OnRoomLeft;
@@ -88,13 +91,11 @@ public:
     TRoomEvent OnRoundResult;
     TGameEvent OnCaptionAccepted;
     TGameEvent OnCaptionRetracted;
-    std::function<void(TKepClient*, int32_t roomId, int32_t gameNumber, int32_t captionIndex,
-                       bool accepted)>
+    TKepEvent<void(TKepClient*, int32_t roomId, int32_t gameNumber, int32_t captionIndex, bool accepted)>
         OnVoteResult;
 
     // (kind byte as received, room id or -1, from, text, stored message or null)
-    std::function<void(TKepClient*, uint8_t, int32_t, const std::string&, const std::string&,
-                       TKepMessage*)>
+    TKepEvent<void(TKepClient*, uint8_t, int32_t, const std::string&, const std::string&, TKepMessage*)>
         OnChatMessage;
     // Only for a whois this engine asked for within the last minute.
     TPayloadEvent OnWhoisReply;
@@ -198,9 +199,9 @@ public:
     void Logon(const std::string& userName, const std::string& password, uint8_t accountKind);
     void Logout();
     // The logon sequence every front end runs: drop the connection, let pending events run
-    // (through work), stop the network, drop it again, make work the OnWork handler,
-    // connect to the discovered server, start the network and log on with the trimmed
-    // name and password. Failures raise Exception with the engine's own text.
+    // (through work), stop the network, drop it again, make work the OnWork handler (under
+    // any subscription), connect to the discovered server, start the network and log on
+    // with the trimmed name and password. Failures raise Exception with the engine's own text.
     using TWorkHandler = std::function<void(TKepClient*, int, int64_t)>;
     void ConnectAndLogon(const std::string& userName, const std::string& password,
                          uint8_t accountKind, const TWorkHandler& work);

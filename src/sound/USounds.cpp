@@ -151,6 +151,12 @@ void TSounds::StopAll() {
     for (const auto& sound : CachedSounds) sound->Stop();
 }
 
+void TSounds::ClearQueue() {
+    const std::vector<TSound*> queued = std::move(Queue);
+    Queue.clear();
+    for (TSound* sound : queued) sound->Stop();
+}
+
 void TSounds::ClearPlaylist() {
     Playlist.clear();
     TrackIndex = -1;

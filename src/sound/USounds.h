@@ -124,6 +124,8 @@ public:
     TSound* StopSound(const std::string& name);
     bool IsSoundPlaying(const std::string& name) const;
     void StopAll();
+    // Stops the announcements that wait or play and forgets them.
+    void ClearQueue();
 
     void ClearPlaylist();
     void AddToPlaylist(const std::string& name);

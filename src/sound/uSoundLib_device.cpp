@@ -41,6 +41,9 @@ void SDLCALL AudioCallback(void* user, Uint8* stream, int length) {
 bool TSoundSystem::OpenDevice(int mixRate, std::string& driverName) {
     const TSdlApi* sdl = Sdl();
     if (!sdl) return false;
+    // The program ends itself on SIGTERM and SIGINT; the library must not take them over
+    // (its handlers only queue a quit event nobody reads).
+    sdl->SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     const auto tryDriver = [&](const char* forced) {
         if (forced) sdl->SetHintWithPriority(SDL_HINT_AUDIODRIVER, forced, SDL_HINT_OVERRIDE);
         const bool up = sdl->InitSubSystem(SDL_INIT_AUDIO) == 0;

@@ -325,6 +325,7 @@ void TUserProfile::Load(const std::string& fileName) {
     AttentionOwnName = gui.Bool("attention_own_name", true);
     AttentionNewPicture = gui.Bool("attention_new_picture", true);
     AttentionVoting = gui.Bool("attention_voting", true);
+    AutoReconnect = gui.Bool("auto_reconnect", true);
 
     ReadSkinColours();
 
@@ -380,6 +381,7 @@ void TUserProfile::WriteSettings(const std::string& path) const {
     ini.WriteBool("GUI", "attention_own_name", AttentionOwnName);
     ini.WriteBool("GUI", "attention_new_picture", AttentionNewPicture);
     ini.WriteBool("GUI", "attention_voting", AttentionVoting);
+    ini.WriteBool("GUI", "auto_reconnect", AutoReconnect);
 
     ini.WriteInteger("SOUNDS", "music_volume", MusicVolume);
     ini.WriteInteger("SOUNDS", "sound_volume", SoundVolume);

@@ -96,6 +96,8 @@ public:
     // Calling the player back while the window is not active, one switch per occasion.
     bool AttentionPrivateMessage = true, AttentionOwnName = true, AttentionNewPicture = true,
          AttentionVoting = true;
+    // A lost connection is tried again from the open window ([GUI] auto_reconnect).
+    bool AutoReconnect = true;
     int MusicVolume = 255, SoundVolume = 255;  // 0..255
     bool MuteMusic = false, MuteSound = false, MuteAll = false;
     std::vector<std::string> Playlist;       // track names inside the music packs

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,6 +23,9 @@ using namespace std::chrono_literals;
 
 TEST_F(EndToEnd, AWholeGameFromTheTerminalThenTheServiceGoesAway) {
     StartServer();
+    // The service goes away for good: the client is not to try again for five minutes.
+    std::filesystem::create_directories(folder / "data" / "Kep");
+    std::ofstream(folder / "data" / "Kep" / "kep.ini") << "[GUI]\r\nauto_reconnect=0\r\n";
     StartClient("tester");
     ASSERT_FALSE(Need("LOGON ").empty());
     ASSERT_FALSE(Need("ROOMS ").empty());
@@ -101,6 +107,43 @@ TEST_F(EndToEnd, ASettingsFileThatCannotBeSavedIsToldAndTheExitStatusSaysSo) {
     ASSERT_EQ(told.size(), 2u) << "at the start and at the end";
     EXPECT_NE(told.back().find(std::strerror(ENOSPC)), std::string::npos) << told.back();
     EXPECT_FALSE(std::filesystem::exists(disk.Path() / "Kep" / "kep.ini"));
+}
+
+// An end signal is :quit: the client ends at once with 0, logged out, kep.ini written; one
+// that comes while it still looks for the service ends it just as well.
+TEST_F(EndToEnd, AnEndSignalEndsTheTerminalClientLikeQuit) {
+    StartServer();
+    const auto settings = folder / "data" / "Kep" / "kep.ini";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        StartClient("signalled");
+        ASSERT_FALSE(Need("ROOMS ").empty());
+        std::filesystem::remove(settings);
+        cli->Signal(signal);
+        EXPECT_EQ(cli->Wait(2s), std::optional<int>(0));
+        EXPECT_TRUE(std::filesystem::exists(settings));
+    }
+    // While it still waits for the server list (from a web server that never answers): the
+    // search is cancelled and the client ends the same way.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    cli = std::make_unique<TChildProcess>(
+        ZUMVO_CLI_EXE,
+        std::vector<std::string>{"--guest", "--plain", "--user", "early", "--server-list",
+                                 "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/hostsa.txt"},
+        env);
+    ASSERT_FALSE(Need("Looking for the game server").empty());
+    std::filesystem::remove(settings);
+    cli->Signal(SIGTERM);
+    EXPECT_EQ(cli->Wait(2s), std::optional<int>(0));
+    EXPECT_TRUE(std::filesystem::exists(settings));
+    ::close(silent);
 }
 
 // A new user's way in: no option names the service, kep.ini in the store folder does, and

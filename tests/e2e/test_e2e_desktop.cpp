@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -98,6 +99,27 @@ protected:
         return out;
     }
 
+    // The wizard's step 1, then a guest logon from the keyboard; the main window is up.
+    ui::TFormMain* LogOnAsGuest(const QString& name) {
+        ui::TFormLogon& wizard = program->Wizard();
+        if (!QTest::qWaitForWindowActive(&wizard, kStartTimeout)) return nullptr;
+        if (!QTest::qWaitFor([&] { return wizard.findChild<QWidget*>("tsStep1") != nullptr; }, kStartTimeout))
+            return nullptr;
+        auto* userName = wizard.findChild<QComboBox*>("cbUserName");
+        auto* guestButton = wizard.findChild<QWidget*>("btGuestLogin");
+        if (!QTest::qWaitFor([&] { return userName && guestButton && wizard.Settled() && guestButton->isEnabled() &&
+                                          guestButton->isVisible(); },
+                             kStartTimeout))
+            return nullptr;
+        QWidget* nameInput = userName->lineEdit() ? static_cast<QWidget*>(userName->lineEdit()) : userName;
+        QTest::keyClick(nameInput, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(nameInput, name);
+        QTest::keyClick(&wizard, Qt::Key_F, Qt::AltModifier);
+        if (!QTest::qWaitFor([&] { return wizard.MainForm() && wizard.MainForm()->isVisible(); }, kStartTimeout))
+            return nullptr;
+        return wizard.MainForm();
+    }
+
     std::filesystem::path folder;
     std::string listUrl;
     std::unique_ptr<TChildProcess> server;
@@ -112,6 +134,8 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ui::TFormLogon& wizard = program->Wizard();
     TKepClient& engine = program->Engine();
+    // A service that goes away for good: no five minutes of tries before the wizard.
+    program->Profile().AutoReconnect = false;
 
     // The wizard finds the servers and offers step 1 (built at its first activation).
     ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard, kStartTimeout));
@@ -238,9 +262,41 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor(disconnectedShown, 20000)) << Log();
-    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.MainForm(); }, 5000)) << "the session's window is freed";
     EXPECT_EQ(server->Wait(10s), std::optional<int>(0));
     EXPECT_TRUE(prompts->Texts("error").isEmpty()) << Log();
+}
+
+// A logged-on program with its sound going ends on an end signal as on Quit: status 0 from
+// the event loop, logged out, what the player changed saved, the guard free for a new start.
+TEST_F(DesktopEndToEnd, AnEndSignalWhileLoggedOnEndsTheProgramLikeQuit) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ui::TFormMain* main = LogOnAsGuest("Signalled");
+        ASSERT_NE(main, nullptr) << Log();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program->Engine().RoomCount() > 0; }, kStartTimeout));
+        program->Profile().MusicVolume = 77;  // changed in this run
+        QElapsedTimer took;
+        QTimer::singleShot(0, [&] {
+            took.start();
+            ::kill(::getpid(), signal);
+        });
+        QTimer::singleShot(20000, [] { QApplication::exit(99); });  // only for a hang
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_LT(took.elapsed(), 2000);
+        EXPECT_FALSE(program->Engine().IsConnected());
+        EXPECT_EQ(program->Wizard().MainForm(), nullptr);
+        program.reset();
+        std::ifstream file(folder / "data" / "Kep" / "kep.ini");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("music_volume=77"), std::string::npos) << text;
+    }
+    // The guard was let go: a new start is not refused.
+    app::TProgram again(app::TAppOptions{}, std::make_unique<TScriptedPrompts>(),
+                        QStringLiteral("zumvo-e2e-%1").arg(::getpid()));
+    EXPECT_TRUE(again.Start());
 }
 
 TEST_F(DesktopEndToEnd, AnUnreadableSettingsFileIsReportedAndNothingIsWrittenOverIt) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 
 namespace kep::test {
 namespace {
@@ -208,6 +210,23 @@ TEST_F(TerminalClient, ARefusedLogonIsToldOnceAndNothingFollows) {
     }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].starts_with("ERROR Could not log on: ")) << errors[0];
+}
+
+// On a terminal, with the line editor's own signal handling, an end signal still ends the
+// client like :quit, with status 0 and kep.ini written.
+TEST_F(TerminalClient, AnEndSignalEndsTheEditingClientLikeQuit) {
+    StartServer();
+    const auto settings = folder / "data" / "Kep" / "kep.ini";
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        StartTerminal("edited");
+        See("Lobby> ");
+        std::filesystem::remove(settings);
+        ::kill(tty->Pid(), signal);
+        EXPECT_EQ(tty->Wait(2s), std::optional<int>(0));
+        EXPECT_TRUE(std::filesystem::exists(settings));
+        tty.reset();
+    }
 }
 
 } // namespace

@@ -201,6 +201,7 @@ TEST_F(ProfileFiles, FirstStartWritesTheDefaultFileByteForByteAndRunsWithIt) {
     EXPECT_FALSE(p.MeItalic);
     EXPECT_FALSE(p.AutoHeightGameArea);
     EXPECT_TRUE(p.AutoJumpCaret);
+    EXPECT_TRUE(p.AutoReconnect);  // not in the default file: on unless turned off
     EXPECT_EQ(p.AwayColor, 8388608u);
     EXPECT_EQ(p.JoinLeaveColor, 8421504u);
     EXPECT_EQ(p.PrivateToColor, 0xFF8080u);

@@ -77,9 +77,16 @@ void TTestPeer::Run() {
         ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
         if (n <= 0) {
             // The client went away: wait for the next one.
-            std::lock_guard<std::mutex> g(FSendLock);
-            ::close(client);
-            FClient.store(-1);
+            {
+                std::lock_guard<std::mutex> g(FSendLock);
+                ::close(client);
+                FClient.store(-1);
+            }
+            {
+                std::lock_guard<std::mutex> g(FLock);
+                ++FClosedByClient;
+            }
+            FChanged.notify_all();
             continue;
         }
         buffer.Append({chunk, static_cast<std::size_t>(n)});
@@ -99,6 +106,11 @@ void TTestPeer::Run() {
         }
         buffer.CompactIfDrained();
     }
+}
+
+bool TTestPeer::WaitForClientClosed(int n, int timeoutMs) {
+    std::unique_lock<std::mutex> g(FLock);
+    return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs), [this, n] { return FClosedByClient >= n; });
 }
 
 bool TTestPeer::WaitForClient(int timeoutMs) {

@@ -29,6 +29,8 @@ public:
     bool WaitForClient(int timeoutMs = 5000);
     // Waits until the n-th connection (counting from 1) has been accepted.
     bool WaitForConnection(int n, int timeoutMs = 5000);
+    // Waits until the client has closed n connections (counting from 1).
+    bool WaitForClientClosed(int n, int timeoutMs = 5000);
     // Waits until at least n commands have arrived.
     bool WaitForCommands(std::size_t n, int timeoutMs = 5000);
     std::vector<TReceived> Commands() const;
@@ -51,6 +53,7 @@ private:
     uint16_t FPort = 0;
     std::atomic<int> FClient{-1};
     int FAccepted = 0;  // under FLock
+    int FClosedByClient = 0;  // under FLock
     std::atomic<bool> FStop{false};
     std::atomic<bool> FAutoConfirm{false};
     std::atomic<bool> FResetRequested{false};

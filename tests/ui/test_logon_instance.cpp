@@ -200,5 +200,35 @@ TEST_F(Instance, TheRealProgramRunsOnceAndAKilledCopyBlocksNothing) {
     third.Wait(10s);
 }
 
+// An end signal is Quit: the real program ends at once with status 0, its settings saved and
+// its guard free for the next copy, whatever signal of the three it was.
+TEST_F(Instance, TheRealProgramEndsLikeQuitOnEachEndSignal) {
+    const std::map<std::string, std::string> env = {
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"SDL_AUDIODRIVER", "dummy"},
+        {"XDG_RUNTIME_DIR", run.string()},
+        {"XDG_CONFIG_HOME", (folder / "config").string()},
+        {"XDG_DATA_HOME", (folder / "data").string()},
+        {"ZUMVO_REPORT_FIRST_PAINT", "1"},
+    };
+    const std::vector<std::string> args = {"--server-list", "http://127.0.0.1:1/hostsa.txt"};
+    const std::filesystem::path settings = folder / "data" / "Kep" / "kep.ini";
+    using namespace std::chrono_literals;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TChildProcess program(ZUMVO_APP, args, env);
+        ASSERT_TRUE(program.WaitFor("first paint", 20s));
+        std::filesystem::remove(settings);  // written at start; the end must write it again
+        program.Signal(signal);
+        EXPECT_EQ(program.Wait(2s), std::optional<int>(0));
+        EXPECT_TRUE(std::filesystem::exists(settings));
+    }
+    // None of them left the guard taken.
+    TChildProcess next(ZUMVO_APP, args, env);
+    EXPECT_TRUE(next.WaitFor("first paint", 20s));
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.Wait(10s), std::optional<int>(0));
+}
+
 } // namespace
 } // namespace kep::test

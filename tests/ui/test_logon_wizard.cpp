@@ -251,13 +251,14 @@ TEST_F(Wizard, CancelDuringALogonEndsItWithUserCancel) {
 }
 
 TEST_F(Wizard, ALostConnectionBringsTheWizardBackHeadedDisconnected) {
+    profile->AutoReconnect = false;  // the window would wait and try again
     Open();
     Click("btLogin");
     ASSERT_NE(wizard->MainForm(), nullptr);
     ASSERT_TRUE(engine->IsConnected());
     peer.CloseGracefully();
     // The main window sees the lost connection on its own and hands back to the wizard.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return wizard->LogonShowing() && !wizard->MainForm()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return wizard->LogonShowing() && !wizard->MainForm(); }, 5000));
     EXPECT_FALSE(engine->IsConnected());
     EXPECT_TRUE(wizard->isVisible());
     EXPECT_TRUE(wizard->LogonShowing());
@@ -267,12 +268,6 @@ TEST_F(Wizard, ALostConnectionBringsTheWizardBackHeadedDisconnected) {
     EXPECT_EQ(SubHeading(1), "Enter login information");
     EXPECT_EQ(web.RequestCount("/hostsa.txt"), 2u);  // retrieval ran again
     Shot(*wizard, "logon_step1_disconnected");
-
-    // Logging on again reuses the main window.
-    ui::TFormMain* main = wizard->MainForm();
-    Click("btLogin");
-    EXPECT_EQ(wizard->MainForm(), main);
-    EXPECT_TRUE(main->isVisible());
 }
 
 TEST_F(Wizard, NeverGrowsBeyondItsDesignSize) {

@@ -2,6 +2,7 @@
 // member line, the settings dialog whose OK applies what it stored, My info asking for the
 // own profile; and the keyboard's way to the captions grid.
 #include "MainFixture.h"
+#include "WriteCounter.h"
 
 #include "protocol/uKepRecords.h"
 #include "ui/chat/uChatPane.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -69,6 +72,36 @@ TEST_F(MainFixture, SettingsAppliesWhatItStoredOnOkOnly) {
         EXPECT_EQ(profile->ShowConnectedTime, ok);
         EXPECT_EQ(label->isVisible(), ok);
         EXPECT_EQ(f.findChild<QDialog*>("FormSettings"), nullptr);
+    }
+}
+
+// What OK confirms is in kep.ini at once, in one write, and only when something changed:
+// a program killed right after loses nothing of it.
+TEST_F(MainFixture, SettingsConfirmedWithOkAreInTheFileAtOnce) {
+    LogOn();
+    profile->Save("kep.ini", false);
+    auto& f = Open();
+    f.tmIfaceTimer();
+    const std::filesystem::path store = profile->StoreFolder;
+    struct TCase {
+        const char* Name;
+        bool Change, Ok;
+        int Writes;
+        const char* Expected;  // the line kep.ini holds afterwards
+    };
+    for (const TCase& c : {TCase{"cancelled", true, false, 0, "always_on_top=0"},
+                           TCase{"confirmed", true, true, 1, "always_on_top=1"},
+                           TCase{"nothing changed", false, true, 0, "always_on_top=1"}}) {
+        SCOPED_TRACE(c.Name);
+        TWriteCounter writes(store, "kep.ini");
+        AnswerDialog(f, "FormSettings", [&](QDialog& d) {
+            if (c.Change) d.findChild<QCheckBox*>("cbAlwaysOnTop")->setChecked(true);
+        }, c.Ok);
+        Child<ui::TImageButton>("btSettings")->click();
+        EXPECT_EQ(writes.Count(), c.Writes);
+        std::ifstream file(store / "kep.ini");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.Expected), std::string::npos) << text;
     }
 }
 

@@ -78,15 +78,19 @@ TEST_F(MainFixture, ConnectionLabelCountsFromTheConnectTime) {
 TEST_F(MainFixture, LostConnectionBringsTheWizardBackAndFreezesTheTime) {
     LogOn();
     engine->StartNetwork();
-    auto& f = Open();
+    Open();
     const TDateTime at = engine->ConnectedAt();
     clock.Set(at + SecondsSpan(605));
     peer.CloseGracefully();
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.Shown == 1; }, 5000));
     EXPECT_EQ(wizard.Closed, 0);
-    EXPECT_FALSE(f.isVisible());
+    // The window of the session is freed once its close is over, and holds no event.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000));
+    // Whatever handled an event before the window is back (the fixture's recorder).
     EXPECT_FALSE(engine->OnDisconnected);
-    EXPECT_FALSE(engine->OnChatMessage);
+    EXPECT_EQ(engine->OnChatMessage.SubscriberCount(), 0u);
+    EXPECT_TRUE(engine->OnChatMessage);
+    EXPECT_EQ(engine->OnWork.SubscriberCount(), 0u);
 }
 
 TEST_F(MainFixture, DisconnectedLabelShowsTheTimeOfTheLoss) {
@@ -279,11 +283,11 @@ TEST_F(MainFixture, ExitPlaysTheClosingSoundAndEndsTheProgram) {
 
 TEST_F(MainFixture, ByeClosesLikeExit) {
     LogOn();
-    auto& f = Open();
+    Open();
     ASSERT_TRUE(engine->OnBye);
     engine->OnBye(engine.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.Closed == 1; }, 2000));
-    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 2000)) << "the window goes after its close";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/uRegistry.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QSplitter>
 #include <QTest>
 #include <QStackedWidget>
@@ -39,6 +40,21 @@ TEST_F(MainFixture, PlacementSurvivesARestart) {
     auto& again = Open();
     EXPECT_EQ(again.size(), QSize(1000, 700));
     EXPECT_EQ(Child<QStackedWidget>("pcDesignTabs")->height(), 300);
+}
+
+// Kept when the window closes, not only when it is freed: a program killed afterwards (the
+// window of a session that went back to the wizard) keeps it.
+TEST_F(MainFixture, PlacementIsWrittenWhenTheWindowCloses) {
+    LogOn();
+    auto& f = Open();
+    f.resize(1010, 710);
+    f.findChild<QAction*>("aBack")->trigger();  // in no room: closes at once
+    ASSERT_EQ(wizard.Shown, 1);
+    ASSERT_FALSE(form.isNull()) << "still there until the event loop frees it";
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Kep\\FormMain"));
+    EXPECT_EQ(reg.ReadInteger("bFormSize.Width"), 1010);
+    EXPECT_EQ(reg.ReadInteger("bFormSize.Height"), 710);
 }
 
 TEST_F(MainFixture, AStoredSizeOf32OrLessIsNotApplied) {

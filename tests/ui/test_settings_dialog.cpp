@@ -186,6 +186,7 @@ TEST_F(SettingsDialog, KepIniAfterOkHoldsWhatTheDialogShowedAndCancelLeavesIt) {
         EXPECT_TRUE(Find<QCheckBox>(form, "cbAttentionName")->isChecked());
         Find<QCheckBox>(form, "cbAttentionName")->setChecked(false);
         Find<QCheckBox>(form, "cbAttentionVoting")->setChecked(false);
+        Find<QCheckBox>(form, "cbAutoReconnect")->setChecked(false);
         Find<QCheckBox>(form, "cbFontMeItalic")->setChecked(false);
         Find<QSlider>(form, "slSfx")->setValue(64);
         QTest::mouseClick(Find<QPushButton>(form, "btMuteMusic"), Qt::LeftButton);
@@ -224,6 +225,7 @@ TEST_F(SettingsDialog, KepIniAfterOkHoldsWhatTheDialogShowedAndCancelLeavesIt) {
     EXPECT_FALSE(again.AttentionOwnName);
     EXPECT_TRUE(again.AttentionNewPicture);
     EXPECT_FALSE(again.AttentionVoting);
+    EXPECT_FALSE(again.AutoReconnect);
     EXPECT_FALSE(again.MeItalic);
     EXPECT_EQ(again.SoundVolume, 64);
     EXPECT_TRUE(again.MuteMusic);

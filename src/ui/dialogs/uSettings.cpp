@@ -92,6 +92,10 @@ QWidget* TFormSettings::BuildButtons() {
 
 void TFormSettings::aCancelExecute() {
     Guard([this] { FContext.Profile.ApplyVolumes(FContext.Sounds); });
+    // Music the preview started for muted settings is not left playing unheard.
+    if (FPreviewStartedMusic && FContext.Profile.MusicVolumeFactor() <= 0)
+        GuardSound([this] { FContext.Sounds.StopMusic(); });
+    FPreviewStartedMusic = false;
     done(Rejected);
 }
 
@@ -134,6 +138,7 @@ void TFormSettings::LoadFromProfile() {
     cbAttentionName->setChecked(p.AttentionOwnName);
     cbAttentionPicture->setChecked(p.AttentionNewPicture);
     cbAttentionVoting->setChecked(p.AttentionVoting);
+    cbAutoReconnect->setChecked(p.AutoReconnect);
     cbFontMeItalic->setChecked(p.MeItalic);
 
     slMusic->setValue(p.MusicVolume);
@@ -176,6 +181,7 @@ void TFormSettings::StoreToProfile() {
     p.AttentionOwnName = cbAttentionName->isChecked();
     p.AttentionNewPicture = cbAttentionPicture->isChecked();
     p.AttentionVoting = cbAttentionVoting->isChecked();
+    p.AutoReconnect = cbAutoReconnect->isChecked();
 
     p.MusicVolume = slMusic->value();
     p.SoundVolume = slSfx->value();

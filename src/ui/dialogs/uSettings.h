@@ -73,6 +73,9 @@ private:
     void MusicRule();
     void EffectsRule();
     void MuteAllRule();
+    // A change the player made to the music's volume or mutes: heard at once, so music
+    // that was muted starts playing (and stops again on Cancel).
+    void PreviewMusic();
 
     void TreeRules();
     void PlaylistRules();
@@ -104,7 +107,7 @@ private:
     QCheckBox* cbFontMeItalic = nullptr;
 
     QCheckBox *cbHideTaskbar = nullptr, *cbAlwaysOnTop = nullptr, *cbAutoheight = nullptr,
-              *cbAutoJump = nullptr, *cbIncludeTimeBeforeName = nullptr,
+              *cbAutoJump = nullptr, *cbAutoReconnect = nullptr, *cbIncludeTimeBeforeName = nullptr,
               *cbShowConnectedTime = nullptr, *cbShowSendButton = nullptr, *cbKeepChatLogs = nullptr;
     QCheckBox *cbAttentionPrivate = nullptr, *cbAttentionName = nullptr, *cbAttentionPicture = nullptr,
               *cbAttentionVoting = nullptr;
@@ -128,6 +131,7 @@ private:
     QAction *aDeleteTrack = nullptr, *aClearPlaylist = nullptr, *aDefaultPlaylist = nullptr;
 
     QPushButton *btOK = nullptr, *btCancel = nullptr;
+    bool FPreviewStartedMusic = false;
 };
 
 } // namespace kep::ui

@@ -46,6 +46,8 @@ QWidget* TFormSettings::BuildInterfacePage() {
     cbKeepChatLogs->setToolTip(Qt::convertFromPlainText(
         "Every room's and private conversation's lines are appended to files in " +
         QString::fromStdString(TKepChatLog::DefaultFolder())));
+    cbAutoReconnect = check("cbAutoReconnect", "Reconnect automatically");
+    cbAutoReconnect->setToolTip("When the connection is lost, log on again and go back to the room");
     outer->addWidget(gbMisc);
 
     // While the window is behind others or minimised: its taskbar hint and a notification.

@@ -92,12 +92,27 @@ QWidget* TFormSettings::BuildVolumes() {
     grid->addWidget(btMuteAll, 0, 3, 2, 1);
     grid->setColumnStretch(1, 1);
 
-    connect(slMusic, &QSlider::valueChanged, this, [this] { Guard([this] { MusicRule(); }); });
-    connect(btMuteMusic, &QPushButton::clicked, this, [this] { Guard([this] { MusicRule(); }); });
+    connect(slMusic, &QSlider::valueChanged, this, [this] {
+        Guard([this] {
+            MusicRule();
+            if (isVisible()) PreviewMusic();  // not while the settings are loaded
+        });
+    });
+    connect(btMuteMusic, &QPushButton::clicked, this, [this] {
+        Guard([this] {
+            MusicRule();
+            PreviewMusic();
+        });
+    });
     connect(slSfx, &QSlider::valueChanged, this, [this] { Guard([this] { EffectsRule(); }); });
     connect(btMuteSound, &QPushButton::clicked, this,
             [this] { Guard([this] { EffectsRule(); }); });
-    connect(btMuteAll, &QPushButton::clicked, this, [this] { Guard([this] { MuteAllRule(); }); });
+    connect(btMuteAll, &QPushButton::clicked, this, [this] {
+        Guard([this] {
+            MuteAllRule();
+            PreviewMusic();
+        });
+    });
     return area;
 }
 
@@ -108,6 +123,17 @@ void TFormSettings::MusicRule() {
     slMusic->setEnabled(open);
     const bool muted = btMuteMusic->isChecked() || !btMuteMusic->isEnabledTo(this);
     FContext.Sounds.SetMusicVolume(muted ? 0.0f : static_cast<float>(slMusic->value()) / kVolumeMax);
+}
+
+void TFormSettings::PreviewMusic() {
+    const bool open = !btMuteMusic->isChecked() && !btMuteAll->isChecked();
+    if (!open || slMusic->value() == 0) return;
+    TSounds& sounds = FContext.Sounds;
+    GuardSound([&] {
+        if (sounds.IsMusicPlaying()) return;
+        sounds.StartPlaylist();
+        FPreviewStartedMusic = sounds.IsMusicPlaying();
+    });
 }
 
 void TFormSettings::EffectsRule() {

@@ -62,11 +62,6 @@ TFormUserInfo::TFormUserInfo(TUiContext& context, QWidget* parent)
     setModal(true);
     AskPassword = ShowPasswordPrompt;
 
-    // Remembered now, put back when the dialog goes.
-    FOldWork = FContext.Engine.OnWork;
-    FOldHttpWorkBegin = FContext.Engine.OnHttpWorkBegin;
-    FOldHttpWorkEnd = FContext.Engine.OnHttpWorkEnd;
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 12);
     layout->setSpacing(10);
@@ -95,9 +90,6 @@ TFormUserInfo::TFormUserInfo(TUiContext& context, QWidget* parent)
 TFormUserInfo::~TFormUserInfo() {
     tmIface.stop();
     RestoreProfileUpdated();
-    FContext.Engine.OnWork = FOldWork;
-    FContext.Engine.OnHttpWorkBegin = FOldHttpWorkBegin;
-    FContext.Engine.OnHttpWorkEnd = FOldHttpWorkEnd;
     if (FPhotoDownload) {
         GuardQuiet([this] { FContext.Engine.ReleaseHttpDownload(FPhotoDownload); });
         FPhotoDownload = nullptr;
@@ -105,10 +97,7 @@ TFormUserInfo::~TFormUserInfo() {
 }
 
 void TFormUserInfo::RestoreProfileUpdated() {
-    if (!FBorrowedProfileUpdated) return;
-    FContext.Engine.OnProfileUpdated = FOldProfileUpdated;
-    FOldProfileUpdated = nullptr;
-    FBorrowedProfileUpdated = false;
+    FProfileUpdatedHold.Reset();
 }
 
 QWidget* TFormUserInfo::BuildPhoto() {

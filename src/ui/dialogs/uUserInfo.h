@@ -101,10 +101,8 @@ private:
     bool FUploadEnded = false;    // the upload's work-end event came
     std::optional<TDateTime> FCloseAt;  // closing with OK, on the clock
 
-    bool FBorrowedProfileUpdated = false;
-    TKepClient::TEvent FOldProfileUpdated;
-    std::function<void(TKepClient*, int, int64_t)> FOldWork, FOldHttpWorkBegin;
-    std::function<void(TKepClient*, int)> FOldHttpWorkEnd;
+    // Borrowed engine events, put back as each hold goes.
+    TKepSubscription FProfileUpdatedHold;
 
     QLineEdit *eUserName = nullptr, *eFullName = nullptr, *eContactInfo = nullptr;
     QPlainTextEdit* eAbout = nullptr;

@@ -67,13 +67,10 @@ void TFormUserInfo::aSubmitExecute() {
     s.TimeBias = FContext.Engine.LocalTimeBias();
     FNewPassword = s.NewPassword;
 
-    if (!FBorrowedProfileUpdated) {
-        FOldProfileUpdated = FContext.Engine.OnProfileUpdated;
-        FBorrowedProfileUpdated = true;
-    }
-    FContext.Engine.OnProfileUpdated = [this](TKepClient*) {
-        Guard([this] { ProfileSubmitted(); });
-    };
+    if (!FProfileUpdatedHold.Active())
+        FProfileUpdatedHold = FContext.Engine.OnProfileUpdated.Subscribe([this](TKepClient*) {
+            Guard([this] { ProfileSubmitted(); });
+        });
     FSubmitting = true;
     FContext.Engine.SubmitProfile(s);
     btOK->setEnabled(false);
@@ -95,9 +92,12 @@ void TFormUserInfo::ProfileSubmitted() {
     pbSubmit->setRange(0, 100);
     pbSubmit->setValue(0);
     TKepClient& engine = FContext.Engine;
-    engine.OnWork = [this](TKepClient*, int, int64_t count) { UploadProgress(count); };
-    engine.OnHttpWorkBegin = [this](TKepClient*, int, int64_t expected) { UploadStarted(expected); };
-    engine.OnHttpWorkEnd = [this](TKepClient*, int) { UploadFinished(); };
+    // The work events are ours only during the upload.
+    TKepSubscriptions uploadEvents;
+    uploadEvents += engine.OnWork.Subscribe([this](TKepClient*, int, int64_t count) { UploadProgress(count); });
+    uploadEvents += engine.OnHttpWorkBegin.Subscribe(
+        [this](TKepClient*, int, int64_t expected) { UploadStarted(expected); });
+    uploadEvents += engine.OnHttpWorkEnd.Subscribe([this](TKepClient*, int) { UploadFinished(); });
 
     const std::string password =
         !FNewPassword.empty() ? FNewPassword : FTypedPassword.toStdString();
@@ -112,10 +112,7 @@ void TFormUserInfo::ProfileSubmitted() {
         failure = e.what();
     }
     FUploading = false;
-    // The work events are ours only during the upload.
-    engine.OnWork = FOldWork;
-    engine.OnHttpWorkBegin = FOldHttpWorkBegin;
-    engine.OnHttpWorkEnd = FOldHttpWorkEnd;
+    uploadEvents.Clear();
     if (!failure.empty() || !FUploadEnded) {
         // The profile went through, the photo did not: keep it for another try.
         EndProgress();

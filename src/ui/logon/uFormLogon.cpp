@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -71,6 +72,10 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     FSingleInstance->OnRaiseRequest = [this] { RaisePriorInstance(); };
     FTerminated = FSingleInstance->Check() && FSingleInstance->Terminate;
 
+    // Whatever waits (a retrieval, a logon) keeps this window painting, whichever window
+    // borrowed the event in between.
+    FWorkHold = FContext.Engine.OnWork.Subscribe([](TKepClient*, int, int64_t) { ProcessMessages(); });
+
     FStyle = new TLogonStyle(SkinColors(FContext.Profile), this);
     FStyle->Apply(this);
     BuildActions();
@@ -119,7 +124,6 @@ void TFormLogon::FormActivate() {
     BuildLaterSteps();
     // After the first paint: decoding the icon in all its sizes is not needed to show it.
     setWindowIcon(FContext.Look.AppIcon());
-    FContext.Engine.OnWork = [](TKepClient*, int, int64_t) { ProcessMessages(); };
     Guard([this] { ShowWizard(); });
 }
 
@@ -127,7 +131,7 @@ void TFormLogon::FormDestroy() {
     FDestroying = true;
     FLogonShowing = false;
     if (FAnimation) FAnimation->Stop();
-    delete FMainForm;
+    delete FMainForm.data();
     FMainForm = nullptr;
     delete FSingleInstance;  // a later copy asks the first one to come forward here
     FSingleInstance = nullptr;
@@ -180,6 +184,28 @@ bool TFormLogon::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+void TFormLogon::QuitProgram() {
+    if (FQuitting) return;
+    FQuitting = true;
+    // A dialog's own loop must end before the window under it closes: the quit follows
+    // once the handler that cancelled them has returned.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+    QTimer::singleShot(0, this, [this] {
+        TKepClient& engine = FContext.Engine;
+        if (FMainForm && FMainForm->isVisible()) {
+            GuardQuiet([&] {
+                if (engine.IsConnected() && engine.LoggedOn()) engine.Logout();
+            });
+            FMainForm->aExitExecute();
+        } else {
+            aExitExecute();
+        }
+    });
+}
+
+TFormMain* TFormLogon::MainForm() const { return FMainForm.data(); }
 
 QAction* TFormLogon::Action(const QString& name) const {
     const auto it = FActions.find(name);

@@ -7,10 +7,12 @@
 // Its long steps (server retrieval, connect, logon) block on the GUI thread and keep the
 // window alive through the engine's OnWork, which lets pending events run; so a user's
 // click (Cancel, Exit) can arrive in the middle of them.
+#include "engine/uKepEvent.h"
 #include "ui/main/uWizardHost.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -59,6 +61,11 @@ public:
     void ShowWizard() override;
     void HideWizard() override;
     void CloseWizard() override;
+    TLogonIdentity LastLogon() const override { return FLastLogon; }
+
+    // Ends the program as Quit does, from wherever it stands (a signal asks): open dialogs
+    // are cancelled, a logged-on player is logged out, then the window that is up quits.
+    void QuitProgram();
 
     // Another copy runs (or the guard could not tell): the program ends without a window.
     bool Terminated() const { return FTerminated; }
@@ -76,7 +83,8 @@ public:
     // main window, whichever is up, then its last active pop-up.
     void RaisePriorInstance();
 
-    TFormMain* MainForm() const { return FMainForm; }
+    // The window of the session now, or null.
+    TFormMain* MainForm() const;
     TOneInstance* SingleInstance() const { return FSingleInstance; }
     TUpdateAnimation* Animation() const { return FAnimation; }  // null until ShowNeedUpdate
     QAction* Action(const QString& name) const;
@@ -144,9 +152,14 @@ private:
     bool FActionsSuspended = false;
     bool FDestroying = false;
     bool FBusy = false;
+    bool FQuitting = false;
     TOneInstance* FSingleInstance = nullptr;  // a child
     TSound* FExitSound = nullptr;
-    TFormMain* FMainForm = nullptr;  // a top-level window of its own, freed here
+    // The window of the session: a top-level window of its own, made at each logon and
+    // freeing itself when its close is over (freed here when the program ends first).
+    QPointer<TFormMain> FMainForm;
+    TKepSubscription FWorkHold;
+    TLogonIdentity FLastLogon;
     int FHostTag = 0;
 
     std::map<QString, QAction*> FActions;  // alLogon, by name

@@ -116,6 +116,7 @@ void TFormLogon::aGuestLoginExecute() {
 void TFormLogon::RunLogon(const QString& progress, uint8_t accountKind, const QString& success) {
     ShowLogonProgress(progress);
     FBusy = true;
+    FLastLogon = TLogonIdentity();
     const struct TIdle {
         bool& Busy;
         ~TIdle() { Busy = false; }
@@ -132,6 +133,7 @@ void TFormLogon::RunLogon(const QString& progress, uint8_t accountKind, const QS
         btBack->setEnabled(true);
         return;
     }
+    FLastLogon = TLogonIdentity{true, TrimBlanks(S(cbUserName->currentText())), S(ePassword->text()), accountKind};
     LogonDone(success, Q(FContext.Engine.StaffMessage()));
 }
 
@@ -166,7 +168,14 @@ void TFormLogon::LogonDone(const QString& info, const QString& staffMessage) {
 void TFormLogon::aNextExecute() {
     SaveLoginFields();
     SaveProxyFields();
-    if (!FMainForm) FMainForm = new TFormMain(FContext, *this, nullptr);
+    // The fields of a logon that worked are kept at once.
+    GuardQuiet([this] {
+        FContext.Profile.Save(kSettingsFileName, false);
+        FContext.Engine.SaveProxySettings();
+    });
+    // Nothing of an earlier session comes along: its window, if still there, goes first.
+    delete FMainForm.data();
+    FMainForm = new TFormMain(FContext, *this, nullptr);
     FLogonShowing = false;
     hide();
     FMainForm->show();

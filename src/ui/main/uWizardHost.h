@@ -1,6 +1,18 @@
 #pragma once
 // What the main window asks of the logon wizard that created it.
+#include <cstdint>
+#include <string>
+
 namespace kep::ui {
+
+// The logon that opened the window, for a reconnect: kept in memory only (the password is
+// the one typed in this run, written nowhere unless the player had it remembered).
+struct TLogonIdentity {
+    bool Valid = false;
+    std::string UserName;
+    std::string Password;
+    uint8_t AccountKind = 0;
+};
 
 class TWizardHost {
 public:
@@ -12,6 +24,8 @@ public:
     virtual void HideWizard() = 0;
     // Closes the wizard, which ends the program.
     virtual void CloseWizard() = 0;
+    // The last logon that worked; none by default.
+    virtual TLogonIdentity LastLogon() const { return {}; }
 };
 
 } // namespace kep::ui

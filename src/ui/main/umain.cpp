@@ -46,6 +46,7 @@ TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
 
     CreateTitleArea();
     CreateFrame();
+    CreateReconnectPage();
     CreateCaptionsTitle();
     CreateActions();
     CreateEdgeGrips();
@@ -105,6 +106,9 @@ void TFormMain::FormCreate() {
     });
 
     StartSound();
+    // The first tick, after showing, applies the settings (once: a restore from the task
+    // bar is a show too, and must not restart the music).
+    FSettingsPending = true;
     FBusy = false;
     tmIface.start();
 }
@@ -121,7 +125,12 @@ void TFormMain::StartSound() {
     });
 }
 
-TFormMain::~TFormMain() { FormDestroy(); }
+TFormMain::~TFormMain() {
+    // Freed before the deletion its close asked for: that one must not come on top (the
+    // wait for the closing sound lets events run).
+    QCoreApplication::removePostedEvents(this, QEvent::DeferredDelete);
+    FormDestroy();
+}
 
 void TFormMain::ShowRoomView(const TKepClientRoom* room) {
     SetCaptionsTitleVisible(false);
@@ -138,7 +147,8 @@ void TFormMain::ShowRoomView(const TKepClientRoom* room) {
     btNext->setEnabled(lobby);
     btRefresh->setEnabled(lobby);
     FUsers->FillUsersList();
-    FChat->ReloadChat();
+    // After a reconnect the lines from before the loss stay.
+    if (!std::exchange(FKeepChat, false)) FChat->ReloadChat();
     FRoom->ResetPicture();
 }
 

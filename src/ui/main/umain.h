@@ -2,8 +2,10 @@
 // TFormMain, the window a player lives in after logging on: the frame of the lobby, room,
 // chat and users views, with the skin, the stored placement, the engine's events, the
 // 40 ms interface timer and the navigation.
+#include "engine/uKepEvent.h"
 #include "platform/uDateTime.h"
 #include "ui/main/uFrameServices.h"
+#include "engine/uKepReconnect.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
 
@@ -20,6 +22,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QToolButton;
@@ -115,6 +118,11 @@ public:
     // One tick of tmIface (the timer calls it; tests may too).
     void tmIfaceTimer();
 
+    // A lost connection being tried again (umain_reconnect.cpp).
+    bool Reconnecting() const { return FReconnect.Active(); }
+    const TKepReconnect& ReconnectSchedule() const { return FReconnect; }
+    void CancelReconnect();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -176,6 +184,17 @@ private:
     // The controls that carry the focus frame (chat input, rooms list, caption entry).
     std::array<QWidget*, 3> FramedControls() const;
 
+    // Reconnect (umain_reconnect.cpp).
+    void CreateReconnectPage();
+    bool ReconnectWanted() const;
+    void BeginReconnect(int32_t roomId);
+    void StepReconnect();
+    void TryReconnect();
+    void ReconnectSucceeded();
+    void HandBackAfterLoss();
+    void ShowReconnectCountdown();
+    void SayInChat(const std::string& text);
+
     // Placement (umain_placement.cpp).
     void RestorePlacement();
     void SavePlacement();
@@ -191,7 +210,6 @@ private:
     bool FReturnToLogon = false;
     bool FBusy = true;
     bool FSettingsPending = false;
-    bool FSubscribed = false;
     bool FClosed = false;
     int FLastHeight = 0;
     int FRestoredPageHeight = 0;  // applied once the work area has its size
@@ -200,7 +218,19 @@ private:
     TKepGetHttpThread* FPhotoDownload = nullptr;
     TSound* FClosingSound = nullptr;
     QPointer<TFormUserInfo> FFormUserInfo;
+    TKepSubscriptions FEvents;  // every engine event the window follows
     QString FConnectedText;
+    TKepReconnect FReconnect{FContext.Clock};
+    bool FReconnectTrying = false;     // inside a try (the engine's logon waits)
+    bool FReconnectCancelled = false;
+    int32_t FLostRoomId = -1;          // the game room the connection was lost in
+    int32_t FRejoinRoomId = -1;        // joined again once the rooms list is in
+    bool FKeepChat = false;            // the next room view keeps the lines shown
+    int FShownSecondsLeft = -1;
+    QWidget* tsReconnect = nullptr;
+    QLabel* lReconnect = nullptr;
+    QPushButton* btCancelReconnect = nullptr;
+    QAction* aCancelReconnect = nullptr;
     TSkinColors FColors;  // what the controls show now
 
     QTimer tmIface{this};

@@ -22,103 +22,83 @@ namespace kep::ui {
 void TFormMain::SubscribeEngine() {
     TKepClient& e = FContext.Engine;
     // Every handler runs through the guard: nothing may cross back into the engine's
-    // dispatcher and on into Qt's event loop.
-    e.OnConnected = [this](TKepClient*) { lConnected->setText("Connected"); };
-    e.OnDisconnected = [this](TKepClient*) { Guard([this] { HandleDisconnected(); }); };
-    e.OnRoomsList = [this](TKepClient*) { Guard([this] { FLobby->FillRoomsList(); }); };
-    e.OnRoomEntered = [this](TKepClient* engine, int32_t roomId, TDateTime) {
+    // dispatcher and on into Qt's event loop. The holds go with the window (or at the
+    // close), and whatever handled an event before is back then.
+    FEvents += e.OnConnected.Subscribe([this](TKepClient*) { lConnected->setText("Connected"); });
+    FEvents += e.OnDisconnected.Subscribe([this](TKepClient*) { Guard([this] { HandleDisconnected(); }); });
+    FEvents += e.OnRoomsList.Subscribe([this](TKepClient* engine) {
+        Guard([=, this] {
+            FLobby->FillRoomsList();
+            // Reconnected: back into the room the connection was lost in.
+            if (FRejoinRoomId >= 0) {
+                FKeepChat = true;
+                engine->JoinRoom(std::exchange(FRejoinRoomId, -1));
+            }
+        });
+    });
+    FEvents += e.OnRoomEntered.Subscribe([this](TKepClient* engine, int32_t roomId, TDateTime) {
         Guard([=, this] {
             ShowRoomView(engine->CurrentRoom());
             engine->RequestRoomUsers(roomId);
         });
-    };
-    e.OnRoomLeft = [this](TKepClient*, int32_t, TDateTime) {
-        Guard([this] {
+    });
+    FEvents += e.OnRoomLeft.Subscribe([this](TKepClient* engine, int32_t roomId, TDateTime) {
+        Guard([=, this] {
+            // Left because the connection went: the window waits for it with its chat.
+            if (!engine->IsConnected() && !FReconnectTrying && ReconnectWanted() && !FWizard.LogonShowing()) {
+                BeginReconnect(roomId == engine->LobbyRoom().Id() ? -1 : roomId);
+                return;
+            }
             ShowRoomView(nullptr);
             FLobby->FocusRoomsList();
         });
-    };
-    e.OnRoomUsersChanged = [this](TKepClient*, int32_t, TDateTime) {
+    });
+    FEvents += e.OnRoomUsersChanged.Subscribe([this](TKepClient*, int32_t, TDateTime) {
         Guard([this] { FUsers->FillUsersList(); });
-    };
-    e.OnRoomUsersList = [this](TKepClient* engine, int32_t roomId, TDateTime) {
+    });
+    FEvents += e.OnRoomUsersList.Subscribe([this](TKepClient* engine, int32_t roomId, TDateTime) {
         if (engine->IsCurrentRoom(roomId)) Guard([this] { FUsers->FillUsersList(); });
-    };
-    e.OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t roomId, const std::string& from,
-                             const std::string& text, TKepMessage* message) {
+    });
+    FEvents += e.OnChatMessage.Subscribe([this](TKepClient*, uint8_t kind, int32_t roomId, const std::string& from,
+                                                const std::string& text, TKepMessage* message) {
         Guard([&] {
             FChat->AddChatLine(kind, roomId, from, text, message);
             if (FAttention) FAttention->ChatLine(kind, roomId, from, text);
         });
-    };
-    e.OnRoomStateChanged = [this](TKepClient*, int32_t roomId, TDateTime) {
+    });
+    FEvents += e.OnRoomStateChanged.Subscribe([this](TKepClient*, int32_t roomId, TDateTime) {
         Guard([=, this] { FRoom->HandleRoomState(roomId); });
-    };
-    e.OnCaptionAccepted = [this](TKepClient*, int32_t, int32_t) {
+    });
+    FEvents += e.OnCaptionAccepted.Subscribe([this](TKepClient*, int32_t, int32_t) {
         Guard([this] { FRoom->CaptionAccepted(); });
-    };
-    e.OnCaptionRetracted = [this](TKepClient*, int32_t, int32_t) {
+    });
+    FEvents += e.OnCaptionRetracted.Subscribe([this](TKepClient*, int32_t, int32_t) {
         Guard([this] { FRoom->CaptionRetracted(); });
-    };
-    e.OnVoteResult = [this](TKepClient*, int32_t, int32_t, int32_t, bool accepted) {
+    });
+    FEvents += e.OnVoteResult.Subscribe([this](TKepClient*, int32_t, int32_t, int32_t, bool accepted) {
         Guard([=, this] { FRoom->VoteResult(accepted); });
-    };
-    e.OnVotingCaptions = [this](TKepClient*, int32_t, TDateTime) {
+    });
+    FEvents += e.OnVotingCaptions.Subscribe([this](TKepClient*, int32_t, TDateTime) {
         Guard([this] { FRoom->FillCaptions(true); });
-    };
-    e.OnResultCaptions = [this](TKepClient*, int32_t, TDateTime) {
+    });
+    FEvents += e.OnResultCaptions.Subscribe([this](TKepClient*, int32_t, TDateTime) {
         Guard([this] { FRoom->FillCaptions(false); });
-    };
-    e.OnRoundResult = [this](TKepClient*, int32_t, TDateTime) {
+    });
+    FEvents += e.OnRoundResult.Subscribe([this](TKepClient*, int32_t, TDateTime) {
         Guard([this] { FRoom->HandleRoundResult(); });
-    };
-    e.OnWhoisReply = [this](TKepClient*, std::span<const uint8_t> payload) { QueueProfile(payload); };
-    e.OnWork = [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); };
-    e.OnHttpWorkBegin = [](TKepClient*, int, int64_t) {};
-    e.OnHttpWorkEnd = [](TKepClient*, int) {};
+    });
+    FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, std::span<const uint8_t> payload) { QueueProfile(payload); });
+    FEvents += e.OnWork.Subscribe([](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
+    FEvents += e.OnHttpWorkBegin.Subscribe([](TKepClient*, int, int64_t) {});
+    FEvents += e.OnHttpWorkEnd.Subscribe([](TKepClient*, int) {});
     // /bye closes like Exit, once the dispatcher that raised it has returned.
-    e.OnBye = [this](TKepClient*) {
+    FEvents += e.OnBye.Subscribe([this](TKepClient*) {
         QMetaObject::invokeMethod(this, [this] { aExitExecute(); }, Qt::QueuedConnection);
-    };
-    e.OnClearChat = [this](TKepClient*) { Guard([this] { FChat->ReloadChat(); }); };
-    FSubscribed = true;
+    });
+    FEvents += e.OnClearChat.Subscribe([this](TKepClient*) { Guard([this] { FChat->ReloadChat(); }); });
 }
 
-void TFormMain::UnsubscribeEngine() {
-    if (!FSubscribed) return;
-    FSubscribed = false;
-    TKepClient& e = FContext.Engine;
-    // The handler that is running now (a lost connection) must not be destroyed under
-    // itself: the slots are emptied, their old contents freed once the event is over.
-    auto retired = std::make_shared<std::vector<std::function<void()>>>();
-    auto retire = [&](auto& slot) {
-        using T = std::decay_t<decltype(slot)>;
-        retired->push_back([held = std::make_shared<T>(std::move(slot))] {});
-        slot = nullptr;
-    };
-    retire(e.OnConnected);
-    retire(e.OnDisconnected);
-    retire(e.OnRoomsList);
-    retire(e.OnRoomEntered);
-    retire(e.OnRoomLeft);
-    retire(e.OnRoomUsersChanged);
-    retire(e.OnRoomUsersList);
-    retire(e.OnChatMessage);
-    retire(e.OnRoomStateChanged);
-    retire(e.OnCaptionAccepted);
-    retire(e.OnCaptionRetracted);
-    retire(e.OnVoteResult);
-    retire(e.OnVotingCaptions);
-    retire(e.OnResultCaptions);
-    retire(e.OnRoundResult);
-    retire(e.OnWhoisReply);
-    retire(e.OnWork);
-    retire(e.OnHttpWorkBegin);
-    retire(e.OnHttpWorkEnd);
-    retire(e.OnBye);
-    retire(e.OnClearChat);
-    QMetaObject::invokeMethod(qApp, [retired] {}, Qt::QueuedConnection);
-}
+void TFormMain::UnsubscribeEngine() { FEvents.Clear(); }
 
 void TFormMain::QueueProfile(std::span<const uint8_t> record) {
     // A private copy of the record; a short reply is padded so the dialog always reads a
@@ -137,6 +117,12 @@ std::size_t TFormMain::QueuedProfiles() const {
 void TFormMain::HandleDisconnected() {
     lConnected->setText("Disconnected");
     FConnectedText.clear();
+    // A try's own drop, or the loss that started the tries.
+    if (FReconnectTrying || FReconnect.Active()) return;
+    if (!FWizard.LogonShowing() && ReconnectWanted()) {
+        BeginReconnect(-1);
+        return;
+    }
     if (!FWizard.LogonShowing()) {
         ShowRoomView(nullptr);
         FReturnToLogon = true;
@@ -153,16 +139,35 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 void TFormMain::FormClose() {
     FClosed = true;
     tmIface.stop();
+    // A reconnect stops here; a try that waits ends at once.
+    FReconnect.End();
+    if (FReconnectTrying) GuardQuiet([this] { FContext.Engine.SetStopRequested(true); });
     FBusy = true;
+    // The placement is kept now: a program killed later does not lose it.
+    GuardQuiet([this] { SavePlacement(); });
     GuardQuiet([this] { FWizard.HideWizard(); });
     TSounds& sounds = FContext.Sounds;
-    if (!FReturnToLogon)
+    if (FReturnToLogon) {
+        // The wizard is quiet: no music, no announcement left to come.
         GuardSound([&] {
+            sounds.ClearQueue();
+            sounds.StopMusic();
+            sounds.StopAll();
+        });
+    } else {
+        GuardSound([&] {
+            sounds.ClearQueue();
             sounds.StopAll();
             ReinitSound(nullptr);
             FClosingSound = sounds.PlaySound("bling1.mp3", skEffect, -1, false);
         });
+    }
     UnsubscribeEngine();
+    // A profile that waited for this window is not shown to the next one.
+    {
+        std::lock_guard lock(FProfileLock);
+        FProfileQueue.clear();
+    }
     // Closing always completes: a failing disconnect is ignored.
     TKepClient& engine = FContext.Engine;
     GuardQuiet([&] {
@@ -172,19 +177,21 @@ void TFormMain::FormClose() {
         engine.StopNetwork();
         engine.Disconnect();
     });
+    disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
     if (FReturnToLogon) {
         FReturnToLogon = false;
         Guard([this] { FWizard.ShowWizard(); });
     } else {
         Guard([this] { FWizard.CloseWizard(); });
     }
-    disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
+    // The window of this session goes once its close is over; a new logon makes a new one.
+    deleteLater();
 }
 
 void TFormMain::FormDestroy() {
     FBusy = true;
     tmIface.stop();
-    GuardQuiet([this] { SavePlacement(); });
+    if (!FClosed) GuardQuiet([this] { SavePlacement(); });
     UnsubscribeEngine();
     {
         std::lock_guard lock(FProfileLock);

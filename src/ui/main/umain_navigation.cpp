@@ -348,8 +348,6 @@ void TFormMain::showEvent(QShowEvent* event) {
         FitPageAreaHeight(FRestoredPageHeight);
         FRestoredPageHeight = 0;
     }
-    // The first tick after showing applies the settings.
-    FSettingsPending = true;
 }
 
 void TFormMain::changeEvent(QEvent* event) {

@@ -41,6 +41,8 @@ void TFormMain::aSettingsExecute() {
     const std::string skin = FContext.Profile.Skin;
     if (dialog.exec() != QDialog::Accepted) return;
     dialog.StoreToProfile();
+    // What the player confirmed is kept at once, not only at a clean exit.
+    FContext.Profile.Save(kSettingsFileName, true);
     ApplySettings();
     if (FContext.Profile.Skin != skin) {
         // The new skin's colours, and every open window in them, without a restart.

@@ -58,6 +58,7 @@ void TFormMain::tmIfaceTimer() {
             close();
             return;  // the close sequence ran; the window goes
         }
+        StepReconnect();
         ShowNextProfile();
         UpdateConnectionLabel();
         if (FSettingsPending) {

@@ -1,0 +1,176 @@
+// A lost connection tried again from the open window: the game area says it waits, the chat
+// says when the next try comes, Cancel (or Esc) gives up; on success the player is back in
+// the room, and a refusal, a cancel or the end of the five minutes hand back to the wizard.
+#include "ui/main/umain.h"
+
+#include "engine/uKepClientEngine.h"
+#include "engine/uKepMessage.h"
+#include "protocol/uKepTopBit.h"
+#include "storage/uUserProfile.h"
+#include "ui/chat/uChatPane.h"
+#include "ui/chat/uUsersList.h"
+#include "ui/lobby/uLobbyView.h"
+#include "ui/main/uWizardHost.h"
+#include "ui/uGuard.h"
+#include "ui/widgets/uFonts.h"
+#include "ui/widgets/uImageButton.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kep::ui {
+
+void TFormMain::CreateReconnectPage() {
+    tsReconnect = new QWidget(pcDesignTabs);
+    tsReconnect->setObjectName("tsReconnect");
+    tsReconnect->setAccessibleName("Reconnecting");
+    auto* column = new QVBoxLayout(tsReconnect);
+    column->addStretch(1);
+    lReconnect = new QLabel(tsReconnect);
+    lReconnect->setObjectName("lReconnect");
+    lReconnect->setTextFormat(Qt::PlainText);
+    lReconnect->setAlignment(Qt::AlignCenter);
+    lReconnect->setFont(PixelFont("Arial", 15, true));
+    column->addWidget(lReconnect);
+    btCancelReconnect = new QPushButton("Cancel", tsReconnect);
+    btCancelReconnect->setObjectName("btCancelReconnect");
+    btCancelReconnect->setAccessibleName("Cancel reconnecting");
+    btCancelReconnect->setToolTip("Stop reconnecting and go back to the logon (Esc)");
+    column->addWidget(btCancelReconnect, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    pcDesignTabs->addWidget(tsReconnect);
+    connect(btCancelReconnect, &QPushButton::clicked, this, [this] { Guard([this] { CancelReconnect(); }); });
+
+    aCancelReconnect = new QAction("Cancel reconnecting", this);
+    aCancelReconnect->setObjectName("aCancelReconnect");
+    aCancelReconnect->setShortcut(QKeySequence(Qt::Key_Escape));
+    aCancelReconnect->setShortcutContext(Qt::WindowShortcut);
+    aCancelReconnect->setEnabled(false);  // only while reconnecting: Esc is free otherwise
+    addAction(aCancelReconnect);
+    connect(aCancelReconnect, &QAction::triggered, this, [this] { Guard([this] { CancelReconnect(); }); });
+}
+
+bool TFormMain::ReconnectWanted() const {
+    return FContext.Profile.AutoReconnect && !FClosed && !FReturnToLogon && FWizard.LastLogon().Valid;
+}
+
+void TFormMain::SayInChat(const std::string& text) {
+    FChat->AddChatLine(mkInfo, FContext.Engine.CurrentRoomId(), "KEP server", text, nullptr);
+}
+
+void TFormMain::BeginReconnect(int32_t roomId) {
+    if (FReconnect.Active()) return;
+    FReconnect.Begin();
+    FReconnectCancelled = false;
+    FLostRoomId = roomId;
+    FShownSecondsLeft = -1;
+    // The chat stays as it was; the game area says what happens.
+    SetCaptionsTitleVisible(false);
+    pcDesignTabs->setCurrentWidget(tsReconnect);
+    lLocationInfo->setText("Reconnecting");
+    btNext->setEnabled(false);
+    btRefresh->setEnabled(false);
+    FLobby->ClearRoomsList();
+    FUsers->FillUsersList();
+    aCancelReconnect->setEnabled(true);
+    ShowReconnectCountdown();
+    SayInChat("Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) + " s");
+}
+
+void TFormMain::ShowReconnectCountdown() {
+    const int left = FReconnectTrying ? 0 : FReconnect.SecondsLeft();
+    if (left == FShownSecondsLeft && !FReconnectTrying) return;
+    FShownSecondsLeft = left;
+    const QString text = FReconnectTrying ? QString("Connection lost; reconnecting...")
+                                          : QString("Connection lost; reconnecting in %1 s").arg(left);
+    lReconnect->setText(text);
+    lReconnect->setAccessibleName(text);
+}
+
+void TFormMain::StepReconnect() {
+    if (!FReconnect.Active() || FReconnectTrying) return;
+    ShowReconnectCountdown();
+    if (!FReconnect.Due()) return;
+    // The try blocks while it waits; it runs outside the tick, so the tick goes on.
+    FReconnectTrying = true;
+    QTimer::singleShot(0, this, [this] { Guard([this] { TryReconnect(); }); });
+}
+
+void TFormMain::TryReconnect() {
+    TKepClient& engine = FContext.Engine;
+    const TLogonIdentity who = FWizard.LastLogon();
+    FReconnectTrying = true;
+    ShowReconnectCountdown();
+    bool refused = false;
+    std::string failure;
+    {
+        // A refusal comes as the server's error line: shown, and remembered.
+        TKepSubscription watch = engine.OnChatMessage.Subscribe(
+            [this, &refused](TKepClient*, uint8_t kind, int32_t roomId, const std::string& from,
+                             const std::string& text, TKepMessage* message) {
+                if (WithoutTopBit(kind) == mkError) refused = true;
+                FChat->AddChatLine(kind, roomId, from, text, message);
+            });
+        try {
+            engine.ConnectAndLogon(who.UserName, who.Password, who.AccountKind,
+                                   [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
+            if (!engine.LoggedOn()) failure = "Not logged on";
+        } catch (const std::exception& e) {
+            failure = *e.what() ? e.what() : "Logon failed";
+        }
+    }
+    FReconnectTrying = false;
+    if (FClosed) return;  // the window closed while the try waited
+    if (failure.empty() && !FReconnectCancelled) {
+        ReconnectSucceeded();
+        return;
+    }
+    GuardQuiet([&] { engine.Disconnect(); });
+    if (FReconnectCancelled || refused || !FReconnect.ScheduleNext()) {
+        HandBackAfterLoss();
+        return;
+    }
+    FShownSecondsLeft = -1;
+    ShowReconnectCountdown();
+    SayInChat("Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) + " s");
+}
+
+void TFormMain::ReconnectSucceeded() {
+    TKepClient& engine = FContext.Engine;
+    FReconnect.End();
+    aCancelReconnect->setEnabled(false);
+    // Back where the player was: the room is joined once the rooms list is in.
+    FRejoinRoomId = std::exchange(FLostRoomId, -1);
+    FKeepChat = true;
+    ShowRoomView(engine.CurrentRoom());
+    SayInChat("Reconnected");
+    FConnectedText.clear();
+    UpdateConnectionLabel();
+    FLobby->RequestRoomsList();
+    engine.RequestRoomUsers(engine.CurrentRoomId());
+}
+
+void TFormMain::CancelReconnect() {
+    if (!FReconnect.Active()) return;
+    FReconnectCancelled = true;
+    // A try that waits ends with "User cancel" and hands back itself.
+    if (FReconnectTrying) FContext.Engine.SetStopRequested(true);
+    else HandBackAfterLoss();
+}
+
+void TFormMain::HandBackAfterLoss() {
+    FReconnect.End();
+    FLostRoomId = FRejoinRoomId = -1;
+    aCancelReconnect->setEnabled(false);
+    ShowRoomView(nullptr);
+    FLobby->ClearRoomsList();
+    // The next tick closes the window; the wizard comes back saying "Disconnected".
+    FReturnToLogon = true;
+}
+
+} // namespace kep::ui
