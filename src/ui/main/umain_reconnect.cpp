@@ -39,7 +39,7 @@ void TFormMain::CreateReconnectPage() {
     column->addWidget(lReconnect);
     btCancelReconnect = new QPushButton("Cancel", tsReconnect);
     btCancelReconnect->setObjectName("btCancelReconnect");
-    btCancelReconnect->setAccessibleName("Cancel reconnecting");
+    btCancelReconnect->setAccessibleDescription("Cancel reconnecting");
     btCancelReconnect->setToolTip("Stop reconnecting and go back to the logon (Esc)");
     column->addWidget(btCancelReconnect, 0, Qt::AlignHCenter);
     column->addStretch(1);
