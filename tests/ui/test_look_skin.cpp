@@ -229,6 +229,7 @@ TEST_F(SkinLook, ASkinChosenAtOkReachesTheMainWindowAndAnOpenDialog) {
         EXPECT_EQ(about->palette().color(QPalette::Base), now.Content);
         EXPECT_TRUE(f.findChild<QWidget*>("pTop")->styleSheet().contains(now.Panel.name()));
         EXPECT_EQ(f.findChild<QWidget*>("lvUsers")->palette().color(QPalette::Base), now.Content);
+        EXPECT_EQ(f.findChild<QWidget*>("mMessages")->palette().color(QPalette::Base), now.Content);
         EXPECT_EQ(f.findChild<QLabel*>("lUserInfo")->palette().color(QPalette::WindowText), now.Text2);
         f.findChild<QWidget*>("pCaptionsTitle")->show();
         QApplication::processEvents();

@@ -145,8 +145,10 @@ void StyleWinnerParts(QWidget& page, const QColor& panel, const QColor& text) {
 
 void StyleChatParts(QWidget& pane, const TSkinColors& c) {
     if (auto* messages = Part(pane, "mMessages")) {
-        ContentPalette(*messages, c.Content, c.Text, false);
+        // The sheet first: a new sheet puts back the palette the widget had when it was first
+        // polished, which would undo the skin's colours set before it.
         messages->setStyleSheet(FlatScrollBarStyle(c.Panel));
+        ContentPalette(*messages, c.Content, c.Text, false);
     }
     if (auto* input = Part<QLineEdit>(pane, "eMessage")) {
         ContentPalette(*input, c.Content, c.Text, false);
