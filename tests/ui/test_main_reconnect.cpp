@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace kep::test {
 namespace {
 
@@ -30,8 +32,19 @@ protected:
                 p.Reset();  // the try fails at once with a reset connection
                 return;
             }
-            logon(p, r);
             TKepCommandHeader h;
+            if (r.Header.Code == csLogon) lobbySent = false;
+            if (r.Header.Code == csLogon && LogonRequestOf(r).UserName.empty()) {
+                // A guest who gives no name gets one, as the service does.
+                std::lock_guard lock(peerLock);
+                lastRequest = LogonRequestOf(r);
+                TLogonReplyRecord reply = LogonReplyFor(lastRequest, "");
+                reply.UserName = "Guest42";
+                h.Code = scLogonReply;
+                p.SendCommand(h, reply.Encode());
+                return;
+            }
+            logon(p, r);
             if (r.Header.Code == csRequestRooms) {
                 TRoomsList list;
                 for (const int32_t id : {101, 102}) {
@@ -43,6 +56,17 @@ protected:
                 }
                 h.Code = scRoomsList;
                 p.SendCommand(h, list.Encode());
+                if (lobbyAfterRooms && !lobbySent.exchange(true)) {
+                    // Then into the lobby, once a logon, as the service puts a player in.
+                    TUserRecord me;
+                    me.UserId = 7;
+                    me.UserName = "Guest42";
+                    TKepCommandHeader entered;
+                    entered.Code = scUserEntered;
+                    entered.RoomId = 0;
+                    entered.UserId = 7;
+                    p.SendCommand(entered, me.Encode());
+                }
             } else if (r.Header.Code == csJoinRoom) {
                 {
                     std::lock_guard lock(peerLock);
@@ -74,13 +98,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return engine->CurrentRoomId() == 102; }, 5000));
         ChatLine("a line before the loss");
     }
-    void ChatLine(const std::string& text) {
+    // A private line by default; a room line (kept by the room) with the room's id.
+    void ChatLine(const std::string& text, int32_t roomId = -1) {
         TChatMessageRecord line;
         line.Sender = "Host";
         line.Text = text;
         TKepCommandHeader h;
         h.Code = scChatMessage;
-        h.Sub = mkPrivate;
+        h.Sub = roomId < 0 ? mkPrivate : mkRoom;
+        h.RoomId = std::max(roomId, 0);
         peer.SendCommand(h, line.Encode());
         ASSERT_TRUE(QTest::qWaitFor([&] { return ChatText().contains(QString::fromStdString(text)); }, 5000));
     }
@@ -94,7 +120,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return main && main->Reconnecting(); }, 5000));
         EXPECT_TRUE(main->isVisible());
         EXPECT_TRUE(main->findChild<QWidget*>("tsReconnect")->isVisible());
-        EXPECT_TRUE(ChatText().contains("a line before the loss"));
+        EXPECT_TRUE(ChatText().contains("a line before the loss")) << ChatText().toStdString();
         EXPECT_TRUE(ChatText().contains("Connection lost; reconnecting in 1 s")) << ChatText().toStdString();
     }
     // Moves the window's clock to the next try and lets it run.
@@ -111,6 +137,8 @@ protected:
 
     TManualClock windowClock;
     std::atomic<bool> dropLogons{false};
+    std::atomic<bool> lobbyAfterRooms{false};
+    std::atomic<bool> lobbySent{false};
     QPointer<ui::TFormMain> main;
     std::vector<int32_t> joined;  // under peerLock
 };
@@ -138,6 +166,33 @@ TEST_F(Reconnect, ThePeerComesBackAndThePlayerIsInTheSameRoomUnderTheSameName) {
     EXPECT_EQ(main->findChild<QLabel*>("lLocationInfo")->text(), "Room: Room 102");
     // Followed as before: chat still arrives.
     ChatLine("a line after the return");
+}
+
+// A guest who typed no name, lost in the lobby: back under the name the server gave, the
+// header saying so, and the lobby's chat as it was even though the service puts the player
+// into the lobby afresh.
+TEST_F(Reconnect, AGuestWithoutANameIsBackInTheLobbyUnderTheSameNameWithItsChat) {
+    lobbyAfterRooms = true;
+    Open();
+    Click("btGuestLogin");
+    main = wizard->MainForm();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine->CurrentRoomId() == 0; }, 5000));
+    EXPECT_EQ(main->findChild<QLabel*>("lUserInfo")->text(), "User: Guest42");
+    ChatLine("a line before the loss", 0);
+    ASSERT_NO_FATAL_FAILURE(LoseTheConnection());
+    NextTry();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main && !main->Reconnecting() && engine->CurrentRoomId() == 0; },
+                                10000))
+        << ChatText().toStdString();
+    {
+        std::lock_guard lock(peerLock);
+        EXPECT_EQ(lastRequest.UserName, "Guest42");
+    }
+    EXPECT_EQ(main->findChild<QLabel*>("lUserInfo")->text(), "User: Guest42");
+    EXPECT_EQ(main->findChild<QLabel*>("lLocationInfo")->text(), "Lobby");
+    EXPECT_TRUE(ChatText().contains("a line before the loss")) << ChatText().toStdString();
+    EXPECT_TRUE(ChatText().contains("Reconnected"));
 }
 
 TEST_F(Reconnect, TriesThatFindNobodyWaitLongerEachTime) {

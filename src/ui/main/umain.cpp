@@ -147,9 +147,21 @@ void TFormMain::ShowRoomView(const TKepClientRoom* room) {
     btNext->setEnabled(lobby);
     btRefresh->setEnabled(lobby);
     FUsers->FillUsersList();
-    // After a reconnect the lines from before the loss stay.
-    if (!std::exchange(FKeepChat, false)) FChat->ReloadChat();
+    // After a reconnect the lines from before the loss stay, through the lobby, until the
+    // player is back in the room they were in.
+    const int32_t id = room ? room->Id() : -1;
+    bool keep = false;
+    if (FKeepChatFor != -1) {
+        keep = id == -1 || id == FContext.Engine.LobbyRoom().Id() || id == FKeepChatFor;
+        if (!keep || id == FKeepChatFor) FKeepChatFor = -1;
+    }
+    if (!keep) FChat->ReloadChat();
     FRoom->ResetPicture();
+}
+
+void TFormMain::ReloadChatLines() {
+    // While a lost connection is taken up again, the lines shown have no room behind them.
+    if (FKeepChatFor == -1) FChat->ReloadChat();
 }
 
 void TFormMain::UpdateTitle() {
@@ -162,6 +174,7 @@ void TFormMain::UpdateTitle() {
 
 void TFormMain::ShowOwnUserInfo() {
     TKepClient& engine = FContext.Engine;
+    if (engine.LoggedOn()) FSessionUserName = engine.OwnUserName();
     lUserInfo->setText(QString("User: %1").arg(ShownText(engine.OwnUserName())));
     lRankInfo->setText(QString("Rank: %1").arg(ShownText(engine.OwnRankName())));
     imUserPicture->hide();

@@ -144,6 +144,7 @@ private:
     void PlaceAutoheightButton();
     // The chat panel's minimum height from the chat's and the users list's fonts.
     void FitChatRoom();
+    void ReloadChatLines();
     void PlaceCaptionsTitle();
     void StyleWindow();
     static const std::vector<QString>& SkinTable();
@@ -225,7 +226,10 @@ private:
     bool FReconnectCancelled = false;
     int32_t FLostRoomId = -1;          // the game room the connection was lost in
     int32_t FRejoinRoomId = -1;        // joined again once the rooms list is in
-    bool FKeepChat = false;            // the next room view keeps the lines shown
+    // While a lost connection is taken up again, the chat keeps the lines shown until the
+    // player is back where they were (this room, the lobby's id when it was the lobby).
+    int32_t FKeepChatFor = -1;
+    std::string FSessionUserName;         // the name the server knew the player by
     int FShownSecondsLeft = -1;
     QWidget* tsReconnect = nullptr;
     QLabel* lReconnect = nullptr;

@@ -30,10 +30,7 @@ void TFormMain::SubscribeEngine() {
         Guard([=, this] {
             FLobby->FillRoomsList();
             // Reconnected: back into the room the connection was lost in.
-            if (FRejoinRoomId >= 0) {
-                FKeepChat = true;
-                engine->JoinRoom(std::exchange(FRejoinRoomId, -1));
-            }
+            if (FRejoinRoomId >= 0) engine->JoinRoom(std::exchange(FRejoinRoomId, -1));
         });
     });
     FEvents += e.OnRoomEntered.Subscribe([this](TKepClient* engine, int32_t roomId, TDateTime) {

@@ -68,6 +68,7 @@ void TFormMain::BeginReconnect(int32_t roomId) {
     FReconnect.Begin();
     FReconnectCancelled = false;
     FLostRoomId = roomId;
+    FKeepChatFor = roomId >= 0 ? roomId : FContext.Engine.LobbyRoom().Id();
     FShownSecondsLeft = -1;
     // The chat stays as it was; the game area says what happens.
     SetCaptionsTitleVisible(false);
@@ -116,8 +117,10 @@ void TFormMain::TryReconnect() {
                 if (WithoutTopBit(kind) == mkError) refused = true;
                 FChat->AddChatLine(kind, roomId, from, text, message);
             });
+        // A guest who gave no name comes back under the one the server gave.
+        const std::string& name = who.UserName.empty() ? FSessionUserName : who.UserName;
         try {
-            engine.ConnectAndLogon(who.UserName, who.Password, who.AccountKind,
+            engine.ConnectAndLogon(name, who.Password, who.AccountKind,
                                    [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
             if (!engine.LoggedOn()) failure = "Not logged on";
         } catch (const std::exception& e) {
@@ -146,8 +149,9 @@ void TFormMain::ReconnectSucceeded() {
     aCancelReconnect->setEnabled(false);
     // Back where the player was: the room is joined once the rooms list is in.
     FRejoinRoomId = std::exchange(FLostRoomId, -1);
-    FKeepChat = true;
     ShowRoomView(engine.CurrentRoom());
+    ShowOwnUserInfo();
+    UpdateTitle();
     SayInChat("Reconnected");
     FConnectedText.clear();
     UpdateConnectionLabel();
@@ -165,7 +169,7 @@ void TFormMain::CancelReconnect() {
 
 void TFormMain::HandBackAfterLoss() {
     FReconnect.End();
-    FLostRoomId = FRejoinRoomId = -1;
+    FLostRoomId = FRejoinRoomId = FKeepChatFor = -1;
     aCancelReconnect->setEnabled(false);
     ShowRoomView(nullptr);
     FLobby->ClearRoomsList();

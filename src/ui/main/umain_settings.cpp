@@ -25,7 +25,7 @@ void TFormMain::ApplySettings() {
     // The input takes or gives back the send button's width.
     FChat->ShowSendButton(p.ShowSendButton);
     btAutoheight->setChecked(!p.AutoHeightGameArea);
-    FChat->ReloadChat();
+    ReloadChatLines();
     TSounds& sounds = FContext.Sounds;
     GuardSound([&] {
         p.ApplyVolumes(sounds);
@@ -49,7 +49,7 @@ void TFormMain::aSettingsExecute() {
         FContext.Profile.ReadSkinColours();
         if (TrimBlanks(FContext.Profile.Skin).empty()) ApplyDesignedLook();
         else ApplySkin();
-        FChat->ReloadChat();
+        ReloadChatLines();
     }
 }
 
