@@ -130,8 +130,10 @@ bool HasSignature(std::span<const uint8_t> bytes, TPictureFormat format) {
 }
 
 // The decoder library builds a Huffman table before it checks its size: a table that
-// claims more than 256 codes writes past the end of its arrays. Such files are refused
-// before the library sees them. The walk finds every table segment the library reads:
+// claims more than 256 codes writes past the end of its arrays. It also decodes a scan with
+// a table that was never defined, reading whatever its memory held as table entries. Such
+// files are refused before the library sees them. The walk finds every table segment and
+// every scan the library reads:
 // segments by their length, junk bytes between them skipped, and after a start of scan
 // the coded data up to the next marker (a 0xFF not followed by 0x00, fill or a restart).
 bool JpegTablesFit(std::span<const uint8_t> bytes) {
@@ -139,6 +141,9 @@ bool JpegTablesFit(std::span<const uint8_t> bytes) {
     auto at = [&](std::size_t i) -> unsigned { return i < size ? bytes[i] : 0u; };
     std::size_t pos = 2;  // after the start-of-image marker
     bool inScan = false;
+    bool progressive = false;
+    unsigned defined = 0;  // bit class * 4 + id of every table defined so far
+    const auto has = [&](unsigned tableClass, unsigned id) { return id <= 3 && (defined >> (tableClass * 4 + id)) & 1u; };
     while (pos < size) {
         if (bytes[pos++] != 0xFF) continue;  // coded data, or padding between segments
         while (pos < size && bytes[pos] == 0xFF) ++pos;
@@ -158,6 +163,7 @@ bool JpegTablesFit(std::span<const uint8_t> bytes) {
             while (left > 0) {
                 const unsigned q = at(p++);
                 if ((q >> 4) > 1 || (q & 15) > 3) break;  // refused by the library
+                defined |= 1u << ((q >> 4) * 4 + (q & 15));
                 unsigned codes = 0;
                 for (int i = 0; i < 16; ++i) codes += at(p++);
                 if (codes > 256) return false;
@@ -165,7 +171,21 @@ bool JpegTablesFit(std::span<const uint8_t> bytes) {
                 left -= 17 + static_cast<long>(codes);
             }
         }
-        if (marker == 0xDA) inScan = true;
+        if (marker == 0xC2) progressive = true;
+        if (marker == 0xDA) {
+            // Each component's DC and AC table, then the spectral start and the approximation.
+            const unsigned components = at(pos + 2);
+            const unsigned start = at(pos + 3 + 2 * components);
+            const unsigned high = at(pos + 5 + 2 * components) >> 4;
+            for (unsigned k = 0; k < components; ++k) {
+                const unsigned tables = at(pos + 4 + 2 * k);
+                // A progressive scan codes the DC (its first pass only) or the AC values.
+                const bool dc = progressive ? start == 0 && high == 0 : true;
+                const bool ac = progressive ? start != 0 : true;
+                if ((dc && !has(0, tables >> 4)) || (ac && !has(1, tables & 15))) return false;
+            }
+            inScan = true;
+        }
         pos += length;
     }
     return true;

@@ -117,6 +117,12 @@ TEST(PictureDecode, BrokenOrHugePicturesGiveNothing) {
     std::string jpegBigTable = jpeg;  // marker, length, class and id, 16 counts
     for (int i = 0; i < 16; ++i) jpegBigTable[dht + 5 + i] = 32;
 
+    // A scan whose first component names tables 2, which no segment defines.
+    const auto sos = jpeg.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    std::string jpegNoTable = jpeg;  // marker, length, count, then id and tables per component
+    jpegNoTable[sos + 6] = '\x22';
+
     // An image data chunk of no bytes first: length 0, "IDAT", CRC, before the real one.
     std::string pngEmptyData = png;
     const auto idat = png.find("IDAT");
@@ -148,6 +154,7 @@ TEST(PictureDecode, BrokenOrHugePicturesGiveNothing) {
         {"png 100000 square", pngHuge, TPictureFormat::Png},
         {"jpeg 65000 square", jpegHuge, TPictureFormat::Jpeg},
         {"jpeg header only", jpeg.substr(0, 4), TPictureFormat::Jpeg},
+        {"jpeg scan with an undefined table", jpegNoTable, TPictureFormat::Jpeg},
         {"jpeg table of 512 codes", jpegBigTable, TPictureFormat::Jpeg},
         {"png with empty first data", pngEmptyData, TPictureFormat::Png},
         {"png data longer than the file", pngLongData, TPictureFormat::Png},
