@@ -55,43 +55,10 @@ void Fields(V& v, R& r) {
 
 // --- Encode and Decode, each by its record's description -------------------------------
 
-using fields::ReadRecord;
-using fields::WriteRecord;
-
-void TChatMessageRecord::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TChatMessageRecord::Encode() const {
-    return WriteRecord(*this, kFixedSize + Text.size());
-}
-TChatMessageRecord TChatMessageRecord::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TChatMessageRecord>(payload, "chat message");
-}
-
-void TNameRequest::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TNameRequest::Encode() const { return WriteRecord(*this, kSize); }
-TNameRequest TNameRequest::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TNameRequest>(payload, "name request");
-}
-
-void TServerControlRecord::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TServerControlRecord::Encode() const { return WriteRecord(*this, kSize); }
-TServerControlRecord TServerControlRecord::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TServerControlRecord>(payload, "server control");
-}
-
-void TWhereIsReply::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TWhereIsReply::Encode() const {
-    return WriteRecord(*this, kFixedSize + 1 + RoomName.size());
-}
-TWhereIsReply TWhereIsReply::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TWhereIsReply>(payload, "where-is reply");
-}
-
-void TUserIpReply::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TUserIpReply::Encode() const {
-    return WriteRecord(*this, kFixedSize + 1 + Address.size());
-}
-TUserIpReply TUserIpReply::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TUserIpReply>(payload, "user-IP reply");
-}
+KEP_RECORD_CODEC(TChatMessageRecord, kFixedSize + Text.size(), "chat message")
+KEP_RECORD_CODEC(TNameRequest, kSize, "name request")
+KEP_RECORD_CODEC(TServerControlRecord, kSize, "server control")
+KEP_RECORD_CODEC(TWhereIsReply, kFixedSize + 1 + RoomName.size(), "where-is reply")
+KEP_RECORD_CODEC(TUserIpReply, kFixedSize + 1 + Address.size(), "user-IP reply")
 
 } // namespace kep

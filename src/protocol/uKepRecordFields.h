@@ -89,6 +89,14 @@ private:
     TByteWriter& FWriter;
 };
 
+// A list of records: four bytes not read, the int32 count, the records one after another.
+template <typename V, typename TList>
+void ListFields(V& v, TList& list, std::size_t minElementSize, const char* name) {
+    v.Gap(4);
+    v.Count(list, minElementSize, name);
+    for (auto& element : list) v.Record(element);
+}
+
 template <typename T>
 T ReadRecord(TByteReader& reader) {
     T record;
@@ -117,3 +125,17 @@ std::vector<uint8_t> WriteRecord(const T& record, std::size_t reserve) {
 }
 
 } // namespace kep::fields
+
+// The entry points of a record in namespace kep, each by the record's description: Encode
+// into a writer and into bytes (reserving `reserve`, an expression over the record's
+// members), and Decode from a payload (named `what` in errors).
+#define KEP_RECORD_CODEC(T, reserve, what)                                              \
+    void T::Encode(TByteWriter& writer) const { fields::WriteRecord(writer, *this); }  \
+    std::vector<uint8_t> T::Encode() const { return fields::WriteRecord(*this, reserve); } \
+    T T::Decode(std::span<const uint8_t> payload) {                                     \
+        return fields::ReadRecord<T>(payload, what);                                    \
+    }
+
+// Decode from a reader, for a record that also stands inside other payloads.
+#define KEP_RECORD_READER(T) \
+    T T::Decode(TByteReader& reader) { return fields::ReadRecord<T>(reader); }

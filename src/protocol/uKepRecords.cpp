@@ -154,9 +154,7 @@ void Fields(V& v, R& r) {
 
 template <typename V, RecordOf<TUsersList> R>
 void Fields(V& v, R& r) {
-    v.Gap(4);
-    v.Count(r.Users, TUserRecord::kSize, "users list");
-    for (auto& user : r.Users) v.Record(user);
+    ListFields(v, r.Users, TUserRecord::kSize, "users list");
 }
 
 // --- caption record --------------------------------------------------------------------
@@ -180,10 +178,8 @@ void Fields(V& v, R& r) {
 
 template <typename V, RecordOf<TCaptionsList> R>
 void Fields(V& v, R& r) {
-    v.Gap(4);
     // Every record takes at least its fixed part, which bounds the count before allocating.
-    v.Count(r.Captions, TCaptionRecord::kFixedSize, "captions list");
-    for (auto& caption : r.Captions) v.Record(caption);
+    ListFields(v, r.Captions, TCaptionRecord::kFixedSize, "captions list");
 }
 
 // --- round result ----------------------------------------------------------------------
@@ -249,132 +245,40 @@ void Fields(V& v, R& r) {
 
 // --- Encode and Decode, each by its record's description -------------------------------
 
-using fields::ReadRecord;
-using fields::WriteRecord;
-
-void TLogonRequest::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TLogonRequest::Encode() const { return WriteRecord(*this, kSize); }
-TLogonRequest TLogonRequest::Decode(TByteReader& reader) {
-    return ReadRecord<TLogonRequest>(reader);
-}
-TLogonRequest TLogonRequest::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TLogonRequest>(payload, "logon request");
-}
-
-void TLogonReplyRecord::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TLogonReplyRecord::Encode() const {
-    return WriteRecord(*this, kFixedSize + 256);
-}
-TLogonReplyRecord TLogonReplyRecord::Decode(TByteReader& reader) {
-    return ReadRecord<TLogonReplyRecord>(reader);
-}
-TLogonReplyRecord TLogonReplyRecord::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TLogonReplyRecord>(payload, "logon reply");
-}
-
-void TUserRecord::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TUserRecord::Encode() const { return WriteRecord(*this, kSize); }
-TUserRecord TUserRecord::Decode(TByteReader& reader) { return ReadRecord<TUserRecord>(reader); }
-TUserRecord TUserRecord::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TUserRecord>(payload, "user record");
-}
-
-void TRoomInfoRecord::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TRoomInfoRecord::Encode() const { return WriteRecord(*this, kSize); }
-TRoomInfoRecord TRoomInfoRecord::Decode(TByteReader& reader) {
-    return ReadRecord<TRoomInfoRecord>(reader);
-}
-TRoomInfoRecord TRoomInfoRecord::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TRoomInfoRecord>(payload, "room info record");
-}
-
-void TRoomStateRecord::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TRoomStateRecord::Encode() const { return WriteRecord(*this, kSize); }
-TRoomStateRecord TRoomStateRecord::Decode(TByteReader& reader) {
-    return ReadRecord<TRoomStateRecord>(reader);
-}
-TRoomStateRecord TRoomStateRecord::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TRoomStateRecord>(payload, "room state record");
-}
+KEP_RECORD_CODEC(TLogonRequest, kSize, "logon request")
+KEP_RECORD_READER(TLogonRequest)
+KEP_RECORD_CODEC(TLogonReplyRecord, kFixedSize + 256, "logon reply")
+KEP_RECORD_READER(TLogonReplyRecord)
+KEP_RECORD_CODEC(TUserRecord, kSize, "user record")
+KEP_RECORD_READER(TUserRecord)
+KEP_RECORD_CODEC(TRoomInfoRecord, kSize, "room info record")
+KEP_RECORD_READER(TRoomInfoRecord)
+KEP_RECORD_CODEC(TRoomStateRecord, kSize, "room state record")
+KEP_RECORD_READER(TRoomStateRecord)
 
 static_assert(TRoomsList::kMaxRooms ==
               (65535 - kListHeaderSize) / (TRoomInfoRecord::kSize + TRoomStateRecord::kSize));
-
-void TRoomsList::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TRoomsList::Encode() const {
-    return WriteRecord(*this, kListHeaderSize +
-                                  Rooms.size() * (TRoomInfoRecord::kSize + TRoomStateRecord::kSize));
-}
-TRoomsList TRoomsList::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TRoomsList>(payload, "rooms list");
-}
-
-void TUsersList::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TUsersList::Encode() const {
-    return WriteRecord(*this, kListHeaderSize + Users.size() * TUserRecord::kSize);
-}
-TUsersList TUsersList::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TUsersList>(payload, "users list");
-}
+KEP_RECORD_CODEC(TRoomsList,
+                 kListHeaderSize +
+                     Rooms.size() * (TRoomInfoRecord::kSize + TRoomStateRecord::kSize),
+                 "rooms list")
+KEP_RECORD_CODEC(TUsersList, kListHeaderSize + Users.size() * TUserRecord::kSize, "users list")
 
 std::size_t TCaptionRecord::EncodedSize() const {
     TByteWriter text(Text.size());
     return kFixedSize + text.WriteText(Text);
 }
-void TCaptionRecord::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TCaptionRecord::Encode() const {
-    return WriteRecord(*this, kFixedSize + Text.size());
-}
-TCaptionRecord TCaptionRecord::Decode(TByteReader& reader) {
-    return ReadRecord<TCaptionRecord>(reader);
-}
-TCaptionRecord TCaptionRecord::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TCaptionRecord>(payload, "caption record");
-}
+KEP_RECORD_CODEC(TCaptionRecord, kFixedSize + Text.size(), "caption record")
+KEP_RECORD_READER(TCaptionRecord)
+KEP_RECORD_CODEC(TCaptionsList, kListHeaderSize + Captions.size() * TCaptionRecord::kFixedSize,
+                 "captions list")
 
-void TCaptionsList::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TCaptionsList::Encode() const {
-    return WriteRecord(*this, kListHeaderSize + Captions.size() * TCaptionRecord::kFixedSize);
-}
-TCaptionsList TCaptionsList::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TCaptionsList>(payload, "captions list");
-}
-
-void TRoundResultRecord::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TRoundResultRecord::Encode() const {
-    return WriteRecord(*this, kFixedSize + CaptionText.size());
-}
-TRoundResultRecord TRoundResultRecord::Decode(TByteReader& reader) {
-    return ReadRecord<TRoundResultRecord>(reader);
-}
-TRoundResultRecord TRoundResultRecord::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TRoundResultRecord>(payload, "round result");
-}
-
-void TProfileSubmission::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TProfileSubmission::Encode() const { return WriteRecord(*this, kSize); }
-TProfileSubmission TProfileSubmission::Decode(TByteReader& reader) {
-    return ReadRecord<TProfileSubmission>(reader);
-}
-TProfileSubmission TProfileSubmission::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TProfileSubmission>(payload, "profile submission");
-}
-
-void TProfileRecord::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TProfileRecord::Encode() const { return WriteRecord(*this, kSize); }
-TProfileRecord TProfileRecord::Decode(TByteReader& reader) {
-    return ReadRecord<TProfileRecord>(reader);
-}
-TProfileRecord TProfileRecord::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TProfileRecord>(payload, "profile record");
-}
-
-void TServerTextRecord::Encode(TByteWriter& writer) const { WriteRecord(writer, *this); }
-std::vector<uint8_t> TServerTextRecord::Encode() const {
-    return WriteRecord(*this, 1 + Text.size());
-}
-TServerTextRecord TServerTextRecord::Decode(std::span<const uint8_t> payload) {
-    return ReadRecord<TServerTextRecord>(payload, "server text");
-}
+KEP_RECORD_CODEC(TRoundResultRecord, kFixedSize + CaptionText.size(), "round result")
+KEP_RECORD_READER(TRoundResultRecord)
+KEP_RECORD_CODEC(TProfileSubmission, kSize, "profile submission")
+KEP_RECORD_READER(TProfileSubmission)
+KEP_RECORD_CODEC(TProfileRecord, kSize, "profile record")
+KEP_RECORD_READER(TProfileRecord)
+KEP_RECORD_CODEC(TServerTextRecord, 1 + Text.size(), "server text")
 
 } // namespace kep
