@@ -1,117 +1,64 @@
 #include "protocol/uKepChatRecords.h"
 
+#include "protocol/uKepRecordFields.h"
+
 namespace kep {
+
+namespace fields {
 
 // --- chat message ----------------------------------------------------------------------
 
-void TChatMessageRecord::Encode(TByteWriter& writer) const {
-    writer.WriteShortString(Sender, 20);     // 0
-    writer.WriteShortString(Recipient, 20);  // 21
-    WriteSizedText(writer, Text);            // 42, text at 46
-    writer.WriteZeros(1);                    // spare, 46 + n
-}
-
-std::vector<uint8_t> TChatMessageRecord::Encode() const {
-    TByteWriter writer(kFixedSize + Text.size());
-    Encode(writer);
-    return writer.Take();
-}
-
-TChatMessageRecord TChatMessageRecord::Decode(std::span<const uint8_t> payload) {
-    TByteReader reader(payload, "chat message");
-    TChatMessageRecord r;
-    r.Sender = reader.ReadShortString(20);
-    r.Recipient = reader.ReadShortString(20);
-    r.Text = ReadSizedText(reader, "chat message text");
-    return r;
+template <typename V, RecordOf<TChatMessageRecord> R>
+void Fields(V& v, R& r) {
+    v.ShortString(r.Sender, 20);               // 0
+    v.ShortString(r.Recipient, 20);            // 21
+    v.SizedText(r.Text, "chat message text");  // 42, text at 46
+    v.Spare(1);                                // 46 + n
 }
 
 // --- name request ----------------------------------------------------------------------
 
-void TNameRequest::Encode(TByteWriter& writer) const { writer.WriteShortString(Name, 128); }
-
-std::vector<uint8_t> TNameRequest::Encode() const {
-    TByteWriter writer(kSize);
-    Encode(writer);
-    return writer.Take();
-}
-
-TNameRequest TNameRequest::Decode(std::span<const uint8_t> payload) {
-    TByteReader reader(payload, "name request");
-    TNameRequest r;
-    r.Name = reader.ReadShortString(128);
-    return r;
+template <typename V, RecordOf<TNameRequest> R>
+void Fields(V& v, R& r) {
+    v.ShortString(r.Name, 128);
 }
 
 // --- server control --------------------------------------------------------------------
 
-void TServerControlRecord::Encode(TByteWriter& writer) const {
-    writer.WriteShortString(Message, 128);
-}
-
-std::vector<uint8_t> TServerControlRecord::Encode() const {
-    TByteWriter writer(kSize);
-    Encode(writer);
-    return writer.Take();
-}
-
-TServerControlRecord TServerControlRecord::Decode(std::span<const uint8_t> payload) {
-    TByteReader reader(payload, "server control");
-    TServerControlRecord r;
-    r.Message = reader.ReadShortString(128);
-    return r;
+template <typename V, RecordOf<TServerControlRecord> R>
+void Fields(V& v, R& r) {
+    v.ShortString(r.Message, 128);
 }
 
 // --- where-is reply --------------------------------------------------------------------
 
-void TWhereIsReply::Encode(TByteWriter& writer) const {
-    writer.WriteZeros(5);                    // 0
-    writer.WriteShortString(Name, 20);       // 5
-    writer.WriteUInt8(Online);               // 26
-    writer.WriteZeros(1);                    // 27
-    WriteOpenShortString(writer, RoomName);  // 28
-}
-
-std::vector<uint8_t> TWhereIsReply::Encode() const {
-    TByteWriter writer(kFixedSize + 1 + RoomName.size());
-    Encode(writer);
-    return writer.Take();
-}
-
-TWhereIsReply TWhereIsReply::Decode(std::span<const uint8_t> payload) {
-    TByteReader reader(payload, "where-is reply");
-    TWhereIsReply r;
-    reader.Skip(5);
-    r.Name = reader.ReadShortString(20);
-    r.Online = reader.ReadUInt8();
-    reader.Skip(1);
-    r.RoomName = reader.ReadShortStringOpen();
-    return r;
+template <typename V, RecordOf<TWhereIsReply> R>
+void Fields(V& v, R& r) {
+    v.Gap(5);                       // 0
+    v.ShortString(r.Name, 20);      // 5
+    v(r.Online);                    // 26
+    v.Gap(1);                       // 27
+    v.OpenShortString(r.RoomName);  // 28
 }
 
 // --- user-IP reply ---------------------------------------------------------------------
 
-void TUserIpReply::Encode(TByteWriter& writer) const {
-    writer.WriteZeros(5);                   // 0
-    writer.WriteShortString(Name, 20);      // 5
-    writer.WriteZeros(2);                   // 26
-    WriteOpenShortString(writer, Address);  // 28
+template <typename V, RecordOf<TUserIpReply> R>
+void Fields(V& v, R& r) {
+    v.Gap(5);                      // 0
+    v.ShortString(r.Name, 20);     // 5
+    v.Gap(2);                      // 26
+    v.OpenShortString(r.Address);  // 28
 }
 
-std::vector<uint8_t> TUserIpReply::Encode() const {
-    TByteWriter writer(kFixedSize + 1 + Address.size());
-    Encode(writer);
-    return writer.Take();
-}
+} // namespace fields
 
-TUserIpReply TUserIpReply::Decode(std::span<const uint8_t> payload) {
-    TByteReader reader(payload, "user-IP reply");
-    TUserIpReply r;
-    reader.Skip(5);
-    r.Name = reader.ReadShortString(20);
-    reader.Skip(2);
-    r.Address = reader.ReadShortStringOpen();
-    return r;
-}
+// --- Encode and Decode, each by its record's description -------------------------------
+
+KEP_RECORD_CODEC(TChatMessageRecord, kFixedSize + Text.size(), "chat message")
+KEP_RECORD_CODEC(TNameRequest, kSize, "name request")
+KEP_RECORD_CODEC(TServerControlRecord, kSize, "server control")
+KEP_RECORD_CODEC(TWhereIsReply, kFixedSize + 1 + RoomName.size(), "where-is reply")
+KEP_RECORD_CODEC(TUserIpReply, kFixedSize + 1 + Address.size(), "user-IP reply")
 
 } // namespace kep

@@ -1,6 +1,7 @@
 // The store's files: locating the store folder, reading and writing kep.ini, the default
 // file, the skin colour file and the change of folder.
 #include "uUserProfile.h"
+#include "uUserProfile_settings.h"
 
 #include "platform/uException.h"
 #include "platform/uFiles.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
@@ -136,6 +138,91 @@ void WriteFont(TIniFile& ini, const std::string& prefix, const TFont& font) {
     ini.WriteString("FONTS", prefix + "_style", TUserProfile::StyleToText(font.Style));
 }
 
+// user1, user2, ... up to the first missing number.
+std::vector<std::string> LoginNamesOf(const TSection& names) {
+    std::vector<std::string> list;
+    for (std::size_t i = 1; names.Exists("user" + std::to_string(i)); ++i)
+        list.push_back(names.String("user" + std::to_string(i), std::string()));
+    return list;
+}
+
+// track1, track2, ... up to the first missing or blank one.
+std::vector<std::string> TracksOf(const TSection& sounds) {
+    std::vector<std::string> list;
+    for (std::size_t i = 1;; ++i) {
+        std::string track = sounds.String("track" + std::to_string(i), std::string());
+        if (track.empty()) return list;
+        list.push_back(std::move(track));
+    }
+}
+
+// The pack file names of music_packs, between commas; a file name is never empty.
+std::vector<std::string> PacksOf(const TSection& sounds) {
+    std::vector<std::string> list;
+    const std::string packs(TrimWhiteSpace(sounds.String("music_packs", std::string())));
+    for (std::size_t start = 0; start <= packs.size();) {
+        const auto comma = std::min(packs.find(',', start), packs.size());
+        std::string pack(TrimWhiteSpace(std::string_view(packs).substr(start, comma - start)));
+        if (!pack.empty()) list.push_back(std::move(pack));
+        start = comma + 1;
+    }
+    return list;
+}
+
+// Reads one table setting into the store.
+struct TSettingReader {
+    TUserProfile& Profile;
+    const TSection& Section;
+    const TSetting& Setting;
+
+    void operator()(TOwnSetting) const {}
+    void operator()(bool TUserProfile::*flag) const {
+        Profile.*flag = Section.Bool(Setting.Key, Setting.Default != 0);
+    }
+    void operator()(int TUserProfile::*volume) const {
+        Profile.*volume = std::clamp(Section.Integer(Setting.Key, Setting.Default), 0, 255);
+    }
+    void operator()(TColor TUserProfile::*colour) const {
+        Profile.*colour = Section.Colour(Setting.Key, static_cast<TColor>(Setting.Default));
+    }
+    void operator()(std::string TUserProfile::*text) const {
+        Profile.*text = Section.String(Setting.Key, std::string());
+    }
+    void operator()(TFont TUserProfile::*font) const {
+        ReadFont(Section, Setting.Key, Profile.*font);
+    }
+};
+
+// Writes one table setting from the store; own settings go to the caller's writer.
+template <typename TOwnWriter>
+struct TSettingWriter {
+    const TUserProfile& Profile;
+    TIniFile& Ini;
+    const TSetting& Setting;
+    const TOwnWriter& Own;
+
+    void operator()(TOwnSetting) const { Own(Setting); }
+    void operator()(bool TUserProfile::*flag) const {
+        Ini.WriteBool(Setting.Section, Setting.Key, Profile.*flag);
+    }
+    void operator()(int TUserProfile::*volume) const {
+        Ini.WriteInteger(Setting.Section, Setting.Key, Profile.*volume);
+    }
+    void operator()(TColor TUserProfile::*colour) const {
+        Ini.WriteString(Setting.Section, Setting.Key, std::to_string(Profile.*colour));
+    }
+    void operator()(std::string TUserProfile::*text) const {
+        Ini.WriteString(Setting.Section, Setting.Key, Profile.*text);
+    }
+    void operator()(TFont TUserProfile::*font) const {
+        WriteFont(Ini, Setting.Key, Profile.*font);
+    }
+};
+
+bool Is(const TSetting& setting, const char* section, const char* key) {
+    return std::strcmp(setting.Section, section) == 0 && std::strcmp(setting.Key, key) == 0;
+}
+
 } // namespace
 
 TUserProfile::TUserProfile() : TUserProfile(LocateStoreFolder()) {}
@@ -246,8 +333,15 @@ void TUserProfile::Load(const std::string& fileName) {
     const TIniSnapshot ini = TIniFile(StoreFolder + fileName).Snapshot();
     FSettingsReadError = ini.ReadError();
 
-    const TSection login(ini, "LOGIN");
-    UserName = login.String("username", std::string());
+    std::map<std::string, TSection, std::less<>> sections;  // each indexed once
+    const auto section = [&](const char* name) -> const TSection& {
+        return sections.try_emplace(name, ini, name).first->second;
+    };
+    for (const TSetting& setting : Settings())
+        std::visit(TSettingReader{*this, section(setting.Section), setting}, setting.Member);
+    if (!IsPlainFileName(Skin)) Skin.clear();  // a skin is a file name, never a path
+
+    const TSection& login = section("LOGIN");
     std::string keyError;
     FKeepStoredPassword = false;
     try {
@@ -260,72 +354,16 @@ void TUserProfile::Load(const std::string& fileName) {
         FKeepStoredPassword = true;
         keyError = e.what();
     }
-    RememberPassword = login.Bool("remember_password", false);
 
-    const TSection names(ini, "LOGINNAMES");
-    LoginNames.clear();
-    for (std::size_t i = 1; names.Exists("user" + std::to_string(i)); ++i)
-        LoginNames.push_back(names.String("user" + std::to_string(i), std::string()));
-
-    CurrentServer = login.String("current_server_ipname", std::string());
-
+    LoginNames = LoginNamesOf(section("LOGINNAMES"));
     ServerNames.clear();
     ServerAddresses.clear();
-    const TSection servers(ini, "SERVERIPS");
-    for (const auto& [key, value] : servers.Pairs()) {
+    for (const auto& [key, value] : section("SERVERIPS").Pairs()) {
         ServerNames.push_back(key);
         ServerAddresses.push_back(value);
     }
-
-    const TSection sounds(ini, "SOUNDS");
-    Playlist.clear();
-    for (std::size_t i = 1;; ++i) {
-        const std::string track = sounds.String("track" + std::to_string(i), std::string());
-        if (track.empty()) break;  // missing or blank ends the list
-        Playlist.push_back(track);
-    }
-    MuteAll = sounds.Bool("mute_all", false);
-    MuteMusic = sounds.Bool("mute_music", false);
-    MuteSound = sounds.Bool("mute_sound", false);
-    MusicVolume = std::clamp(sounds.Integer("music_volume", 255), 0, 255);
-    SoundVolume = std::clamp(sounds.Integer("sound_volume", 255), 0, 255);
-    MusicPacks.clear();
-    const std::string packs(TrimWhiteSpace(sounds.String("music_packs", std::string())));
-    for (std::size_t start = 0; start <= packs.size();) {
-        const auto comma = std::min(packs.find(',', start), packs.size());
-        const std::string pack(TrimWhiteSpace(std::string_view(packs).substr(start, comma - start)));
-        if (!pack.empty()) MusicPacks.push_back(pack);  // a file name is never empty
-        start = comma + 1;
-    }
-
-    const TSection fonts(ini, "FONTS");
-    ReadFont(fonts, "font_chat", ChatFont);
-    ReadFont(fonts, "font_userslist", UsersListFont);
-    AwayColor = fonts.Colour("font_away_color", kDefaultAwayColor);
-    JoinLeaveColor = fonts.Colour("font_joinleave_color", 0);
-    PrivateToColor = fonts.Colour("font_private_to_color", 0);
-    PrivateFromColor = fonts.Colour("font_private_from_color", 0);
-    MeColor = fonts.Colour("font_me_color", 0);
-    ServerColor = fonts.Colour("font_server_color", 0);
-    ErrorsColor = fonts.Colour("font_errors_color", 0);
-    MeItalic = fonts.Bool("font_me_italic", true);
-
-    const TSection gui(ini, "GUI");
-    Skin = gui.String("skin", std::string());
-    if (!IsPlainFileName(Skin)) Skin.clear();  // a skin is a file name, never a path
-    HideTaskbar = gui.Bool("hide_taskbar", false);
-    IncludeTimeBeforeName = gui.Bool("include_time_before_name", false);
-    ShowConnectedTime = gui.Bool("show_connected_time", false);
-    AlwaysOnTop = gui.Bool("always_on_top", false);
-    ShowSendButton = gui.Bool("show_send_button", false);
-    AutoHeightGameArea = gui.Bool("auto_height_game_area", true);
-    AutoJumpCaret = gui.Bool("auto_jump_caret", true);
-    KeepChatLogs = gui.Bool("keep_chat_logs", false);
-    AttentionPrivateMessage = gui.Bool("attention_private_message", true);
-    AttentionOwnName = gui.Bool("attention_own_name", true);
-    AttentionNewPicture = gui.Bool("attention_new_picture", true);
-    AttentionVoting = gui.Bool("attention_voting", true);
-    AutoReconnect = gui.Bool("auto_reconnect", true);
+    Playlist = TracksOf(section("SOUNDS"));
+    MusicPacks = PacksOf(section("SOUNDS"));
 
     ReadSkinColours();
 
@@ -349,52 +387,30 @@ void TUserProfile::WriteSettings(const std::string& path) const {
 
     TIniFile ini(path);
     TIniUpdate update(ini);  // one write of the file for the whole save
-    ini.WriteString("LOGIN", "username", UserName);
-    if (writePassword) ini.WriteString("LOGIN", "password", password);
-    ini.WriteBool("LOGIN", "remember_password", RememberPassword);
-    for (std::size_t i = 0; i < LoginNames.size(); ++i)
-        ini.WriteString("LOGINNAMES", "user" + std::to_string(i + 1), LoginNames[i]);
-    ini.WriteString("LOGIN", "current_server_ipname", CurrentServer);
-    for (std::size_t i = 0; i < ServerNames.size() && i < ServerAddresses.size(); ++i)
-        ini.WriteString("SERVERIPS", ServerNames[i], ServerAddresses[i]);
-
-    WriteFont(ini, "font_chat", ChatFont);
-    WriteFont(ini, "font_userslist", UsersListFont);
-    for (const auto& [key, colour] :
-         {std::pair{"font_away_color", AwayColor}, std::pair{"font_joinleave_color", JoinLeaveColor},
-          std::pair{"font_private_to_color", PrivateToColor},
-          std::pair{"font_private_from_color", PrivateFromColor}, std::pair{"font_me_color", MeColor},
-          std::pair{"font_server_color", ServerColor}, std::pair{"font_errors_color", ErrorsColor}})
-        ini.WriteString("FONTS", key, std::to_string(colour));
-    ini.WriteBool("FONTS", "font_me_italic", MeItalic);
-
-    ini.WriteString("GUI", "skin", Skin);
-    ini.WriteBool("GUI", "hide_taskbar", HideTaskbar);
-    ini.WriteBool("GUI", "include_time_before_name", IncludeTimeBeforeName);
-    ini.WriteBool("GUI", "show_connected_time", ShowConnectedTime);
-    ini.WriteBool("GUI", "always_on_top", AlwaysOnTop);
-    ini.WriteBool("GUI", "show_send_button", ShowSendButton);
-    ini.WriteBool("GUI", "auto_height_game_area", AutoHeightGameArea);
-    ini.WriteBool("GUI", "auto_jump_caret", AutoJumpCaret);
-    ini.WriteBool("GUI", "keep_chat_logs", KeepChatLogs);
-    ini.WriteBool("GUI", "attention_private_message", AttentionPrivateMessage);
-    ini.WriteBool("GUI", "attention_own_name", AttentionOwnName);
-    ini.WriteBool("GUI", "attention_new_picture", AttentionNewPicture);
-    ini.WriteBool("GUI", "attention_voting", AttentionVoting);
-    ini.WriteBool("GUI", "auto_reconnect", AutoReconnect);
-
-    ini.WriteInteger("SOUNDS", "music_volume", MusicVolume);
-    ini.WriteInteger("SOUNDS", "sound_volume", SoundVolume);
-    ini.WriteBool("SOUNDS", "mute_all", MuteAll);
-    ini.WriteBool("SOUNDS", "mute_music", MuteMusic);
-    ini.WriteBool("SOUNDS", "mute_sound", MuteSound);
-    std::string packs;
-    for (const std::string& pack : MusicPacks) packs += (packs.empty() ? "" : ", ") + pack;
-    ini.WriteString("SOUNDS", "music_packs", packs);
-    for (std::size_t i = 0; i < Playlist.size(); ++i)
-        ini.WriteString("SOUNDS", "track" + std::to_string(i + 1), Playlist[i]);
-    // An empty track after the last ends the list for the next load.
-    ini.WriteString("SOUNDS", "track" + std::to_string(Playlist.size() + 1), std::string());
+    const auto own = [&](const TSetting& setting) {
+        if (Is(setting, "LOGIN", "password")) {
+            if (writePassword) ini.WriteString("LOGIN", "password", password);
+        } else if (Is(setting, "LOGINNAMES", "user")) {
+            for (std::size_t i = 0; i < LoginNames.size(); ++i)
+                ini.WriteString("LOGINNAMES", "user" + std::to_string(i + 1), LoginNames[i]);
+        } else if (Is(setting, "SERVERIPS", "")) {
+            for (std::size_t i = 0; i < ServerNames.size() && i < ServerAddresses.size(); ++i)
+                ini.WriteString("SERVERIPS", ServerNames[i], ServerAddresses[i]);
+        } else if (Is(setting, "SOUNDS", "music_packs")) {
+            std::string packs;
+            for (const std::string& pack : MusicPacks) packs += (packs.empty() ? "" : ", ") + pack;
+            ini.WriteString("SOUNDS", "music_packs", packs);
+        } else if (Is(setting, "SOUNDS", "track")) {
+            for (std::size_t i = 0; i < Playlist.size(); ++i)
+                ini.WriteString("SOUNDS", "track" + std::to_string(i + 1), Playlist[i]);
+            // An empty track after the last ends the list for the next load.
+            ini.WriteString("SOUNDS", "track" + std::to_string(Playlist.size() + 1), std::string());
+        } else {
+            throw Exception(std::string("No writer for the setting ") + setting.Key);
+        }
+    };
+    for (const TSetting& setting : Settings())
+        std::visit(TSettingWriter<decltype(own)>{*this, ini, setting, own}, setting.Member);
     update.Commit();
 }
 

@@ -2,6 +2,7 @@
 // lists, the music packs, volume factors and protected password values.
 #include "uUserProfile.h"
 #include "uProgramFolder.h"
+#include "uUserProfile_settings.h"
 
 #include <filesystem>
 #include <system_error>
@@ -80,54 +81,41 @@ TFontStyles TUserProfile::TextToStyle(const std::string& text) {
 
 const std::string& TUserProfile::DefaultFileText() {
     static const std::string text = [] {
-        static const char* const kLines[] = {
-            "[MAIN]",
-            "[PROXY_PARAMS]",
-            "use_proxy=0",
-            "proxy_server=",
-            "proxy_port=3128",
-            "proxy_username=",
-            "proxy_password=",
-            "[TCP_PARAMS]",
-            "connect_timeout=0",
-            "read_timeout=-1",
-            "[FONTS]",
-            "font_chat_name=Arial",
-            "font_chat_size=10",
-            "font_chat_color=0",
-            "font_chat_style=",
-            "font_userslist_name=Arial",
-            "font_userslist_size=10",
-            "font_userslist_color=0",
-            "font_userslist_style=",
-            "font_away_color=8388608",
-            "font_joinleave_color=8421504",
-            "font_private_to_color=16744576",
-            "font_private_from_color=32768",
-            "font_me_color=10223772",
-            "font_server_color=8421504",
-            "font_errors_color=255",
-            "font_me_italic=0",
-            "[GUI]",
-            "hide_taskbar=0",
-            "include_time_before_name=0",
-            "show_connected_time=0",
-            "always_on_top=0",
-            "show_send_button=1",
-            "auto_height_game_area=0",
-            "auto_jump_caret=1",
-            "[SOUNDS]",
-            "music_volume=156",
-            "sound_volume=255",
-            "mute_music=0",
-            "mute_sound=0",
-            "mute_all=0",
-            "[LOGIN]",
-            "[LOGINNAMES]",
-            "[SERVERIPS]",
+        // The sections of the engine's settings come first, as the engine expects them.
+        std::string all =
+            "[MAIN]\r\n"
+            "[PROXY_PARAMS]\r\n"
+            "use_proxy=0\r\n"
+            "proxy_server=\r\n"
+            "proxy_port=3128\r\n"
+            "proxy_username=\r\n"
+            "proxy_password=\r\n"
+            "[TCP_PARAMS]\r\n"
+            "connect_timeout=0\r\n"
+            "read_timeout=-1\r\n";
+        const auto line = [&](const std::string& key, const std::string& value) {
+            all += key + "=" + value + "\r\n";
         };
-        std::string all;
-        for (const char* line : kLines) (all += line) += "\r\n";
+        const auto put = [&](const TSetting& setting) {
+            if (!setting.FileText) return;
+            if (std::holds_alternative<TFont TUserProfile::*>(setting.Member)) {
+                const TFont font;
+                const std::string prefix = setting.Key;
+                line(prefix + "_name", font.Name);
+                line(prefix + "_size", std::to_string(font.Size));
+                line(prefix + "_color", std::to_string(font.Color));
+                line(prefix + "_style", StyleToText(font.Style));
+            } else {
+                line(setting.Key, setting.FileText);
+            }
+        };
+        for (const char* section : DefaultFileSections()) {
+            ((all += "[") += section) += "]\r\n";
+            for (const bool last : {false, true})
+                for (const TSetting& setting : Settings())
+                    if (std::string_view(setting.Section) == section && setting.FileLast == last)
+                        put(setting);
+        }
         return all;
     }();
     return text;

@@ -485,6 +485,96 @@ TEST_F(ProfileFiles, EveryFieldSurvivesSaveAndLoadAndOtherKeysStay) {
     EXPECT_EQ(Get(FStore + "skins/Night Sky.ini"), skinFile);  // only ever read
 }
 
+// Every key the store owns, saved over the default file and over a file that has none of
+// them: the first keeps the default file's places, the second shows the order a save
+// appends keys in. Both byte for byte.
+TEST_F(ProfileFiles, AFullSaveWritesEveryKeyInItsPlaceByteForByte) {
+    const auto fill = [](TUserProfile& p) {
+        p.UserName = "Alice";
+        p.RememberPassword = true;
+        p.LoginNames = {"Alice", "bob"};
+        p.ServerNames = {"Main", "Backup"};
+        p.ServerAddresses = {"127.0.0.1:7000", "127.0.0.1:7001"};
+        p.CurrentServer = "Backup";
+        p.ChatFont = {"Liberation Sans", 14, 0x123456, {fsBold, fsStrikeOut}};
+        p.UsersListFont = {"Arial Narrow", 9, 0xABCDEF, {fsItalic}};
+        p.AwayColor = 1;
+        p.JoinLeaveColor = 2;
+        p.PrivateToColor = 3;
+        p.PrivateFromColor = 4;
+        p.MeColor = 5;
+        p.ServerColor = 6;
+        p.ErrorsColor = 7;
+        p.MeItalic = true;
+        p.Skin = "Night";
+        p.HideTaskbar = p.IncludeTimeBeforeName = p.AlwaysOnTop = p.AutoJumpCaret = true;
+        p.ShowConnectedTime = p.ShowSendButton = p.AutoHeightGameArea = false;
+        p.KeepChatLogs = p.AttentionOwnName = p.AttentionVoting = true;
+        p.AttentionPrivateMessage = p.AttentionNewPicture = p.AutoReconnect = false;
+        p.MusicVolume = 12;
+        p.SoundVolume = 34;
+        p.MuteAll = true;
+        p.MuteMusic = false;
+        p.MuteSound = true;
+        p.MusicPacks = {"music1.dat", "Music2.dat"};
+        p.Playlist = {"intro.mod", "x=y.xm"};
+    };
+    const std::string login =
+        "[LOGIN]\r\nusername=Alice\r\npassword=\r\nremember_password=1\r\n"
+        "current_server_ipname=Backup\r\n"
+        "[LOGINNAMES]\r\nuser1=Alice\r\nuser2=bob\r\n"
+        "[SERVERIPS]\r\nMain=127.0.0.1:7000\r\nBackup=127.0.0.1:7001\r\n";
+    const std::string fonts =
+        "[FONTS]\r\n"
+        "font_chat_name=Liberation Sans\r\nfont_chat_size=14\r\nfont_chat_color=1193046\r\n"
+        "font_chat_style=0,3\r\n"
+        "font_userslist_name=Arial Narrow\r\nfont_userslist_size=9\r\n"
+        "font_userslist_color=11259375\r\nfont_userslist_style=1\r\n"
+        "font_away_color=1\r\nfont_joinleave_color=2\r\nfont_private_to_color=3\r\n"
+        "font_private_from_color=4\r\nfont_me_color=5\r\nfont_server_color=6\r\n"
+        "font_errors_color=7\r\nfont_me_italic=1\r\n";
+    const std::string guiKeys =
+        "hide_taskbar=1\r\ninclude_time_before_name=1\r\nshow_connected_time=0\r\n"
+        "always_on_top=1\r\nshow_send_button=0\r\nauto_height_game_area=0\r\n"
+        "auto_jump_caret=1\r\n";
+    const std::string guiNew =
+        "keep_chat_logs=1\r\nattention_private_message=0\r\nattention_own_name=1\r\n"
+        "attention_new_picture=0\r\nattention_voting=1\r\nauto_reconnect=0\r\n";
+    const std::string lists =
+        "music_packs=music1.dat, Music2.dat\r\n"
+        "track1=intro.mod\r\ntrack2=x=y.xm\r\ntrack3=\r\n";
+    const std::string others =
+        "[MAIN]\r\n[PROXY_PARAMS]\r\nuse_proxy=0\r\nproxy_server=\r\nproxy_port=3128\r\n"
+        "proxy_username=\r\nproxy_password=\r\n"
+        "[TCP_PARAMS]\r\nconnect_timeout=0\r\nread_timeout=-1\r\n";
+    const struct {
+        const char* name;
+        std::string start;  // empty: no file, the default file is written first
+        std::string saved;
+    } cases[] = {
+        {"over the default file", "",
+         others + fonts + "[GUI]\r\n" + guiKeys + "skin=Night\r\n" + guiNew +
+             "[SOUNDS]\r\nmusic_volume=12\r\nsound_volume=34\r\nmute_music=0\r\nmute_sound=1\r\n"
+             "mute_all=1\r\n" +
+             lists + login},
+        {"over a file without the keys", "[MAIN]\r\n",
+         "[MAIN]\r\n" + login + fonts + "[GUI]\r\nskin=Night\r\n" + guiKeys + guiNew +
+             "[SOUNDS]\r\nmusic_volume=12\r\nsound_volume=34\r\nmute_all=1\r\nmute_music=0\r\n"
+             "mute_sound=1\r\n" +
+             lists},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(FIni);
+        if (!c.start.empty()) Put(FIni, c.start);
+        TUserProfile p(FStore);
+        p.Load("kep.ini");
+        fill(p);
+        ASSERT_TRUE(p.Save("kep.ini", false)) << p.LastSaveError();
+        EXPECT_EQ(Get(FIni), c.saved);
+    }
+}
+
 TEST_F(ProfileFiles, AShorterPlaylistEndsAtTheEmptyTrackAfterIt) {
     Put(FIni, "[SOUNDS]\r\ntrack1=a\r\ntrack2=b\r\ntrack3=c\r\ntrack4=d\r\ntrack5=e\r\n");
     TUserProfile p(FStore);

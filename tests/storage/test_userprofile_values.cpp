@@ -1,9 +1,14 @@
 // The store's value rules, which need no files.
 #include "storage/uUserProfile.h"
+#include "storage/uUserProfile_settings.h"
 
 #include "platform/uException.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
 
 #include <string>
 #include <utility>
@@ -165,6 +170,28 @@ TEST(ProfileValues, ApplyVolumesHandsOverFactorsWithTheMutes) {
     p.MusicVolume = 1000;
     EXPECT_EQ(p.EffectsVolumeFactor(), 0.0);
     EXPECT_EQ(p.MusicVolumeFactor(), 1.0);
+}
+
+// A key named twice in the settings table would be read twice and written twice, the later
+// write winning: every key a table setting reads and writes is its own.
+TEST(ProfileValues, EveryKeyOfTheSettingsTableIsNamedOnce) {
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const TSetting& setting : Settings()) {
+        std::vector<std::string> keys{setting.Key};
+        if (std::holds_alternative<TFont TUserProfile::*>(setting.Member))
+            keys = {std::string(setting.Key) + "_name", std::string(setting.Key) + "_size",
+                    std::string(setting.Key) + "_color", std::string(setting.Key) + "_style"};
+        for (const std::string& key : keys) {
+            std::string folded;
+            for (const char c : key) folded += static_cast<char>(std::tolower(c));
+            EXPECT_TRUE(seen.emplace(setting.Section, folded).second)
+                << setting.Section << " " << key;
+        }
+    }
+    for (const char* section : DefaultFileSections())
+        EXPECT_TRUE(std::any_of(Settings().begin(), Settings().end(),
+                                [&](const TSetting& s) { return std::string(s.Section) == section; }))
+            << section;
 }
 
 TEST(ProfileValues, PlainFileNames) {
