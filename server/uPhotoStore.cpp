@@ -8,28 +8,12 @@
 
 namespace kep::server {
 
-namespace {
-
-// Uploads come without a trustworthy name: the format is told by the first bytes.
-TPictureFormat SniffFormat(std::span<const uint8_t> b) {
-    const auto starts = [&](std::initializer_list<uint8_t> magic) {
-        return b.size() >= magic.size() && std::equal(magic.begin(), magic.end(), b.begin());
-    };
-    if (starts({0xFF, 0xD8, 0xFF})) return TPictureFormat::Jpeg;
-    if (starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return TPictureFormat::Png;
-    if (starts({'G', 'I', 'F', '8'})) return TPictureFormat::Gif;
-    if (starts({'B', 'M'})) return TPictureFormat::Bmp;
-    return TPictureFormat::None;
-}
-
-} // namespace
-
 void StorePhoto(std::span<const uint8_t> bytes, const std::string& path, const TPhotoLimits& limits) {
     if (bytes.empty()) throw EPhoto("The photo is empty");
     if (bytes.size() > limits.MaxBytes)
         throw EPhoto("The photo is too large (at most " + std::to_string(limits.MaxBytes / 1024) +
                      " KiB)");
-    const TPictureFormat format = SniffFormat(bytes);
+    const TPictureFormat format = PictureFormatOfBytes(bytes);
     const std::string unreadable = "The photo is not a picture this server can read (BMP, PNG, GIF or JPEG, at most " +
                                    std::to_string(std::min(limits.MaxSide, kMaxPictureSide)) + " pixels on each side)";
     const auto checkSize = [&](int width, int height) {

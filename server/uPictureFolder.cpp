@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -15,18 +14,6 @@
 namespace kep::server {
 
 namespace {
-
-// The format is told by the first bytes, whatever the name says.
-TPictureFormat Sniff(std::span<const uint8_t> b) {
-    const auto starts = [&](std::initializer_list<uint8_t> magic) {
-        return b.size() >= magic.size() && std::equal(magic.begin(), magic.end(), b.begin());
-    };
-    if (starts({0xFF, 0xD8, 0xFF})) return TPictureFormat::Jpeg;
-    if (starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return TPictureFormat::Png;
-    if (starts({'G', 'I', 'F', '8'})) return TPictureFormat::Gif;
-    if (starts({'B', 'M'})) return TPictureFormat::Bmp;
-    return TPictureFormat::None;
-}
 
 std::string SizeText(int width, int height) {
     return std::to_string(width) + " by " + std::to_string(height) + " pixels";
@@ -49,7 +36,7 @@ std::string TPictureFolder::Check(const std::string& path, const TPhotoLimits& l
     if (!text) return std::strerror(error);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
     if (bytes.size() > limits.MaxBytes) return "the file grew past " + std::to_string(limits.MaxBytes) + " bytes";
-    const TPictureFormat format = Sniff(bytes);
+    const TPictureFormat format = PictureFormatOfBytes(bytes);
     if (format == TPictureFormat::None) return "not a PNG, JPEG, GIF or BMP picture";
     const auto tooLarge = [&](int width, int height) -> std::string {
         if (width > limits.MaxSide || height > limits.MaxSide)

@@ -129,6 +129,16 @@ bool HasSignature(std::span<const uint8_t> bytes, TPictureFormat format) {
     return false;
 }
 
+} // namespace
+
+TPictureFormat PictureFormatOfBytes(std::span<const uint8_t> bytes) {
+    for (const TPictureFormat f : {TPictureFormat::Jpeg, TPictureFormat::Png, TPictureFormat::Gif, TPictureFormat::Bmp})
+        if (HasSignature(bytes, f)) return f;
+    return TPictureFormat::None;
+}
+
+namespace {
+
 // The decoder library builds a Huffman table before it checks its size: a table that
 // claims more than 256 codes writes past the end of its arrays. It also decodes a scan with
 // a table that was never defined, reading whatever its memory held as table entries. Such

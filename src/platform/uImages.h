@@ -52,6 +52,9 @@ enum class TPictureFormat { None, Bmp, Png, Gif, Jpeg };
 std::string ExtractFileExt(std::string_view name);
 // ".BMP", ".PNG", ".GIF", ".JPG" and ".JPEG" in any letter case; None for anything else.
 TPictureFormat PictureFormatOfExtension(std::string_view extension);
+// The format the first bytes say, whatever a name says: for pictures that come without a
+// name to trust (uploads, a host's folder). None when no decoder would read them.
+TPictureFormat PictureFormatOfBytes(std::span<const uint8_t> bytes);
 
 // The picture the bytes hold, when they are a whole, decodable picture of that format
 // (GIF: its first frame) whose size (a GIF's: its screen) PictureSizeAllowed; nullopt
