@@ -1,6 +1,6 @@
 // The baselines of the start-up benchmark: a bare Qt Widgets window of the wizard's size that
 // says "first paint" once its first frame is drawn and then stops itself to have its memory
-// read, as zumvo does with ZUMVO_REPORT_FIRST_PAINT=stop. With --text it draws one line of
+// read, as zumvo does with ZUMVO_REPORT_FIRST_PAINT=stop (=end exits there). With --text it draws one line of
 // text, so the second baseline pays what any window with words pays (the font database, a
 // font file, shaping) and the bare one does not.
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -27,6 +28,9 @@ protected:
         FPainted = true;
         QTimer::singleShot(0, this, [] {
             std::cout << "first paint" << std::endl;
+            // "end" exits there instead, for a profiler that cannot follow a stop.
+            const char* mode = std::getenv("ZUMVO_REPORT_FIRST_PAINT");
+            if (mode && std::strcmp(mode, "end") == 0) std::_Exit(0);
             std::raise(SIGSTOP);
         });
     }

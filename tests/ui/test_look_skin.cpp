@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,30 @@ TEST(LookContrast, RatiosAndReadableColours) {
         if (!c.Kept) {
             EXPECT_LT(ui::ContrastRatio(out, QColor(c.Background)), c.Ratio + 0.35);
         }
+    }
+}
+
+// The sRGB curve as the relative-luminance definition writes it, on QColor's own channels:
+// the looked-up 8-bit values and computed 16-bit ones must give exactly this.
+double FormulaLuminance(const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+TEST(LookContrast, LuminanceOfEveryChannelValueIsTheFormulas) {
+    for (int v = 0; v < 256; ++v) {
+        for (const QColor& c : {QColor(v, 0, 0), QColor(0, v, 0), QColor(0, 0, v), QColor(v, v, v),
+                                QColor(v, 255 - v, (v * 7) % 256)}) {
+            SCOPED_TRACE(c.name().toStdString());
+            EXPECT_EQ(ui::RelativeLuminance(c), FormulaLuminance(c));
+        }
+    }
+    // Between the 8-bit steps (a lighter() or an HSV colour): computed.
+    for (const QColor& c : {QColor::fromRgba64(1000, 30000, 65000), QColor::fromRgba64(258, 514, 65534),
+                            QColor("#3A6EA5").lighter(137), QColor::fromHsv(200, 90, 180)}) {
+        SCOPED_TRACE(c.name().toStdString());
+        EXPECT_EQ(ui::RelativeLuminance(c), FormulaLuminance(c));
     }
 }
 
