@@ -222,7 +222,7 @@ void TCliSession::Subscribe() {
         Say(k == mkError ? "ERROR" : k == mkInfo ? "INFO" : "CHAT", ChatLine(kind, from, text, message));
     });
     FEvents += e.OnServerText.Subscribe([this](TKepClient*, const std::string& text) { Say("SERVER", text); });
-    FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, std::span<const uint8_t> payload) { PrintWhois(payload); });
+    FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, const TProfileRecord& profile) { PrintWhois(profile); });
     FEvents += e.OnBye.Subscribe([this](TKepClient*) { Finish(ecOk); });
     FEvents += e.OnClearChat.Subscribe([this](TKepClient*) { Say("INFO", "Chat cleared."); });
 }

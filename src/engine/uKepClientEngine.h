@@ -36,6 +36,8 @@ namespace kep {
 
 class TKepTcpThread;
 class TUserProfile;
+struct TWhereIsReply;
+struct TUserIpReply;
 
 class TKepClient : public QObject {
     Q_OBJECT
@@ -61,7 +63,6 @@ public:
     using TEvent = TKepEvent<void(TKepClient*)>;
     using TRoomEvent = TKepEvent<void(TKepClient*, int32_t roomId, TDateTime time)>;
     using TGameEvent = TKepEvent<void(TKepClient*, int32_t roomId, int32_t gameNumber)>;
-    using TPayloadEvent = TKepEvent<void(TKepClient*, std::span<const uint8_t>)>;
     using TWorkEvent = TKepEvent<void(TKepClient*, int, int64_t)>;
 
     TEvent OnConnected;
@@ -97,10 +98,11 @@ public:
     // (kind byte as received, room id or -1, from, text, stored message or null)
     TKepEvent<void(TKepClient*, uint8_t, int32_t, const std::string&, const std::string&, TKepMessage*)>
         OnChatMessage;
-    // Only for a whois this engine asked for within the last minute.
-    TPayloadEvent OnWhoisReply;
-    TPayloadEvent OnWhereIsReply;
-    TPayloadEvent OnUserIpReply;
+    // The decoded reply, valid during the call. A whois only when this engine asked for it
+    // within the last minute and it reads as a whole profile record.
+    TKepEvent<void(TKepClient*, const TProfileRecord&)> OnWhoisReply;
+    TKepEvent<void(TKepClient*, const TWhereIsReply&)> OnWhereIsReply;
+    TKepEvent<void(TKepClient*, const TUserIpReply&)> OnUserIpReply;
     TEvent OnBye;
     TEvent OnClearChat;
 
