@@ -96,7 +96,7 @@ bool TCliSession::Start(const std::string& password) {
 
     const std::string user = TrimBlanks(FOptions.UserName.empty() ? FProfile.UserName : FOptions.UserName);
     try {
-        Say("INFO", "Connecting to " + FEngine.ServerHost + ":" + std::to_string(FEngine.ServerPort) + "...");
+        Say("INFO", "Connecting to " + FEngine.ServerHost() + ":" + std::to_string(FEngine.ServerPort()) + "...");
         Subscribe();
         FLoggingOn = true;
         FUserName = user;
@@ -242,7 +242,7 @@ void TCliSession::StepReconnect() {
 void TCliSession::TryReconnect() {
     FReconnecting = true;
     FRefused = false;
-    Say("INFO", "Reconnecting to " + FEngine.ServerHost + ":" + std::to_string(FEngine.ServerPort) + "...");
+    Say("INFO", "Reconnecting to " + FEngine.ServerHost() + ":" + std::to_string(FEngine.ServerPort()) + "...");
     std::string failure;
     try {
         FEngine.ConnectAndLogon(FUserName, FPassword, FAccountKind,

@@ -427,7 +427,7 @@ TEST(LiveChat, LinesTravelBothWays) {
     test::TTestPeer peer;
     peer.SetAutoConfirm(true);
     TKepClient engine(&profile);
-    engine.ServerPort = peer.Port();
+    engine.SetServerPort(peer.Port());
     engine.Connect("127.0.0.1");
     ASSERT_TRUE(peer.WaitForClient());
     engine.StartNetwork();
@@ -439,9 +439,9 @@ TEST(LiveChat, LinesTravelBothWays) {
     const test::TReceived sent = peer.Commands()[0];
     EXPECT_EQ(sent.Header.Code, csChatMessage);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (engine.LastConfirmedStamp.Get() != sent.Header.Stamp && std::chrono::steady_clock::now() < end)
+    while (engine.Transport().LastConfirmedStamp.Get() != sent.Header.Stamp && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(engine.LastConfirmedStamp.Get(), sent.Header.Stamp);
+    EXPECT_EQ(engine.Transport().LastConfirmedStamp.Get(), sent.Header.Stamp);
 
     std::vector<std::string> lines;
     engine.OnChatMessage = [&](TKepClient*, uint8_t, int32_t, const std::string&, const std::string& text,
