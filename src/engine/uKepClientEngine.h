@@ -137,11 +137,6 @@ public:
     // network thread's announcement runs on the GUI thread. Not re-entered from a handler.
     void HandleWaiting();
 
-    // Handlers of the TCP client's events.
-    void tcpConnected();
-    void tcpDisconnected();
-    void tcpStatus(TTcpStatus status, const std::string& text);
-
     // ---- Server discovery (blocking; calls OnWork while it waits).
     // Reads the server list named by the store's server_list_url; true when it had a line.
     // Fails within the HTTP time-outs, and with "User cancel" at SetStopRequested(true).
@@ -279,10 +274,15 @@ public:
     QTimer& tmMain() { return FMainTimer; }
     TClock& Clock() const { return FClock; }
     TUserProfile* Profile() const { return FProfile; }
+
+private:
+    // Handlers of the TCP client's events.
+    void tcpConnected();
+    void tcpDisconnected();
+    void tcpStatus(TTcpStatus status, const std::string& text);
     // The current TCP client, kept alive for the caller even if Connect replaces it.
     std::shared_ptr<TTcpClient> Tcp() const;
 
-private:
     // The network thread's news (a command, a confirmation, an error) on the GUI thread's
     // event loop.
     void NewsArrived();

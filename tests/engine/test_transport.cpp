@@ -351,16 +351,16 @@ TEST(Transport, ConnectAppliesTheTimeoutsOfTheSettingsFile) {
     engine.SetServerHost("127.0.0.1");
     engine.SetServerPort(peer.Port());
     engine.Connect();
-    auto first = engine.Tcp();
+    auto first = engine.Transport().Tcp();
     EXPECT_EQ(first->ReadTimeout, 1500);
     EXPECT_EQ(first->ConnectTimeout, 2500);
     EXPECT_EQ(first->Host, "127.0.0.1");
     EXPECT_TRUE(engine.IsConnected());
 
     engine.Connect("127.0.0.1");  // a fresh client each time
-    EXPECT_NE(engine.Tcp(), first);
+    EXPECT_NE(engine.Transport().Tcp(), first);
     EXPECT_FALSE(first->Connected());
-    EXPECT_EQ(engine.Tcp()->ReadTimeout, 1500);
+    EXPECT_EQ(engine.Transport().Tcp()->ReadTimeout, 1500);
     std::filesystem::remove_all(dir);
 }
 
