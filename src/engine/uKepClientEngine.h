@@ -126,7 +126,7 @@ public:
 
     // The queues, the receive side and the flags shared with the network thread; for the
     // network thread and tests (its header is not for windows).
-    TKepTransport& Transport() const { return *FTransport; }
+    TKepTransport& Transport() { return *FTransport; }
 
     void AddErrorLine(const std::string& text);
     std::vector<std::string> ErrorLog() const;

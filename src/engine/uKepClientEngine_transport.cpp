@@ -1,4 +1,4 @@
-// The connection, the queues and the main timer of TKepClient.
+// The connection, the network thread and the main timer of TKepClient.
 #include "engine/uKepClientEngine.h"
 
 #include "engine/uKepTcpThread.h"

@@ -379,6 +379,12 @@ TEST_F(Chat, AWhoisReplyIsPassedOnOnlyWhenAskedForWithinAMinute) {
     reply("zed");  // too late
     reply("");     // no name at all
     Deliver(scWhoisReply, {1, 2, 3});  // not a profile
+    engine->RequestWhois("amy");
+    TProfileRecord amy;
+    amy.UserName = "amy";
+    std::vector<uint8_t> cut = amy.Encode();
+    cut.pop_back();
+    Deliver(scWhoisReply, cut);  // one byte short: not a whole record, not shown
     EXPECT_EQ(shown, (std::vector<std::string>{"ann", "joe"}));
 }
 
