@@ -12,6 +12,7 @@
 // just a screenful (40 lines): the part that could grow with the lines already shown.
 #include "BenchPrompts.h"
 #include "engine/uKepClientEngine.h"
+#include "protocol/uKEPCommand.h"
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"

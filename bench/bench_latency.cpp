@@ -348,7 +348,7 @@ void BM_SendPath(benchmark::State& state) {
             state.SkipWithError("the wizard did not find the service");
             break;
         }
-        client.Engine.ServerPort = forwarder.Port();  // through the forwarder
+        client.Engine.SetServerPort(forwarder.Port());  // through the forwarder
         client.Wizard->findChild<QComboBox*>("cbUserName")->setCurrentText("talker");
         client.Wizard->findChild<QAbstractButton*>("btGuestLogin")->click();
         ui::TFormMain* main = client.Wizard->MainForm();
@@ -426,7 +426,7 @@ TLobbyFigures LargeLobby(const fs::path& home, int users, int arrivals) {
     TKepClient engine(&profile, SystemClock());
     ui::TLook look;
     ui::TUiContext context{engine, profile, sounds, prompts, look, SystemClock()};
-    engine.ServerPort = peer.Port();
+    engine.SetServerPort(peer.Port());
     engine.Connect("127.0.0.1");
     peer.WaitForClient();
     engine.StartNetwork();

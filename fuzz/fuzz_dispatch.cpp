@@ -1,6 +1,7 @@
 // Arbitrary commands from the server, handed to the dispatcher of a logged-on engine, both
 // inside a room and outside one.
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepTransport.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
 
@@ -60,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const kep::Exception&) {
             // A damaged payload ends its own handling only.
         }
-        engine.ClearOutgoing();
+        engine.Transport().ClearOutgoing();
     }
-    engine.ErrorText.Set(std::string());
+    engine.Transport().ErrorText.Set(std::string());
     return 0;
 }

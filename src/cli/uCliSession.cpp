@@ -96,7 +96,7 @@ bool TCliSession::Start(const std::string& password) {
 
     const std::string user = TrimBlanks(FOptions.UserName.empty() ? FProfile.UserName : FOptions.UserName);
     try {
-        Say("INFO", "Connecting to " + FEngine.ServerHost + ":" + std::to_string(FEngine.ServerPort) + "...");
+        Say("INFO", "Connecting to " + FEngine.ServerHost() + ":" + std::to_string(FEngine.ServerPort()) + "...");
         Subscribe();
         FLoggingOn = true;
         FUserName = user;
@@ -222,7 +222,7 @@ void TCliSession::Subscribe() {
         Say(k == mkError ? "ERROR" : k == mkInfo ? "INFO" : "CHAT", ChatLine(kind, from, text, message));
     });
     FEvents += e.OnServerText.Subscribe([this](TKepClient*, const std::string& text) { Say("SERVER", text); });
-    FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, std::span<const uint8_t> payload) { PrintWhois(payload); });
+    FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, const TProfileRecord& profile) { PrintWhois(profile); });
     FEvents += e.OnBye.Subscribe([this](TKepClient*) { Finish(ecOk); });
     FEvents += e.OnClearChat.Subscribe([this](TKepClient*) { Say("INFO", "Chat cleared."); });
 }
@@ -242,7 +242,7 @@ void TCliSession::StepReconnect() {
 void TCliSession::TryReconnect() {
     FReconnecting = true;
     FRefused = false;
-    Say("INFO", "Reconnecting to " + FEngine.ServerHost + ":" + std::to_string(FEngine.ServerPort) + "...");
+    Say("INFO", "Reconnecting to " + FEngine.ServerHost() + ":" + std::to_string(FEngine.ServerPort()) + "...");
     std::string failure;
     try {
         FEngine.ConnectAndLogon(FUserName, FPassword, FAccountKind,

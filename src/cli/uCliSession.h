@@ -64,7 +64,7 @@ private:
     void PrintUsers();
     void PrintStandings(const char* kind, const std::string& title);
     void PrintCaptions(bool withVotes);
-    void PrintWhois(std::span<const uint8_t> payload);
+    void PrintWhois(const TProfileRecord& p);
     void PrintRoundResult();
     void ShowState();
     void ShowPicture();

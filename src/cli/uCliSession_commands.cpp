@@ -176,14 +176,7 @@ void TCliSession::PrintUsers() {
     Say("USERS", std::to_string(room->UserCount()) + " in " + room->Name() + ": " + names);
 }
 
-void TCliSession::PrintWhois(std::span<const uint8_t> payload) {
-    TProfileRecord p;
-    try {
-        p = TProfileRecord::Decode(payload);
-    } catch (const std::exception& e) {
-        Say("ERROR", std::string("The whois reply could not be read: ") + e.what());
-        return;
-    }
+void TCliSession::PrintWhois(const TProfileRecord& p) {
     const std::string rank = p.AccountType == kAccountGuest ? std::string(kGuestRankText)
                              : !p.RankName.empty()         ? p.RankName
                                                            : p.RankAbbreviation;

@@ -1,4 +1,5 @@
 #include "engine/uKEPUserInfo.h"
+#include "protocol/uKEPCommand.h"
 
 #include "protocol/uKepCodes.h"
 

@@ -2,7 +2,6 @@
 // The logged-on user: the record the server sent at logon plus the rank the client shows.
 #include "platform/uClock.h"
 #include "platform/uDateTime.h"
-#include "protocol/uKEPCommand.h"
 #include "protocol/uKepRecords.h"
 #include "protocol/uVocabulary.h"
 
@@ -11,6 +10,8 @@
 #include <string>
 
 namespace kep {
+
+class TKepCommand;
 
 struct tagUserInfo {
     int32_t UserId = -1;

@@ -125,7 +125,7 @@ std::optional<std::string> TKepChatLog::Record(const TKepClient& engine, uint8_t
     }
     if (conversation.empty()) return std::nullopt;
     const TDateTime time = message ? message->Time : engine.Clock().Now();
-    return Append(engine.ServerHost + ":" + std::to_string(engine.ServerPort), conversation, time, line);
+    return Append(engine.ServerHost() + ":" + std::to_string(engine.ServerPort()), conversation, time, line);
 }
 
 std::optional<std::string> TKepChatLog::Append(const std::string& server, const std::string& conversation,

@@ -2,6 +2,7 @@
 
 #include "engine/uKepPhotoUpload.h"
 #include "engine/uKepTcpThread.h"
+#include "engine/uKepTransport.h"
 #include "platform/uIniFile.h"
 #include "storage/uUserProfile.h"
 
@@ -28,6 +29,7 @@ TKepClient::TKepClient(TUserProfile* profile, TClock& clock, QObject* parent)
     : QObject(parent),
       FProfile(profile),
       FClock(clock),
+      FTransport(std::make_unique<TKepTransport>(clock)),
       FLocalTimeBias(kep::LocalTimeBias()),
       FLobbyRoom(std::make_unique<TKepClientRoom>(this, LobbyInfo(), true)),
       FUserInfo(clock) {
@@ -35,14 +37,14 @@ TKepClient::TKepClient(TUserProfile* profile, TClock& clock, QObject* parent)
     FMainTimer.setSingleShot(false);
     connect(&FMainTimer, &QTimer::timeout, this, [this] { tmMainTimer(); });
     if (QCoreApplication::instance()) {
-        FNewsNotifier = new QSocketNotifier(FNewsWake.Fd(), QSocketNotifier::Read, this);
+        FNewsNotifier = new QSocketNotifier(FTransport->NewsWake().Fd(), QSocketNotifier::Read, this);
         connect(FNewsNotifier, &QSocketNotifier::activated, this, [this] { NewsArrived(); });
     }
 }
 
 TKepClient::~TKepClient() {
     FMainTimer.stop();
-    StopRequested.Set(true);
+    FTransport->StopRequested.Set(true);
     // Written at the end whatever happens; one failure to write must not stop the others
     // or the shutdown.
     for (void (TKepClient::*save)() : {&TKepClient::SaveBuddyList, &TKepClient::SaveIgnoreList,
@@ -54,11 +56,10 @@ TKepClient::~TKepClient() {
     }
     FreeHttpDownloads();
     FNetworkThread.reset();
-    ClearIncoming();
-    ClearOutgoing();
+    FTransport->ClearIncoming();
+    FTransport->ClearOutgoing();
     FRooms.clear();
-    std::lock_guard<std::mutex> g(FTcpLock);
-    FTcp.reset();
+    FTransport->SetTcp(nullptr);
 }
 
 std::string TKepClient::SettingsFileName() const {
@@ -71,7 +72,7 @@ void TKepClient::LoadSettings() {
     if (!std::filesystem::exists(file)) FProfile->CreateDefaultFile(file);
     const TIniSnapshot ini = TIniFile(file).Snapshot();  // one read for both
     LoadTcpParams(ini);
-    ProxySettings.Load(ini);
+    FProxySettings.Load(ini);
 }
 
 void TKepClient::LoadSettings(const std::string& iniFileName) {
@@ -106,11 +107,11 @@ THttpClient& TKepClient::UploadClient() {
 void TKepClient::SaveProxySettings() {
     if (!FProfile) return;
     TIniFile ini(SettingsFileName());
-    ProxySettings.Save(ini);
+    FProxySettings.Save(ini);
 }
 
 void TKepClient::SendCommand(const TCommandFields& fields, std::span<const uint8_t> payload) {
-    QueueOutgoing(NewCommand(fields, payload, FClock));
+    FTransport->QueueOutgoing(NewCommand(fields, payload, FClock));
 }
 
 } // namespace kep

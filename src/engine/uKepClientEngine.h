@@ -8,17 +8,13 @@
 #include "engine/uKepClientRoom.h"
 #include "engine/uKepEvent.h"
 #include "engine/uKepHttpDownloads.h"
-#include "engine/uKepIncomingQueue.h"
 #include "engine/uKepMessage.h"
 #include "engine/uKepNameList.h"
 #include "engine/uKepProxySettings.h"
 #include "platform/uClock.h"
 #include "platform/uHttpClient.h"
 #include "platform/uImages.h"
-#include "platform/uLocked.h"
 #include "platform/uTcpClient.h"
-#include "platform/uWakeup.h"
-#include "protocol/uKEPCommand.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -34,8 +30,13 @@
 
 namespace kep {
 
+class TKepCommand;
 class TKepTcpThread;
+class TKepTransport;
 class TUserProfile;
+struct TCommandFields;
+struct TWhereIsReply;
+struct TUserIpReply;
 
 class TKepClient : public QObject {
     Q_OBJECT
@@ -47,8 +48,6 @@ public:
     // as fit in this much time per turn of the event loop (at least one); the rest at the
     // next turn, so painting and input go on between. The main timer is the fallback.
     static constexpr double kDispatchBudgetMs = 4;
-    // The start of the error text when the incoming queue passes its bounds.
-    static constexpr const char* kIncomingOverflowText = "The server sends faster than the client can follow";
 
     // The settings store gives the folder of the per-user files and the chat's time flag;
     // without one nothing is read or written there.
@@ -61,7 +60,6 @@ public:
     using TEvent = TKepEvent<void(TKepClient*)>;
     using TRoomEvent = TKepEvent<void(TKepClient*, int32_t roomId, TDateTime time)>;
     using TGameEvent = TKepEvent<void(TKepClient*, int32_t roomId, int32_t gameNumber)>;
-    using TPayloadEvent = TKepEvent<void(TKepClient*, std::span<const uint8_t>)>;
     using TWorkEvent = TKepEvent<void(TKepClient*, int, int64_t)>;
 
     TEvent OnConnected;
@@ -97,10 +95,11 @@ public:
     // (kind byte as received, room id or -1, from, text, stored message or null)
     TKepEvent<void(TKepClient*, uint8_t, int32_t, const std::string&, const std::string&, TKepMessage*)>
         OnChatMessage;
-    // Only for a whois this engine asked for within the last minute.
-    TPayloadEvent OnWhoisReply;
-    TPayloadEvent OnWhereIsReply;
-    TPayloadEvent OnUserIpReply;
+    // The decoded reply, valid during the call. A whois only when this engine asked for it
+    // within the last minute and it reads as a whole profile record.
+    TKepEvent<void(TKepClient*, const TProfileRecord&)> OnWhoisReply;
+    TKepEvent<void(TKepClient*, const TWhereIsReply&)> OnWhereIsReply;
+    TKepEvent<void(TKepClient*, const TUserIpReply&)> OnUserIpReply;
     TEvent OnBye;
     TEvent OnClearChat;
 
@@ -119,47 +118,24 @@ public:
     void StartNetwork();
     void StopNetwork();
     // Cancel and Exit: also end a server discovery that is waiting.
-    void SetStopRequested(bool value) {
-        StopRequested.Set(value);
-        if (value) FDiscoveryCancelled = true;
-    }
+    void SetStopRequested(bool value);
+    bool StopRequested() const;
     bool IsConnected() const;
+    // What the network thread or the dispatcher found wrong, until the main timer takes it.
+    std::string ErrorText() const;
 
-    // Queues; each owns its commands. The incoming queue is bounded: past a bound
-    // QueueIncoming drops the command and throws ETcpError (kIncomingOverflowText...), and
-    // the main timer then closes the connection.
-    void QueueOutgoing(std::unique_ptr<TKepCommand> command);
-    void QueueIncoming(std::unique_ptr<TKepCommand> command);
-    void SetIncomingLimits(std::size_t maxCount, std::size_t maxBytes) {
-        FIncomingQueue.SetLimits(maxCount, maxBytes);
-    }
-    std::size_t IncomingBytes() const { return FIncomingQueue.Bytes(); }
-    std::unique_ptr<TKepCommand> PullOutgoing();
-    std::unique_ptr<TKepCommand> PullIncoming();
-    void ClearOutgoing();
-    void ClearIncoming();
-    std::size_t OutgoingCount() const { return FOutgoingQueue.Count(); }
-    std::size_t IncomingCount() const { return FIncomingQueue.Count(); }
-    // A command with this whole code byte is waiting to be sent.
-    bool IsQueued(uint8_t code) const;
-
-    // Network thread only.
-    std::unique_ptr<TKepCommand> ReadCommand(int timeoutMs);
-    void WriteCommand(TKepCommand& command);
+    // The queues, the receive side and the flags shared with the network thread; for the
+    // network thread and tests (its header is not for windows).
+    TKepTransport& Transport() { return *FTransport; }
 
     void AddErrorLine(const std::string& text);
-    std::vector<std::string> ErrorLog() const { return FErrorLog.Snapshot(); }
+    std::vector<std::string> ErrorLog() const;
 
     // One tick of the main timer (normally called by tmMain).
     void tmMainTimer();
     // The error text and the received commands waiting, within kDispatchBudgetMs; what the
     // network thread's announcement runs on the GUI thread. Not re-entered from a handler.
     void HandleWaiting();
-
-    // Handlers of the TCP client's events.
-    void tcpConnected();
-    void tcpDisconnected();
-    void tcpStatus(TTcpStatus status, const std::string& text);
 
     // ---- Server discovery (blocking; calls OnWork while it waits).
     // Reads the server list named by the store's server_list_url; true when it had a line.
@@ -191,9 +167,10 @@ public:
     std::string UploadPhoto(const TBitmap32& graphic, const std::string& password);
 
     // ---- Proxy settings of every download, kept in kep.ini.
-    TKepProxySettings ProxySettings;
+    const TKepProxySettings& ProxySettings() const { return FProxySettings; }
+    void SetProxySettings(const TKepProxySettings& settings) { FProxySettings = settings; }
     void SaveProxySettings();
-    void ApplyProxySettings(THttpClient& client) const { ProxySettings.Apply(client); }
+    void ApplyProxySettings(THttpClient& client) const { FProxySettings.Apply(client); }
 
     // ---- Logon and logout (blocking; they call OnWork while they wait).
     void Logon(const std::string& userName, const std::string& password, uint8_t accountKind);
@@ -212,8 +189,10 @@ public:
     int32_t LocalTimeBias() const { return FLocalTimeBias; }
 
     // Where Connect goes when given no host.
-    std::string ServerHost = "localhost";
-    int ServerPort = 0;
+    const std::string& ServerHost() const { return FServerHost; }
+    int ServerPort() const { return FServerPort; }
+    void SetServerHost(const std::string& host) { FServerHost = host; }
+    void SetServerPort(int port) { FServerPort = port; }
 
     // ---- Lobby and the user's own record.
     virtual void Dispatch(TKepCommand& command);
@@ -286,11 +265,6 @@ public:
     const std::vector<std::string>& IgnoreList() const { return FIgnore.Names(); }
     const std::vector<std::string>& BuddyList() const { return FBuddies.Names(); }
 
-    // ---- Shared with the network thread, each under its own lock.
-    TLockedString ErrorText;
-    TLockedBoolean StopRequested{false};
-    TLockedDateTime LastConfirmedStamp{0.0};
-
     TDateTime ConnectedAt() const { return FConnectedAt; }
     TDateTime DisconnectedAt() const { return FDisconnectedAt; }
     int ReadTimeout() const { return FReadTimeout; }
@@ -300,15 +274,17 @@ public:
     QTimer& tmMain() { return FMainTimer; }
     TClock& Clock() const { return FClock; }
     TUserProfile* Profile() const { return FProfile; }
+
+private:
+    // Handlers of the TCP client's events.
+    void tcpConnected();
+    void tcpDisconnected();
+    void tcpStatus(TTcpStatus status, const std::string& text);
     // The current TCP client, kept alive for the caller even if Connect replaces it.
     std::shared_ptr<TTcpClient> Tcp() const;
 
-private:
-    friend class TKepTcpThread;
-
-    // Network thread: something for the GUI thread (a command, a confirmation, an error):
-    // wakes a waiting logon, and the GUI thread's event loop, which runs NewsArrived.
-    void AnnounceNews();
+    // The network thread's news (a command, a confirmation, an error) on the GUI thread's
+    // event loop.
     void NewsArrived();
     // Another turn of HandleWaiting at the next turn of the event loop (GUI thread).
     void PostHandleWaiting();
@@ -349,31 +325,18 @@ private:
     TClock& FClock;
     QTimer FMainTimer;
 
-    mutable std::mutex FTcpLock;  // guards FTcp and FTcpGeneration only
-    std::shared_ptr<TTcpClient> FTcp;
-    uint64_t FTcpGeneration = 0;
-
+    std::unique_ptr<TKepTransport> FTransport;  // outlives the network thread
     std::unique_ptr<TKepTcpThread> FNetworkThread;
-    TWakeup FSendWake;   // a command is queued (or the thread should look at its flags)
-    TWakeup FNewsWake;   // the network thread has news for a waiting logon or logout
-    QSocketNotifier* FNewsNotifier = nullptr;  // on FNewsWake, when there is an event loop
+    QSocketNotifier* FNewsNotifier = nullptr;  // on the news wake, when there is an event loop
     bool FHandlePosted = false;
     bool FHandling = false;
     bool FWaiting = false;  // a blocking logon or logout waits
-    TKepIncomingQueue FIncomingQueue;
-    TLockedList<std::unique_ptr<TKepCommand>> FOutgoingQueue;
-    TLockedList<std::string> FErrorLog;
     std::string FListSaveError;  // the last failure of SaveIgnoreListOrReport, told once
     struct TWhoisAsked {
         std::string Name;
         TDateTime At;
     };
     std::vector<TWhoisAsked> FWhoisAsked;  // answered or a minute old: gone
-
-    // Network thread only.
-    TReceiveBuffer FReceiveBuffer;
-    TKepCommand FParseCommand;
-    uint64_t FReceiveGeneration = 0;  // the connection the buffer's bytes came from
 
     TDateTime FConnectedAt = 0;
     TDateTime FDisconnectedAt = 0;
@@ -383,7 +346,10 @@ private:
 
     double FClientVersion = 0;
     double FServerVersion = 0;
-    TKepHttpDownloads FDownloads{ProxySettings};
+    std::string FServerHost = "localhost";
+    int FServerPort = 0;
+    TKepProxySettings FProxySettings;
+    TKepHttpDownloads FDownloads{FProxySettings};
     // The photo upload's own client, made at the first upload: the HTTP library's start
     // (TLS and all) need not delay the program's.
     std::unique_ptr<THttpClient> FHttp;

@@ -1,6 +1,7 @@
 // Chat lines both ways: the senders of the chat, social and administrator commands, the
 // handling of deliveries and replies, the rendering of a line and the typed-line history.
 #include "engine/uKepClientEngine.h"
+#include "protocol/uKEPCommand.h"
 
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
@@ -169,31 +170,33 @@ void TKepClient::HandleWhereIsReply(const TKepCommand& command) {
         ShowInfoLine("ONLINE: " + reply.Name + " is in room " + reply.RoomName + ".", "whereis");
     else
         ShowInfoLine(reply.Name + " is not online.", "whereis");
-    if (OnWhereIsReply) OnWhereIsReply(this, command.PayloadBytes());
+    if (OnWhereIsReply) OnWhereIsReply(this, reply);
 }
 
 void TKepClient::HandleUserIpReply(const TKepCommand& command) {
     const TUserIpReply reply = TUserIpReply::Decode(command.PayloadBytes());
     ShowInfoLine("REQUEST USER IP:", "ip");
     ShowInfoLine("user: " + reply.Name + " from ip: " + reply.Address + " now", "ip");
-    if (OnUserIpReply) OnUserIpReply(this, command.PayloadBytes());
+    if (OnUserIpReply) OnUserIpReply(this, reply);
 }
 
 void TKepClient::HandleWhoisReply(const TKepCommand& command) {
     // A profile nobody here asked for opens no window.
-    std::string name;
+    // Decoded once here: what reaches the windows is a whole record, never short bytes.
+    TProfileRecord profile;
     try {
-        name = TProfileRecord::Decode(command.PayloadBytes()).UserName;
+        profile = TProfileRecord::Decode(command.PayloadBytes());
     } catch (const std::exception&) {
         return;
     }
+    const std::string& name = profile.UserName;
     const TDateTime now = FClock.Now();
     std::erase_if(FWhoisAsked, [&](const TWhoisAsked& a) { return now - a.At > kWhoisAnswerDays; });
     const auto asked = std::find_if(FWhoisAsked.begin(), FWhoisAsked.end(),
                                     [&](const TWhoisAsked& a) { return SameText(a.Name, AskedName(name)); });
     if (asked == FWhoisAsked.end()) return;
     FWhoisAsked.erase(asked);
-    if (OnWhoisReply) OnWhoisReply(this, command.PayloadBytes());
+    if (OnWhoisReply) OnWhoisReply(this, profile);
 }
 
 std::string TKepClient::FormatChatLine(const TKepMessage& message) const {

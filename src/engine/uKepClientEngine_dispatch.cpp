@@ -1,6 +1,7 @@
 // Received commands, one per main-timer tick: the lobby, the own record and the routing
 // of room, game and chat commands to their handlers.
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepTransport.h"
 
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
@@ -73,7 +74,7 @@ void TKepClient::Dispatch(TKepCommand& command) {
 void TKepClient::HandleError(const TKepCommand& command) {
     const std::string text = TServerTextRecord::Decode(command.PayloadBytes()).Text;
     AddErrorLine(text);
-    ErrorText.Set(text);
+    FTransport->ErrorText.Set(text);
     TKepMessage* message = nullptr;
     if (FCurrentRoom)
         message = FCurrentRoom->AddMessage("KEP server", "", command.Stamp(), command.UserId(),

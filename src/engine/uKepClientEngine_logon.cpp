@@ -1,5 +1,6 @@
 // Logon and logout over an open connection, and the logon reply.
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepTransport.h"
 
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
@@ -27,13 +28,13 @@ void TKepClient::WaitFor(Done done, int passMs, const char* timeoutText, bool ti
         HandleWaiting();
         if (OnWork) OnWork(this, 0, 0);
         if (done()) break;
-        if (StopRequested.Get()) {
+        if (FTransport->StopRequested.Get()) {
             // A lost connection stops the network too: that is its failure, not a cancel.
             if (const auto tcp = Tcp(); tcp && tcp->PeerLost()) throw Exception(tcp->LostReason());
             throw Exception("User cancel");
         }
         // Left in place: the main timer logs it.
-        if (const std::string error = ErrorText.Get(); !error.empty()) throw Exception(error);
+        if (const std::string error = FTransport->ErrorText.Get(); !error.empty()) throw Exception(error);
         const TDateTime waited = FClock.Now() - start;
         if (timeoutInclusive ? waited >= limit : waited > limit) throw Exception(timeoutText);
     }
@@ -44,8 +45,8 @@ void TKepClient::Logon(const std::string& userName, const std::string& password,
     if (!IsConnected()) return;
     SaveIgnoreListOrReport();
     if (FLoggedOn) Logout();
-    ClearIncoming();
-    ClearOutgoing();
+    FTransport->ClearIncoming();
+    FTransport->ClearOutgoing();
 
     TLogonRequest request;
     request.AccountKind = accountKind;
@@ -53,7 +54,7 @@ void TKepClient::Logon(const std::string& userName, const std::string& password,
     request.Password = password;
     TCommandFields f;
     f.Code = csLogon;
-    QueueOutgoing(NewCommand(f, request.Encode(), FClock));
+    FTransport->QueueOutgoing(NewCommand(f, request.Encode(), FClock));
 
     WaitFor([this] { return FLoggedOn; }, 10, "Logon reply timeout", true);
     LoadIgnoreList();
@@ -83,8 +84,8 @@ void TKepClient::Logout() {
     f.Code = csLogout;
     auto command = NewCommand(f, {}, FClock);
     const TDateTime stamp = command->Stamp();
-    QueueOutgoing(std::move(command));
-    WaitFor([this, stamp] { return LastConfirmedStamp.Get() == stamp; }, 50,
+    FTransport->QueueOutgoing(std::move(command));
+    WaitFor([this, stamp] { return FTransport->LastConfirmedStamp.Get() == stamp; }, 50,
             "Logout reply timeout", false);
     FLoggedOn = false;
 }

@@ -1,6 +1,7 @@
 // The room the user is in and the game played there: the senders and the handlers of the
 // room and game commands.
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepTransport.h"
 
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
@@ -8,7 +9,7 @@
 namespace kep {
 
 void TKepClient::JoinRoom(int32_t roomId) {
-    if (!FLoggedOn || !FindRoom(roomId) || IsCurrentRoom(roomId) || IsQueued(csJoinRoom)) return;
+    if (!FLoggedOn || !FindRoom(roomId) || IsCurrentRoom(roomId) || FTransport->IsQueued(csJoinRoom)) return;
     if (FCurrentRoom) LeaveRoom(FCurrentRoom->Id());
     TCommandFields f;
     f.Code = csJoinRoom;
@@ -23,7 +24,7 @@ void TKepClient::LeaveRoom(int32_t roomId) {
         roomId = FCurrentRoom->Id();
     }
     // The lobby cannot be left, only exchanged for a room.
-    if (!IsCurrentRoom(roomId) || roomId == 0 || IsQueued(csLeaveRoom)) return;
+    if (!IsCurrentRoom(roomId) || roomId == 0 || FTransport->IsQueued(csLeaveRoom)) return;
     TCommandFields f;
     f.Code = csLeaveRoom;
     f.RoomId = roomId;
@@ -38,7 +39,7 @@ void TKepClient::LeaveCurrentRoom(TDateTime when) {
 }
 
 void TKepClient::RequestRoomUsers(int32_t roomId) {
-    if (!FLoggedOn || IsQueued(csRequestRoomUsers)) return;
+    if (!FLoggedOn || FTransport->IsQueued(csRequestRoomUsers)) return;
     TCommandFields f;
     f.Code = csRequestRoomUsers;
     f.RoomId = roomId;
@@ -46,7 +47,7 @@ void TKepClient::RequestRoomUsers(int32_t roomId) {
 }
 
 void TKepClient::SendCaption(const std::string& text, double typingMilliseconds) {
-    if (!FLoggedOn || !FCurrentRoom || IsQueued(csSendCaption)) return;
+    if (!FLoggedOn || !FCurrentRoom || FTransport->IsQueued(csSendCaption)) return;
     TCaptionRecord caption;
     caption.GameNumber = FCurrentRoom->GameNumber();
     caption.AuthorId = OwnUserId();
@@ -65,7 +66,7 @@ void TKepClient::SendCaption(const std::string& text, double typingMilliseconds)
 }
 
 void TKepClient::RetractCaption() {
-    if (!FLoggedOn || !FCurrentRoom || IsQueued(csRetractCaption)) return;
+    if (!FLoggedOn || !FCurrentRoom || FTransport->IsQueued(csRetractCaption)) return;
     TCommandFields f;
     f.Code = csRetractCaption;
     f.RoomId = FCurrentRoom->Id();

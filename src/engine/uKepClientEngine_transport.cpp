@@ -1,30 +1,24 @@
-// The connection, the queues and the main timer of TKepClient.
+// The connection, the network thread and the main timer of TKepClient.
 #include "engine/uKepClientEngine.h"
 
 #include "engine/uKepTcpThread.h"
+#include "engine/uKepTransport.h"
 #include "protocol/uKepCodes.h"
 
 #include <QMetaObject>
 
 namespace kep {
 
-std::shared_ptr<TTcpClient> TKepClient::Tcp() const {
-    std::lock_guard<std::mutex> g(FTcpLock);
-    return FTcp;
-}
+std::shared_ptr<TTcpClient> TKepClient::Tcp() const { return FTransport->Tcp(); }
 
 void TKepClient::Connect(const std::string& host) {
     if (IsConnected()) Tcp()->Disconnect(true);
     // An error of the old connection must not end the new one's logon: it goes to the log.
-    if (const std::string stale = ErrorText.Exchange(std::string()); !stale.empty())
+    if (const std::string stale = FTransport->ErrorText.Exchange(std::string()); !stale.empty())
         AddErrorLine(stale);
 
     auto tcp = std::make_shared<TTcpClient>();
-    uint64_t generation;
-    {
-        std::lock_guard<std::mutex> g(FTcpLock);
-        generation = ++FTcpGeneration;
-    }
+    const uint64_t generation = FTransport->NextGeneration();
     tcp->OnConnected = [this] { tcpConnected(); };
     tcp->OnDisconnected = [this] { tcpDisconnected(); };
     tcp->OnStatus = [this](TTcpStatus status, const std::string& text) { tcpStatus(status, text); };
@@ -34,23 +28,15 @@ void TKepClient::Connect(const std::string& host) {
         QMetaObject::invokeMethod(
             this,
             [this, generation] {
-                bool current;
-                {
-                    std::lock_guard<std::mutex> g(FTcpLock);
-                    current = generation == FTcpGeneration && FTcp;
-                }
-                if (current) tcpDisconnected();
+                if (FTransport->IsCurrent(generation)) tcpDisconnected();
             },
             Qt::QueuedConnection);
     };
-    tcp->Host = host.empty() ? ServerHost : host;
-    tcp->Port = static_cast<uint16_t>(ServerPort);
+    tcp->Host = host.empty() ? FServerHost : host;
+    tcp->Port = static_cast<uint16_t>(FServerPort);
     tcp->ReadTimeout = FReadTimeout;
     tcp->ConnectTimeout = FConnectTimeout;
-    {
-        std::lock_guard<std::mutex> g(FTcpLock);
-        FTcp = tcp;
-    }
+    FTransport->SetTcp(tcp);
     if (OnWork) OnWork(nullptr, 0, 0);
     tcp->Connect();
 }
@@ -60,25 +46,25 @@ void TKepClient::Disconnect() {
     if (IsConnected()) Tcp()->Disconnect(true);
     if (FNetworkThread) {
         FNetworkThread->Terminate();
-        FSendWake.Signal();
+        FTransport->SendWake().Signal();
         FMainTimer.start();
     }
 }
 
 void TKepClient::StartNetwork() {
-    StopRequested.Set(false);
+    FTransport->StopRequested.Set(false);
     if (FNetworkThread && FNetworkThread->Terminated()) FNetworkThread.reset();
     if (!FNetworkThread) {
-        FNetworkThread = std::make_unique<TKepTcpThread>(*this, FClock);
+        FNetworkThread = std::make_unique<TKepTcpThread>(*FTransport, FClock);
         FNetworkThread->Start();
     }
     FMainTimer.start();
 }
 
 void TKepClient::StopNetwork() {
-    StopRequested.Set(true);
+    FTransport->StopRequested.Set(true);
     if (FNetworkThread) FNetworkThread->Terminate();
-    FSendWake.Signal();  // out of its read wait at once
+    FTransport->SendWake().Signal();  // out of its read wait at once
 }
 
 bool TKepClient::IsConnected() const {
@@ -90,77 +76,16 @@ bool TKepClient::IsConnected() const {
     }
 }
 
-void TKepClient::QueueOutgoing(std::unique_ptr<TKepCommand> command) {
-    FOutgoingQueue.Add(std::move(command));
-    FSendWake.Signal();  // the network thread sends it now, not after its read wait
+void TKepClient::SetStopRequested(bool value) {
+    FTransport->StopRequested.Set(value);
+    if (value) FDiscoveryCancelled = true;
 }
 
-void TKepClient::QueueIncoming(std::unique_ptr<TKepCommand> command) {
-    if (FIncomingQueue.Add(std::move(command))) {
-        AnnounceNews();
-        return;
-    }
-    throw ETcpError(std::string(kIncomingOverflowText) + " (more than " +
-                    std::to_string(FIncomingQueue.MaxCount()) + " commands or " +
-                    std::to_string(FIncomingQueue.MaxBytes()) +
-                    " bytes waiting); the connection is closed.");
-}
+bool TKepClient::StopRequested() const { return FTransport->StopRequested.Get(); }
+std::string TKepClient::ErrorText() const { return FTransport->ErrorText.Get(); }
 
-std::unique_ptr<TKepCommand> TKepClient::PullOutgoing() {
-    auto item = FOutgoingQueue.PullFirst();
-    return item ? std::move(*item) : nullptr;
-}
-
-std::unique_ptr<TKepCommand> TKepClient::PullIncoming() { return FIncomingQueue.PullFirst(); }
-
-void TKepClient::ClearOutgoing() { FOutgoingQueue.Clear(); }
-void TKepClient::ClearIncoming() { FIncomingQueue.Clear(); }
-
-bool TKepClient::IsQueued(uint8_t code) const {
-    return FOutgoingQueue.Any([code](const std::unique_ptr<TKepCommand>& c) { return c->HasCode(code); });
-}
-
-std::unique_ptr<TKepCommand> TKepClient::ReadCommand(int timeoutMs) {
-    std::shared_ptr<TTcpClient> tcp;
-    uint64_t generation;
-    {
-        std::lock_guard<std::mutex> g(FTcpLock);
-        tcp = FTcp;
-        generation = FTcpGeneration;
-    }
-    if (generation != FReceiveGeneration) {
-        // A new connection: half a command left from the old one must not start its stream.
-        FReceiveBuffer = TReceiveBuffer();
-        FParseCommand.Reset();
-        FReceiveGeneration = generation;
-    }
-    bool parsed = FParseCommand.ReadFromStream(FReceiveBuffer);
-    if (!parsed) {
-        if (!tcp) throw ETcpError("Not connected.");
-        if (tcp->Readable(timeoutMs, FSendWake.Fd())) {
-            // One byte, then whatever else the socket layer already holds.
-            tcp->ReadAvailable(FReceiveBuffer.Storage(), 1 + tcp->BufferedCount());
-            parsed = FParseCommand.ReadFromStream(FReceiveBuffer);
-        }
-    }
-    std::unique_ptr<TKepCommand> result;
-    if (parsed) {
-        result = std::make_unique<TKepCommand>();
-        result->TakeOver(FParseCommand);  // the payload moves, it is not copied again
-    }
-    FReceiveBuffer.CompactIfDrained();
-    return result;
-}
-
-void TKepClient::WriteCommand(TKepCommand& command) {
-    auto tcp = Tcp();
-    if (!tcp) throw ETcpError("Not connected.");
-    command.SendTo(*tcp);
-}
-
-void TKepClient::AddErrorLine(const std::string& text) {
-    FErrorLog.Add("[E] " + DateTimeToText(FClock.Now()) + ": " + text);
-}
+void TKepClient::AddErrorLine(const std::string& text) { FTransport->AddErrorLine(text); }
+std::vector<std::string> TKepClient::ErrorLog() const { return FTransport->ErrorLog(); }
 
 void TKepClient::tmMainTimer() {
     FMainTimer.stop();
@@ -175,10 +100,8 @@ void TKepClient::tmMainTimer() {
 
 // A write to a descriptor the GUI thread's event loop watches (and a waiting logon polls):
 // nothing else crosses between the threads.
-void TKepClient::AnnounceNews() { FNewsWake.Signal(); }
-
 void TKepClient::NewsArrived() {
-    FNewsWake.Take();
+    FTransport->NewsWake().Take();
     HandleWaiting();
 }
 
@@ -195,7 +118,7 @@ void TKepClient::PostHandleWaiting() {
         Qt::QueuedConnection);
 }
 
-void TKepClient::WaitForNews(int ms) { FClock.SleepUnless(FNewsWake, ms); }
+void TKepClient::WaitForNews(int ms) { FClock.SleepUnless(FTransport->NewsWake(), ms); }
 
 void TKepClient::HandleWaiting() {
     // A handler that lets window messages run must not find the dispatcher entered again;
@@ -209,13 +132,13 @@ void TKepClient::HandleWaiting() {
 
     try {
         // A waiting logon or logout fails with the text; it is taken once the wait is over.
-        const std::string text = FWaiting ? std::string() : ErrorText.Exchange(std::string());
+        const std::string text = FWaiting ? std::string() : FTransport->ErrorText.Exchange(std::string());
         if (!text.empty()) {
             AddErrorLine(text);
-            if (text.starts_with(kIncomingOverflowText)) {
+            if (text.starts_with(TKepTransport::kIncomingOverflowText)) {
                 // Said where the user looks, then the connection goes with what it left.
                 ParserLine(mkError, "[E] " + text);
-                ClearIncoming();
+                FTransport->ClearIncoming();
                 // A reset, so the kernel drops what the flood still holds at once.
                 if (auto tcp = Tcp()) tcp->Disconnect(false);
                 tcpDisconnected();
@@ -231,11 +154,11 @@ void TKepClient::HandleWaiting() {
     const TDateTime start = FClock.Now();
     do {
         try {
-            if (auto command = PullIncoming()) Dispatch(*command);
+            if (auto command = FTransport->PullIncoming()) Dispatch(*command);
         } catch (...) {
         }
-    } while (IncomingCount() > 0 && FClock.Now() - start < MillisecondsSpan(kDispatchBudgetMs));
-    if (IncomingCount() > 0) PostHandleWaiting();
+    } while (FTransport->IncomingCount() > 0 && FClock.Now() - start < MillisecondsSpan(kDispatchBudgetMs));
+    if (FTransport->IncomingCount() > 0) PostHandleWaiting();
 }
 
 void TKepClient::tcpConnected() {

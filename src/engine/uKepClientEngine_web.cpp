@@ -55,7 +55,7 @@ double ReadVersion(const std::string& text) {
 bool TKepClient::DiscoverServer() {
     const std::string url = FProfile ? FProfile->ServerListUrl : std::string(kDefaultServerListUrl);
     const std::string encoded = EncodeAddress(url);
-    ServerHost.clear();
+    FServerHost.clear();
     FDiscoveryCancelled = false;
     try {
         TKepHttpDownload download = StartHttpDownload(encoded, false, 1);
@@ -78,11 +78,11 @@ bool TKepClient::DiscoverServer() {
         if (!lines.empty()) {
             const std::string& first = lines[0];
             const std::size_t colon = first.find(':');
-            ServerHost = colon == std::string::npos ? std::string() : TrimBlanks(first.substr(0, colon));
+            FServerHost = colon == std::string::npos ? std::string() : TrimBlanks(first.substr(0, colon));
             const std::string port = TrimBlanks(colon == std::string::npos ? first : first.substr(colon + 1));
-            ServerPort = ReadInteger(port);
+            FServerPort = ReadInteger(port);
             // Taken as it stands, 65536 + N would reach port N.
-            if (ServerPort < 1 || ServerPort > 65535)
+            if (FServerPort < 1 || FServerPort > 65535)
                 throw Exception("'" + port + "' is not a valid port (1 to 65535)");
         }
         for (const std::string& raw : lines) {

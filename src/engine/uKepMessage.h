@@ -1,6 +1,7 @@
 #pragma once
 // One chat line as kept in a room's message list.
 #include "platform/uDateTime.h"
+#include "protocol/uKepTopBit.h"
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,9 @@ enum TKepMessageKind : uint8_t {
     mkInfo = 6,
     mkBroadcast = 7,
 };
+
+// What a kind byte means: the value with the protocol's top bit cleared.
+constexpr TKepMessageKind MessageKind(uint8_t kind) { return static_cast<TKepMessageKind>(WithoutTopBit(kind)); }
 
 struct TKepMessage {
     TKepClient* Owner = nullptr;  // not owned

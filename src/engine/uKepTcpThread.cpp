@@ -1,6 +1,6 @@
 #include "engine/uKepTcpThread.h"
 
-#include "engine/uKepClientEngine.h"
+#include "engine/uKepTransport.h"
 #include "platform/uThreadName.h"
 #include "protocol/uKepCodes.h"
 
@@ -16,8 +16,8 @@ std::string ErrorMessage(const std::exception& e) { return e.what(); }
 
 } // namespace
 
-TKepTcpThread::TKepTcpThread(TKepClient& engine, TClock& clock)
-    : FEngine(engine), FClock(clock), FLastPass(clock.Now()) {}
+TKepTcpThread::TKepTcpThread(TKepTransport& transport, TClock& clock)
+    : FTransport(transport), FClock(clock), FLastPass(clock.Now()) {}
 
 TKepTcpThread::~TKepTcpThread() {
     Terminate();
@@ -45,24 +45,24 @@ void TKepTcpThread::Pass() {
     FLastPass = now;
 
     // Taken before the queue is looked at: a command queued from now on wakes the read.
-    FEngine.FSendWake.Take();
-    const std::string errorText = FEngine.ErrorText.Get();
-    const bool stop = FEngine.StopRequested.Get();
+    FTransport.SendWake().Take();
+    const std::string errorText = FTransport.ErrorText.Get();
+    const bool stop = FTransport.StopRequested.Get();
     if (!Terminated() && errorText.empty() && !stop) {
         try {
             SendPhase(elapsed);
         } catch (const std::exception& e) {
-            FEngine.ErrorText.Set(ErrorMessage(e));
-            FEngine.AnnounceNews();
+            FTransport.ErrorText.Set(ErrorMessage(e));
+            FTransport.AnnounceNews();
         }
         try {
             ReceivePhase();
         } catch (const std::exception& e) {
-            FEngine.ErrorText.Set(ErrorMessage(e));
-            FEngine.AnnounceNews();
+            FTransport.ErrorText.Set(ErrorMessage(e));
+            FTransport.AnnounceNews();
         }
     }
-    if (!errorText.empty() || FEngine.StopRequested.Get()) Pause(kPauseMs);
+    if (!errorText.empty() || FTransport.StopRequested.Get()) Pause(kPauseMs);
 }
 
 void TKepTcpThread::SendPhase(TDateTime elapsed) {
@@ -76,33 +76,33 @@ void TKepTcpThread::SendPhase(TDateTime elapsed) {
             char line[64];
             std::snprintf(line, sizeof line, "no confirmation on cmd:[%d]",
                           entry.Command->CodeValue());
-            FEngine.AddErrorLine(line);
+            FTransport.AddErrorLine(line);
             FPending.erase(FPending.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        FEngine.WriteCommand(*entry.Command);
+        FTransport.WriteCommand(*entry.Command);
     }
 
-    if (auto command = FEngine.PullOutgoing()) {
+    if (auto command = FTransport.PullOutgoing()) {
         FPending.push_back({std::move(command), SecondsSpan(kResendSeconds), kMaxResends});
-        FEngine.WriteCommand(*FPending.back().Command);
+        FTransport.WriteCommand(*FPending.back().Command);
     }
 }
 
 void TKepTcpThread::ReceivePhase() {
     // More to send: a look at the socket only, and on to the next pass.
-    const int wait = FEngine.OutgoingCount() > 0 ? 0 : kReadWaitMs;
-    std::unique_ptr<TKepCommand> command = FEngine.ReadCommand(wait);
+    const int wait = FTransport.OutgoingCount() > 0 ? 0 : kReadWaitMs;
+    std::unique_ptr<TKepCommand> command = FTransport.ReadCommand(wait);
     if (!command) return;
     if (!command->HasCode(scConfirm)) {
-        FEngine.QueueIncoming(std::move(command));
+        FTransport.QueueIncoming(std::move(command));
         return;
     }
     const TDateTime confirmed = command->ConfirmedStamp();
     for (std::size_t i = FPending.size(); i-- > 0;) {
         if (FPending[i].Command->Stamp() == confirmed) {
-            FEngine.LastConfirmedStamp.Set(confirmed);
-            FEngine.FNewsWake.Signal();  // a logout waits for this one
+            FTransport.LastConfirmedStamp.Set(confirmed);
+            FTransport.NewsWake().Signal();  // a logout waits for this one
             FPending.erase(FPending.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }

@@ -13,7 +13,7 @@
 
 namespace kep {
 
-class TKepClient;
+class TKepTransport;
 
 class TKepTcpThread {
 public:
@@ -23,7 +23,7 @@ public:
     static constexpr int kReadWaitMs = 100;
     static constexpr int kPauseMs = 500;
 
-    TKepTcpThread(TKepClient& engine, TClock& clock);
+    TKepTcpThread(TKepTransport& transport, TClock& clock);
     ~TKepTcpThread();  // terminates and waits
     TKepTcpThread(const TKepTcpThread&) = delete;
     TKepTcpThread& operator=(const TKepTcpThread&) = delete;
@@ -51,7 +51,7 @@ private:
     void ReceivePhase();
     void Pause(int ms);
 
-    TKepClient& FEngine;
+    TKepTransport& FTransport;
     TClock& FClock;
     std::atomic<bool> FTerminated{false};
     std::thread FThread;

@@ -45,14 +45,16 @@ for layer in "${!allowed[@]}"; do
   done
 done
 
-# Windows read engine accessors and never see a command: no window includes the command
-# packet or the command codes.
-command_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"protocol/(uKEPCommand|uKepCodes)\.h"'
+# Windows read engine accessors and typed events and never see a command or a wire
+# record: no window includes the command packet, the command codes, the records, the top
+# bit, or the engine's transport. The protocol's fixed words (uVocabulary.h: game states,
+# rank and room kind names) stay open to them.
+command_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(protocol/(uKEPCommand|uKepCodes|uKepRecords|uKepChatRecords|uKepTopBit)|engine/(uKepTransport|uKepTcpThread|uKepIncomingQueue))\.h"'
 for layer in ui app; do
   [ -d "$src/$layer" ] || continue
   hits=$(grep -rnE "$command_re" "$src/$layer" --include='*.h' --include='*.cpp' || true)
   if [ -n "$hits" ]; then
-    echo "layer $layer includes the command headers:"; echo "$hits"; fail=1
+    echo "layer $layer includes the command or record headers:"; echo "$hits"; fail=1
   fi
 done
 

@@ -54,8 +54,8 @@ TEST(WebSiteRegistration, ANameRegisteredOnTheSiteLogsOnAsAMember) {
     {
         TUserProfile profile((folder / "store").string() + "/");
         TKepClient engine(&profile);
-        engine.ServerHost = "127.0.0.1";
-        engine.ServerPort = service.GamePort();
+        engine.SetServerHost("127.0.0.1");
+        engine.SetServerPort(service.GamePort());
         engine.ConnectAndLogon(" Newcomer ", "fresh42", kLogonMember,
                                [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
         EXPECT_TRUE(engine.LoggedOn());

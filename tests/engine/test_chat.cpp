@@ -333,15 +333,18 @@ TEST_F(Chat, HistoryWalksBackAndForth) {
 
 TEST_F(Chat, RepliesBecomeInformationLines) {
     Enter(7);
-    std::size_t whereIs = 0, ip = 0, whois = 0;
-    engine->OnWhereIsReply = [&](TKepClient*, std::span<const uint8_t> p) { whereIs = p.size(); };
-    engine->OnUserIpReply = [&](TKepClient*, std::span<const uint8_t> p) { ip = p.size(); };
-    engine->OnWhoisReply = [&](TKepClient*, std::span<const uint8_t> p) { whois = p.size(); };
+    std::vector<std::string> whereIs, ip, whois;
+    engine->OnWhereIsReply = [&](TKepClient*, const TWhereIsReply& r) {
+        whereIs.push_back(r.Name + "/" + std::to_string(r.Online) + "/" + r.RoomName);
+    };
+    engine->OnUserIpReply = [&](TKepClient*, const TUserIpReply& r) { ip.push_back(r.Name + "/" + r.Address); };
+    engine->OnWhoisReply = [&](TKepClient*, const TProfileRecord& r) { whois.push_back(r.UserName + "/" + r.RankName); };
     Deliver(scWhereIsReply, TWhereIsReply{"ann", 1, "Big Room"}.Encode());
     Deliver(scWhereIsReply, TWhereIsReply{"joe", 0, ""}.Encode());
     Deliver(scUserIpReply, TUserIpReply{"ann", "127.0.0.1"}.Encode());
     TProfileRecord ann;
     ann.UserName = "ann";
+    ann.RankName = "Chief";
     engine->RequestWhois("ann");
     Deliver(scWhoisReply, ann.Encode());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"WHEREIS:", "ONLINE: ann is in room Big Room.", "WHEREIS:",
@@ -350,16 +353,14 @@ TEST_F(Chat, RepliesBecomeInformationLines) {
     EXPECT_EQ(chat[0].From, "whereis");
     EXPECT_EQ(chat[5].From, "ip");
     EXPECT_EQ(chat[5].Kind, mkInfo);
-    EXPECT_GT(whereIs, 0u);
-    EXPECT_GT(ip, 0u);
-    EXPECT_EQ(whois, TProfileRecord::kSize);
+    EXPECT_EQ(whereIs, (std::vector<std::string>{"ann/1/Big Room", "joe/0/"}));
+    EXPECT_EQ(ip, (std::vector<std::string>{"ann/127.0.0.1"}));
+    EXPECT_EQ(whois, (std::vector<std::string>{"ann/Chief"}));
 }
 
 TEST_F(Chat, AWhoisReplyIsPassedOnOnlyWhenAskedForWithinAMinute) {
     std::vector<std::string> shown;
-    engine->OnWhoisReply = [&](TKepClient*, std::span<const uint8_t> p) {
-        shown.push_back(TProfileRecord::Decode(p).UserName);
-    };
+    engine->OnWhoisReply = [&](TKepClient*, const TProfileRecord& r) { shown.push_back(r.UserName); };
     const auto reply = [&](const std::string& name) {
         TProfileRecord r;
         r.UserName = name;
@@ -378,6 +379,12 @@ TEST_F(Chat, AWhoisReplyIsPassedOnOnlyWhenAskedForWithinAMinute) {
     reply("zed");  // too late
     reply("");     // no name at all
     Deliver(scWhoisReply, {1, 2, 3});  // not a profile
+    engine->RequestWhois("amy");
+    TProfileRecord amy;
+    amy.UserName = "amy";
+    std::vector<uint8_t> cut = amy.Encode();
+    cut.pop_back();
+    Deliver(scWhoisReply, cut);  // one byte short: not a whole record, not shown
     EXPECT_EQ(shown, (std::vector<std::string>{"ann", "joe"}));
 }
 
@@ -426,7 +433,7 @@ TEST(LiveChat, LinesTravelBothWays) {
     test::TTestPeer peer;
     peer.SetAutoConfirm(true);
     TKepClient engine(&profile);
-    engine.ServerPort = peer.Port();
+    engine.SetServerPort(peer.Port());
     engine.Connect("127.0.0.1");
     ASSERT_TRUE(peer.WaitForClient());
     engine.StartNetwork();
@@ -438,9 +445,9 @@ TEST(LiveChat, LinesTravelBothWays) {
     const test::TReceived sent = peer.Commands()[0];
     EXPECT_EQ(sent.Header.Code, csChatMessage);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (engine.LastConfirmedStamp.Get() != sent.Header.Stamp && std::chrono::steady_clock::now() < end)
+    while (engine.Transport().LastConfirmedStamp.Get() != sent.Header.Stamp && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(engine.LastConfirmedStamp.Get(), sent.Header.Stamp);
+    EXPECT_EQ(engine.Transport().LastConfirmedStamp.Get(), sent.Header.Stamp);
 
     std::vector<std::string> lines;
     engine.OnChatMessage = [&](TKepClient*, uint8_t, int32_t, const std::string&, const std::string& text,

@@ -120,7 +120,7 @@ TEST_F(ChatLog, AnUnwritableFolderIsToldOnceUntilWritingWorksAgain) {
 }
 
 TEST_F(ChatLog, EngineEventsGoToTheirConversations) {
-    engine->ServerHost = "127.0.0.1";  // as the server list names it
+    engine->SetServerHost("127.0.0.1");  // as the server list names it
     LogOn();
     Lobby();
     Enter(7);
@@ -148,7 +148,7 @@ TEST_F(ChatLog, EngineEventsGoToTheirConversations) {
 
     const auto lines = [&](const std::string& file) {
         std::vector<std::string> out;
-        const std::string text = Read(root / ("127.0.0.1_" + std::to_string(engine->ServerPort)) / file);
+        const std::string text = Read(root / ("127.0.0.1_" + std::to_string(engine->ServerPort())) / file);
         static const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )");
         std::size_t at = 0;
         while (at < text.size()) {

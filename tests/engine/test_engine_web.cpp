@@ -54,9 +54,9 @@ TEST_F(Discovery, ServerListLines) {
     for (const TCase& c : cases) {
         engine = std::make_unique<TKepClient>(profile.get());
         EXPECT_EQ(Discover(c.body), c.found) << c.body;
-        EXPECT_EQ(engine->ServerHost, c.host) << c.body;
+        EXPECT_EQ(engine->ServerHost(), c.host) << c.body;
         if (c.found) {
-            EXPECT_EQ(engine->ServerPort, c.port) << c.body;
+            EXPECT_EQ(engine->ServerPort(), c.port) << c.body;
         }
         EXPECT_DOUBLE_EQ(engine->ClientVersion(), c.clientVersion) << c.body;
         EXPECT_DOUBLE_EQ(engine->ServerVersion(), c.serverVersion) << c.body;
@@ -78,7 +78,7 @@ TEST_F(Discovery, FailuresNameBothAddresses) {
     }
     ASSERT_FALSE(web.Requests().empty());
     EXPECT_EQ(web.Requests().back().Target, "/my%20list.txt");
-    EXPECT_EQ(engine->ServerHost, "");
+    EXPECT_EQ(engine->ServerHost(), "");
 
     try {
         Discover("somehost:abc\n");
@@ -94,14 +94,14 @@ TEST_F(Discovery, PortsOutsideTheRangeAreFailures) {
         engine = std::make_unique<TKepClient>(profile.get());
         try {
             Discover(std::string("games.example:") + port + "\n");
-            ADD_FAILURE() << port << " taken as port " << engine->ServerPort;
+            ADD_FAILURE() << port << " taken as port " << engine->ServerPort();
         } catch (const Exception& e) {
             EXPECT_NE(std::string(e.what()).find(std::string("error msg: '") + port + "' is not a valid"),
                       std::string::npos) << e.what();
         }
     }
     EXPECT_TRUE(Discover("games.example:65535\n"));
-    EXPECT_EQ(engine->ServerPort, 65535);
+    EXPECT_EQ(engine->ServerPort(), 65535);
 }
 
 TEST_F(Discovery, SilentOrDrippingServerListFailsWithinTheDeadline) {

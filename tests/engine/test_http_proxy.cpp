@@ -174,9 +174,9 @@ TEST_F(ProxySettingsFile, TheEngineTakesTimeoutsAndProxyFromOneReadOfTheStoresFi
     EXPECT_EQ(reads.Count(), 1);
     EXPECT_EQ(engine.ReadTimeout(), 1500);
     EXPECT_EQ(engine.ConnectTimeout(), 2500);
-    EXPECT_TRUE(engine.ProxySettings.UseProxy);
-    EXPECT_EQ(engine.ProxySettings.ProxyServer, "127.0.0.1");
-    EXPECT_EQ(engine.ProxySettings.ProxyPort, 8080);
+    EXPECT_TRUE(engine.ProxySettings().UseProxy);
+    EXPECT_EQ(engine.ProxySettings().ProxyServer, "127.0.0.1");
+    EXPECT_EQ(engine.ProxySettings().ProxyPort, 8080);
 }
 
 TEST(ProxySettings, ApplyTurnsBasicAuthenticationOnOnlyWithNameAndPassword) {

@@ -50,7 +50,7 @@ protected:
     void Start(TClock& clock) {
         engine = std::make_unique<TKepClient>(profile.get(), clock);
         engine->OnWork = [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); };
-        engine->ServerPort = peer.Port();
+        engine->SetServerPort(peer.Port());
         engine->Connect("127.0.0.1");
         ASSERT_TRUE(peer.WaitForClient());
         engine->StartNetwork();
@@ -147,12 +147,12 @@ protected:
     // The engine starts on a stale connection elsewhere, with the discovered server set.
     void StartElsewhere(TClock& clock) {
         engine = std::make_unique<TKepClient>(profile.get(), clock);
-        engine->ServerPort = stale.Port();
+        engine->SetServerPort(stale.Port());
         engine->Connect("127.0.0.1");
         ASSERT_TRUE(stale.WaitForClient());
         engine->StartNetwork();
-        engine->ServerHost = "127.0.0.1";
-        engine->ServerPort = peer.Port();
+        engine->SetServerHost("127.0.0.1");
+        engine->SetServerPort(peer.Port());
     }
     std::string Failure(const TKepClient::TWorkHandler& handler) {
         try {
@@ -213,7 +213,7 @@ TEST(LogonWait, LogoutWithoutConfirmationTimesOut) {
     TManualClock clock;
     TTestPeer quiet;
     TKepClient engine(nullptr, clock);
-    engine.ServerPort = quiet.Port();
+    engine.SetServerPort(quiet.Port());
     engine.Connect("127.0.0.1");
     ASSERT_TRUE(quiet.WaitForClient());
     TKepCommand reply;
@@ -234,8 +234,8 @@ TEST(LogonWait, LogoutWithoutConfirmationTimesOut) {
     }
     EXPECT_GT(clock.Now() - start, SecondsSpan(20));
     EXPECT_TRUE(engine.LoggedOn());
-    ASSERT_EQ(engine.OutgoingCount(), 1u);
-    EXPECT_EQ(engine.PullOutgoing()->Code(), csLogout);
+    ASSERT_EQ(engine.Transport().OutgoingCount(), 1u);
+    EXPECT_EQ(engine.Transport().PullOutgoing()->Code(), csLogout);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST_F(Model, DamagedRoomsListLeavesTheLobbyAndTheTimerGoesOn) {
     Lobby();
     std::vector<uint8_t> lying = TRoomsList{}.Encode();
     lying[4] = 3;  // three rooms announced, none there
-    engine->QueueIncoming(ServerCommand(scRoomsList, lying));
+    engine->Transport().QueueIncoming(ServerCommand(scRoomsList, lying));
     engine->tmMainTimer();
     EXPECT_EQ(engine->RoomCount(), 2u);
     EXPECT_TRUE(engine->tmMain().isActive());
@@ -65,7 +65,7 @@ TEST_F(Model, ServerErrorBecomesAChatLineAndTheErrorText) {
     EXPECT_EQ(chat[0].From, "KEP server");
     EXPECT_EQ(chat[0].Text, "You are banned");
     EXPECT_EQ(chat[0].Message, nullptr);
-    EXPECT_EQ(engine->ErrorText.Get(), "You are banned");
+    EXPECT_EQ(engine->ErrorText(), "You are banned");
 
     LogOn();
     Lobby();

@@ -1,6 +1,7 @@
 // The engine's transport: queues, the network thread's resend and confirmation rules, the
 // main timer, and loss of the connection, against a real peer on 127.0.0.1.
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepTransport.h"
 #include "engine/uKepTcpThread.h"
 #include "protocol/uKepCodes.h"
 #include "TestPeer.h"
@@ -60,10 +61,10 @@ bool PumpUntil(Pred pred, int timeoutMs = 3000) {
 class ManualTransport : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.ServerPort = peer.Port();
+        engine.SetServerPort(peer.Port());
         engine.Connect("127.0.0.1");
         ASSERT_TRUE(peer.WaitForClient());
-        net = std::make_unique<TKepTcpThread>(engine, clock);
+        net = std::make_unique<TKepTcpThread>(engine.Transport(), clock);
     }
     void PassAt(double seconds) {
         clock.Set(start + SecondsSpan(seconds));
@@ -79,7 +80,7 @@ protected:
 
 TEST_F(ManualTransport, UnconfirmedCommandIsSentElevenTimesThenDropped) {
     auto command = Make(csSendCaption, clock, {1, 2, 3});
-    engine.QueueOutgoing(std::move(command));
+    engine.Transport().QueueOutgoing(std::move(command));
     PassAt(0);
     ASSERT_TRUE(peer.WaitForCommands(1));
 
@@ -114,17 +115,17 @@ TEST_F(ManualTransport, ConfirmationRemovesOnlyTheCommandItNames) {
     auto newer = Make(csLeaveRoom, clock);
     const double newerStamp = newer->Stamp();
     ASSERT_NE(older->Stamp(), newerStamp);
-    engine.QueueOutgoing(std::move(older));
-    engine.QueueOutgoing(std::move(newer));
+    engine.Transport().QueueOutgoing(std::move(older));
+    engine.Transport().QueueOutgoing(std::move(newer));
     PassAt(0);  // older
     PassAt(1);  // newer
     ASSERT_TRUE(peer.WaitForCommands(2));
 
     peer.Confirm(newerStamp);
     PassAt(2);
-    EXPECT_EQ(engine.LastConfirmedStamp.Get(), newerStamp);
+    EXPECT_EQ(engine.Transport().LastConfirmedStamp.Get(), newerStamp);
     EXPECT_EQ(net->PendingCount(), 1u);
-    EXPECT_EQ(engine.IncomingCount(), 0u);  // confirmations are never passed on
+    EXPECT_EQ(engine.Transport().IncomingCount(), 0u);  // confirmations are never passed on
 
     PassAt(7.01);  // the older one is due
     ASSERT_TRUE(peer.WaitForCommands(3));
@@ -140,15 +141,15 @@ TEST_F(ManualTransport, ConfirmationRemovesOnlyTheCommandItNames) {
 TEST_F(ManualTransport, ConfirmationsThatMatchNothingChangeNothing) {
     auto command = Make(csRequestRooms, clock);
     const double stamp = command->Stamp();
-    engine.QueueOutgoing(std::move(command));
+    engine.Transport().QueueOutgoing(std::move(command));
     PassAt(0);
     ASSERT_TRUE(peer.WaitForCommands(1));
 
     peer.Confirm(stamp + 1.0);
     PassAt(1);
     EXPECT_EQ(net->PendingCount(), 1u);
-    EXPECT_EQ(engine.LastConfirmedStamp.Get(), 0.0);
-    EXPECT_EQ(engine.IncomingCount(), 0u);
+    EXPECT_EQ(engine.Transport().LastConfirmedStamp.Get(), 0.0);
+    EXPECT_EQ(engine.Transport().IncomingCount(), 0u);
 
     // Code byte 0x81 is not a confirmation, even when it names a pending stamp.
     TKepCommandHeader h;
@@ -157,25 +158,25 @@ TEST_F(ManualTransport, ConfirmationsThatMatchNothingChangeNothing) {
     peer.SendCommand(h);
     PassAt(2);
     EXPECT_EQ(net->PendingCount(), 1u);
-    ASSERT_EQ(engine.IncomingCount(), 1u);
-    EXPECT_EQ(engine.PullIncoming()->Code(), 0x81);
+    ASSERT_EQ(engine.Transport().IncomingCount(), 1u);
+    EXPECT_EQ(engine.Transport().PullIncoming()->Code(), 0x81);
 }
 
 TEST_F(ManualTransport, NothingIsSentOrAgedWhileStopIsRequested) {
     auto first = Make(csRequestRooms, clock);
-    engine.QueueOutgoing(std::move(first));
+    engine.Transport().QueueOutgoing(std::move(first));
     PassAt(0);
     ASSERT_TRUE(peer.WaitForCommands(1));
 
-    engine.QueueOutgoing(Make(csJoinRoom, clock));
-    engine.QueueOutgoing(Make(csRequestRoomUsers, clock));
-    engine.QueueOutgoing(Make(csLeaveRoom, clock));
+    engine.Transport().QueueOutgoing(Make(csJoinRoom, clock));
+    engine.Transport().QueueOutgoing(Make(csRequestRoomUsers, clock));
+    engine.Transport().QueueOutgoing(Make(csLeaveRoom, clock));
     engine.SetStopRequested(true);
     PassAt(1);
     PassAt(4);
     PassAt(8);
     EXPECT_FALSE(peer.WaitForCommands(2, 150));
-    EXPECT_EQ(engine.OutgoingCount(), 3u);
+    EXPECT_EQ(engine.Transport().OutgoingCount(), 3u);
 
     engine.SetStopRequested(false);
     // One new command per pass, in queue order; the pending one aged only 1 s of the 9.
@@ -207,10 +208,10 @@ TEST_F(ManualTransport, BurstIsTakenOnePerPassAndDispatchedInOneTurn) {
     peer.Send(burst);
     for (std::size_t i = 1; i <= 3; ++i) {
         PassAt(static_cast<double>(i));
-        EXPECT_EQ(engine.IncomingCount(), i);
+        EXPECT_EQ(engine.Transport().IncomingCount(), i);
     }
     PassAt(4);
-    EXPECT_EQ(engine.IncomingCount(), 3u);
+    EXPECT_EQ(engine.Transport().IncomingCount(), 3u);
 
     engine.ThrowOn = scUserEntered;  // a failing handler stops neither the turn nor the timer
     engine.tmMainTimer();
@@ -220,7 +221,7 @@ TEST_F(ManualTransport, BurstIsTakenOnePerPassAndDispatchedInOneTurn) {
 }
 
 TEST_F(ManualTransport, LongQueueIsDrainedWithinEachTurnsBudget) {
-    for (int i = 0; i < 40; ++i) engine.QueueIncoming(Make(scServerText, clock));
+    for (int i = 0; i < 40; ++i) engine.Transport().QueueIncoming(Make(scServerText, clock));
     engine.Slow = &clock;  // 5 ms each: past the budget after one, so one a turn
     for (std::size_t turn = 1; turn <= 3; ++turn) {
         engine.HandleWaiting();
@@ -228,7 +229,7 @@ TEST_F(ManualTransport, LongQueueIsDrainedWithinEachTurnsBudget) {
     }
     engine.Slow = nullptr;  // quick ones: all that wait, in one turn
     engine.HandleWaiting();
-    EXPECT_EQ(engine.IncomingCount(), 0u);
+    EXPECT_EQ(engine.Transport().IncomingCount(), 0u);
     EXPECT_EQ(engine.Dispatched.size(), 40u);
 }
 
@@ -240,8 +241,8 @@ TEST_F(ManualTransport, CommandsOfOneMillisecondGetTheirOwnStampsAndAreBothConfi
     const TDateTime secondStamp = second->Stamp();
     EXPECT_NE(firstStamp, secondStamp);
     EXPECT_DOUBLE_EQ(clock.Now(), start);  // nobody waited for the clock
-    engine.QueueOutgoing(std::move(first));
-    engine.QueueOutgoing(std::move(second));
+    engine.Transport().QueueOutgoing(std::move(first));
+    engine.Transport().QueueOutgoing(std::move(second));
     PassAt(0);
     PassAt(0);
     ASSERT_TRUE(peer.WaitForCommands(2));
@@ -250,7 +251,7 @@ TEST_F(ManualTransport, CommandsOfOneMillisecondGetTheirOwnStampsAndAreBothConfi
     // The first is lost: its resend carries the very stamp it was made with.
     peer.Confirm(secondStamp);
     PassAt(0.5);
-    EXPECT_EQ(engine.LastConfirmedStamp.Get(), secondStamp);
+    EXPECT_EQ(engine.Transport().LastConfirmedStamp.Get(), secondStamp);
     EXPECT_EQ(net->PendingCount(), 1u);
     PassAt(7.5);
     ASSERT_TRUE(peer.WaitForCommands(3));
@@ -258,7 +259,7 @@ TEST_F(ManualTransport, CommandsOfOneMillisecondGetTheirOwnStampsAndAreBothConfi
     EXPECT_EQ(sent[2].Bytes, sent[0].Bytes);
     peer.Confirm(firstStamp);
     PassAt(8);
-    EXPECT_EQ(engine.LastConfirmedStamp.Get(), firstStamp);
+    EXPECT_EQ(engine.Transport().LastConfirmedStamp.Get(), firstStamp);
     EXPECT_EQ(net->PendingCount(), 0u);
 }
 
@@ -278,11 +279,11 @@ TEST_F(ManualTransport, PartialCommandWaitsForItsLastByte) {
     PassAt(1);
     peer.Send(std::span(all).subspan(20, 119 - 20));
     PassAt(2);
-    EXPECT_EQ(engine.IncomingCount(), 0u);
+    EXPECT_EQ(engine.Transport().IncomingCount(), 0u);
     peer.Send(std::span(all).subspan(119));
     PassAt(3);
-    ASSERT_EQ(engine.IncomingCount(), 1u);
-    auto got = engine.PullIncoming();
+    ASSERT_EQ(engine.Transport().IncomingCount(), 1u);
+    auto got = engine.Transport().PullIncoming();
     ASSERT_EQ(got->PayloadLength(), 100u);
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), got->Payload()));
 }
@@ -302,15 +303,15 @@ TEST_F(ManualTransport, ReconnectStartsAFreshStreamAfterAHalfReceivedCommand) {
     const std::vector<uint8_t> first = bytes(0xAA);
     peer.Send(std::span(first).first(kHeaderSize + 10));
     PassAt(1);
-    EXPECT_EQ(engine.IncomingCount(), 0u);
+    EXPECT_EQ(engine.Transport().IncomingCount(), 0u);
 
     engine.Connect("127.0.0.1");
     engine.SetStopRequested(false);  // as StartNetwork does after a connect
     ASSERT_TRUE(peer.WaitForConnection(2));
     peer.Send(bytes(0x55));
-    for (int pass = 0; pass < 20 && engine.IncomingCount() == 0; ++pass) PassAt(2 + pass);
-    ASSERT_EQ(engine.IncomingCount(), 1u);
-    auto got = engine.PullIncoming();
+    for (int pass = 0; pass < 20 && engine.Transport().IncomingCount() == 0; ++pass) PassAt(2 + pass);
+    ASSERT_EQ(engine.Transport().IncomingCount(), 1u);
+    auto got = engine.Transport().PullIncoming();
     EXPECT_EQ(got->Code(), 0u + scServerText);
     ASSERT_EQ(got->PayloadLength(), 40u);
     EXPECT_EQ(got->Payload()[0], 0x55);
@@ -320,15 +321,15 @@ TEST_F(ManualTransport, ReconnectStartsAFreshStreamAfterAHalfReceivedCommand) {
 TEST(Transport, IsQueuedComparesTheWholeCodeByte) {
     TManualClock clock;
     TKepClient engine(nullptr, clock);
-    engine.QueueOutgoing(Make(csJoinRoom, clock));
-    engine.QueueOutgoing(Make(0x80 | csLeaveRoom, clock));
-    EXPECT_TRUE(engine.IsQueued(csJoinRoom));
-    EXPECT_FALSE(engine.IsQueued(csLeaveRoom));
-    EXPECT_FALSE(engine.IsQueued(csSendCaption));
-    EXPECT_EQ(engine.PullOutgoing()->Code(), 0u + csJoinRoom);  // first in, first out
-    engine.ClearOutgoing();
-    EXPECT_EQ(engine.OutgoingCount(), 0u);
-    EXPECT_FALSE(engine.IsQueued(0x80 | csLeaveRoom));
+    engine.Transport().QueueOutgoing(Make(csJoinRoom, clock));
+    engine.Transport().QueueOutgoing(Make(0x80 | csLeaveRoom, clock));
+    EXPECT_TRUE(engine.Transport().IsQueued(csJoinRoom));
+    EXPECT_FALSE(engine.Transport().IsQueued(csLeaveRoom));
+    EXPECT_FALSE(engine.Transport().IsQueued(csSendCaption));
+    EXPECT_EQ(engine.Transport().PullOutgoing()->Code(), 0u + csJoinRoom);  // first in, first out
+    engine.Transport().ClearOutgoing();
+    EXPECT_EQ(engine.Transport().OutgoingCount(), 0u);
+    EXPECT_FALSE(engine.Transport().IsQueued(0x80 | csLeaveRoom));
 }
 
 TEST(Transport, ConnectAppliesTheTimeoutsOfTheSettingsFile) {
@@ -347,19 +348,19 @@ TEST(Transport, ConnectAppliesTheTimeoutsOfTheSettingsFile) {
     EXPECT_EQ(engine.ConnectTimeout(), 0);
 
     engine.LoadSettings(ini);
-    engine.ServerHost = "127.0.0.1";
-    engine.ServerPort = peer.Port();
+    engine.SetServerHost("127.0.0.1");
+    engine.SetServerPort(peer.Port());
     engine.Connect();
-    auto first = engine.Tcp();
+    auto first = engine.Transport().Tcp();
     EXPECT_EQ(first->ReadTimeout, 1500);
     EXPECT_EQ(first->ConnectTimeout, 2500);
     EXPECT_EQ(first->Host, "127.0.0.1");
     EXPECT_TRUE(engine.IsConnected());
 
     engine.Connect("127.0.0.1");  // a fresh client each time
-    EXPECT_NE(engine.Tcp(), first);
+    EXPECT_NE(engine.Transport().Tcp(), first);
     EXPECT_FALSE(first->Connected());
-    EXPECT_EQ(engine.Tcp()->ReadTimeout, 1500);
+    EXPECT_EQ(engine.Transport().Tcp()->ReadTimeout, 1500);
     std::filesystem::remove_all(dir);
 }
 
@@ -382,7 +383,7 @@ TEST(Transport, ErrorLineCarriesTimeAndText) {
 class LiveTransport : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.ServerPort = peer.Port();
+        engine.SetServerPort(peer.Port());
         engine.OnDisconnected = [this](TKepClient*) {
             ++disconnects;
             disconnectThread = std::this_thread::get_id();
@@ -439,18 +440,18 @@ private:
 TEST_F(LiveTransport, FloodIsBoundedReportedAndClosed) {
     constexpr std::size_t kMaxCount = 1000;
     constexpr std::size_t kMaxBytes = 150 * 1024;  // about 630 chat commands
-    engine.SetIncomingLimits(kMaxCount, kMaxBytes);
+    engine.Transport().SetIncomingLimits(kMaxCount, kMaxBytes);
     engine.tmMain().stop();  // no tick: the window is busy elsewhere
     TSender flood(peer, 1 << 30, 0);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (engine.ErrorText.Get().empty() && std::chrono::steady_clock::now() < end) {
-        EXPECT_LE(engine.IncomingBytes(), kMaxBytes);
+    while (engine.ErrorText().empty() && std::chrono::steady_clock::now() < end) {
+        EXPECT_LE(engine.Transport().IncomingBytes(), kMaxBytes);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_NE(engine.ErrorText.Get().find(TKepClient::kIncomingOverflowText), std::string::npos);
-    EXPECT_LE(engine.IncomingBytes(), kMaxBytes);
-    EXPECT_LE(engine.IncomingCount(), kMaxCount);
-    EXPECT_GT(engine.IncomingCount(), 500u) << "nothing dropped before the bound";
+    ASSERT_NE(engine.ErrorText().find(TKepTransport::kIncomingOverflowText), std::string::npos);
+    EXPECT_LE(engine.Transport().IncomingBytes(), kMaxBytes);
+    EXPECT_LE(engine.Transport().IncomingCount(), kMaxCount);
+    EXPECT_GT(engine.Transport().IncomingCount(), 500u) << "nothing dropped before the bound";
 
     std::vector<std::string> shown;
     engine.OnChatMessage = [&](TKepClient*, uint8_t, int32_t, const std::string&,
@@ -458,10 +459,10 @@ TEST_F(LiveTransport, FloodIsBoundedReportedAndClosed) {
     engine.tmMainTimer();
     EXPECT_EQ(disconnects, 1);
     EXPECT_FALSE(engine.IsConnected());
-    EXPECT_EQ(engine.IncomingCount(), 0u);
-    EXPECT_TRUE(LogHas(TKepClient::kIncomingOverflowText));
+    EXPECT_EQ(engine.Transport().IncomingCount(), 0u);
+    EXPECT_TRUE(LogHas(TKepTransport::kIncomingOverflowText));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].starts_with(std::string("[E] ") + TKepClient::kIncomingOverflowText)) << shown[0];
+    EXPECT_TRUE(shown[0].starts_with(std::string("[E] ") + TKepTransport::kIncomingOverflowText)) << shown[0];
     EXPECT_TRUE(PumpUntil([&] { return flood.Done.load(); }, 5000)) << "the peer sees the close";
 }
 
@@ -470,7 +471,7 @@ TEST_F(LiveTransport, BusyRoomOfAHundredCommandsASecondIsFollowed) {
     TSender room(peer, kCount, 10);
     std::size_t longest = 0;
     const bool all = PumpUntil([&] {
-        longest = std::max(longest, engine.IncomingCount());
+        longest = std::max(longest, engine.Transport().IncomingCount());
         return engine.Dispatched.size() == kCount;
     }, 10000);
     ASSERT_TRUE(all) << engine.Dispatched.size() << " of " << kCount;
@@ -496,20 +497,20 @@ TEST_F(LiveTransport, QueuedCommandsGoOutBackToBackAndAreConfirmed) {
     for (int i = 0; i < 3; ++i) {
         auto c = Make(csChatMessage, engine.Clock());
         stamps.push_back(c->Stamp());
-        engine.QueueOutgoing(std::move(c));
+        engine.Transport().QueueOutgoing(std::move(c));
     }
     EXPECT_LT(stamps[0], stamps[1]);
     EXPECT_LT(stamps[1], stamps[2]);
     ASSERT_TRUE(peer.WaitForCommands(3));
-    ASSERT_TRUE(PumpUntil([&] { return engine.LastConfirmedStamp.Get() == stamps[2]; }));
+    ASSERT_TRUE(PumpUntil([&] { return engine.Transport().LastConfirmedStamp.Get() == stamps[2]; }));
     const auto sent = peer.Commands();
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sent[i].Header.Stamp, stamps[i]) << i;
 }
 
 TEST_F(LiveTransport, ThreadIsNamedAndReleasedByTheNextTick) {
     peer.SetAutoConfirm(true);
-    engine.QueueOutgoing(Make(csRequestRooms, engine.Clock()));
-    ASSERT_TRUE(PumpUntil([&] { return engine.LastConfirmedStamp.Get() != 0.0; }));
+    engine.Transport().QueueOutgoing(Make(csRequestRooms, engine.Clock()));
+    ASSERT_TRUE(PumpUntil([&] { return engine.Transport().LastConfirmedStamp.Get() != 0.0; }));
 
     bool named = false;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -542,7 +543,7 @@ TEST_F(LiveTransport, PeerClosingIsReportedOnceOnTheGuiThread) {
 }
 
 TEST_F(LiveTransport, PeerResetIsReportedOnceWhicheverPathSeesItFirst) {
-    engine.QueueOutgoing(Make(csRequestRooms, engine.Clock()));
+    engine.Transport().QueueOutgoing(Make(csRequestRooms, engine.Clock()));
     ASSERT_TRUE(peer.WaitForCommands(1));
     peer.Reset();
     ASSERT_TRUE(PumpUntil([&] { return disconnects > 0; }));
@@ -554,7 +555,7 @@ TEST_F(LiveTransport, PeerResetIsReportedOnceWhicheverPathSeesItFirst) {
     // The reset's text, whether the timer took it or not, is logged and does not follow
     // into the next connection.
     engine.Connect("127.0.0.1");
-    EXPECT_TRUE(engine.ErrorText.Get().empty());
+    EXPECT_TRUE(engine.ErrorText().empty());
     EXPECT_TRUE(LogHas("Connection reset by peer"));
     EXPECT_TRUE(engine.IsConnected());
 }

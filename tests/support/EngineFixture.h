@@ -3,6 +3,7 @@
 // folder and a manual clock; commands are handed to Dispatch directly and what the engine
 // queues is taken from its outgoing queue.
 #include "engine/uKepClientEngine.h"
+#include "engine/uKepTransport.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
 #include "storage/uUserProfile.h"
@@ -77,7 +78,7 @@ protected:
         profile = std::make_unique<TUserProfile>((folder / "store").string() + "/");
         std::filesystem::create_directories(folder / "store");
         engine = std::make_unique<TKepClient>(profile.get(), clock);
-        engine->ServerPort = peer.Port();
+        engine->SetServerPort(peer.Port());
         engine->Connect("127.0.0.1");
         ASSERT_TRUE(peer.WaitForClient());
         engine->OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t room, const std::string& from,
@@ -125,7 +126,7 @@ protected:
 
     std::vector<std::unique_ptr<TKepCommand>> Sent() {
         std::vector<std::unique_ptr<TKepCommand>> out;
-        while (auto c = engine->PullOutgoing()) out.push_back(std::move(c));
+        while (auto c = engine->Transport().PullOutgoing()) out.push_back(std::move(c));
         return out;
     }
 

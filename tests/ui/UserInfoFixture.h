@@ -53,8 +53,7 @@ protected:
             ++asked;
             return typedPassword;
         };
-        const auto bytes = r.Encode();
-        form->ShowProfile(bytes, r.UserId == engine->OwnUserId());
+        form->ShowProfile(r, r.UserId == engine->OwnUserId());
         form->show();
         return form;
     }

@@ -21,12 +21,12 @@ protected:
         ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         LobbyChatFixture::SetUp();
         if (HasFatalFailure()) return;
-        engine->ServerHost = "127.0.0.1";
+        engine->SetServerHost("127.0.0.1");
         LogOn("bob", 7);
         Lobby();
         Enter(7);
         Sent();
-        server = dataHome / "zumvo/logs" / ("127.0.0.1_" + std::to_string(engine->ServerPort));
+        server = dataHome / "zumvo/logs" / ("127.0.0.1_" + std::to_string(engine->ServerPort()));
     }
     void TearDown() override {
         LobbyChatFixture::TearDown();

@@ -28,7 +28,7 @@ TEST_F(Wizard, ServersFoundLeadToStepOneWithTheHost) {
     EXPECT_EQ(host->currentText(), "KEP Server 1");
     EXPECT_EQ(wizard->HostTag(), 1);
     EXPECT_EQ(web.RequestCount("/hostsa.txt"), 1u);
-    EXPECT_EQ(engine->ServerPort, peer.Port());
+    EXPECT_EQ(engine->ServerPort(), peer.Port());
     EXPECT_TRUE(wizard->LogonShowing());
 
     // Captions, shortcuts and names for keyboard users and automation.
@@ -81,9 +81,11 @@ TEST_F(Wizard, UnavailableServerListShowsTheFailureAndTheArrowRetries) {
 }
 
 TEST_F(Wizard, ProxySettingsPageEditsAndRetriesWithTheNewSettings) {
-    engine->ProxySettings.UseProxy = false;
-    engine->ProxySettings.ProxyServer = "proxy.local";
-    engine->ProxySettings.ProxyPort = 3128;
+    TKepProxySettings proxy = engine->ProxySettings();
+    proxy.UseProxy = false;
+    proxy.ProxyServer = "proxy.local";
+    proxy.ProxyPort = 3128;
+    engine->SetProxySettings(proxy);
     Open();
     Click("btProxy");
     EXPECT_EQ(Page(), ui::TFormLogon::stStep0);
@@ -107,9 +109,9 @@ TEST_F(Wizard, ProxySettingsPageEditsAndRetriesWithTheNewSettings) {
     Find<QLineEdit>("eProxyUsername")->setText("ann");
     Find<QCheckBox>("cbUseProxy")->click();
     Click("btStep0");
-    EXPECT_EQ(engine->ProxySettings.ProxyPort, 0);
-    EXPECT_EQ(engine->ProxySettings.ProxyUsername, "ann");
-    EXPECT_FALSE(engine->ProxySettings.UseProxy);
+    EXPECT_EQ(engine->ProxySettings().ProxyPort, 0);
+    EXPECT_EQ(engine->ProxySettings().ProxyUsername, "ann");
+    EXPECT_FALSE(engine->ProxySettings().UseProxy);
     EXPECT_EQ(Page(), ui::TFormLogon::stStep1);
     EXPECT_EQ(web.RequestCount("/hostsa.txt"), 2u);
 }
@@ -348,7 +350,7 @@ TEST_F(Wizard, ExitClosesTheWizard) {
     QTest::keyClick(wizard.get(), Qt::Key_X, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }));  // a shortcut clicks after a blink
     EXPECT_FALSE(wizard->isVisible());
-    EXPECT_TRUE(engine->StopRequested.Get());
+    EXPECT_TRUE(engine->StopRequested());
     EXPECT_FALSE(Button("btExit1")->isEnabled());
 }
 

@@ -168,7 +168,7 @@ TEST_F(ScaleFit, EveryDialogFitsItsTexts) {
             r.RankName = "Sharpie";
             r.RankIndex = 2;
             ui::TFormUserInfo info(*context);
-            info.ShowProfile(r.Encode(), true);
+            info.ShowProfile(r, true);
             info.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
             Expect(info, "scale_profile", skin);

@@ -188,7 +188,7 @@ TEST_F(SkinLook, EveryDialogReadsOnEachLook) {
         for (const bool own : {true, false}) {
             ui::TFormUserInfo info(*context);
             const TProfileRecord r = Record(own ? kAccountGuest : kAccountMember, own ? "bob" : "carol");
-            info.ShowProfile(r.Encode(), own);
+            info.ShowProfile(r, own);
             info.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
             ExpectReadable(info, own ? "own profile" : "other profile");

@@ -89,7 +89,7 @@ TEST_F(UserInfoDialog, TheModifiedMarkIsAddedOnceAndANewFillRemovesIt) {
     QTest::keyClicks(about, "abc");
     EXPECT_EQ(form->windowTitle(), "Whois - bob *");
     EXPECT_TRUE(submit->isEnabled());
-    form->ShowProfile(r.Encode(), true);
+    form->ShowProfile(r, true);
     EXPECT_EQ(form->windowTitle(), "Whois - bob");
     EXPECT_FALSE(submit->isEnabled());
 }

@@ -2,7 +2,6 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepUsersOrder.h"
-#include "protocol/uKepTopBit.h"
 #include "protocol/uVocabulary.h"
 #include "storage/uUserProfile.h"
 #include "ui/look/uSkinStyle.h"
@@ -36,7 +35,7 @@ TUsersModel::TUsersModel(QObject* parent) : TColumnsModel(kColumns, std::nullopt
 TUsersModel::TLookSource TUsersModel::LookSource(const TKepClient& engine) {
     const TKepClientRoom* room = engine.CurrentRoom();
     return {room, QString::fromStdString(engine.OwnUserName()),
-            room && WithoutTopBit(room->GameState()) == gsEnding};
+            room && room->GameStateValue() == gsEnding};
 }
 
 void TUsersModel::TakeLook(TRow& row, const TUserRecord& user, const TLookSource& look) {

@@ -3,7 +3,6 @@
 // current password and followed by the photo upload.
 #include "engine/uKepClientEngine.h"
 #include "platform/uDateTime.h"
-#include "protocol/uKepRecords.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
 
@@ -36,7 +35,7 @@ public:
     ~TFormUserInfo() override;
 
     // record: the 602-byte profile record of the whois reply.
-    void ShowProfile(std::span<const uint8_t> record, bool editable);
+    void ShowProfile(const TProfileRecord& profile, bool editable);
     // An error line from the server while the dialog is open.
     void ShowSubmitError(const std::string& text);
 

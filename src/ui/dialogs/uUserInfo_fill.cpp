@@ -65,8 +65,8 @@ QString StdText(const std::string& text) { return QString::fromStdString(text); 
 
 } // namespace
 
-void TFormUserInfo::ShowProfile(std::span<const uint8_t> record, bool editable) {
-    FProfile = TProfileRecord::Decode(record);
+void TFormUserInfo::ShowProfile(const TProfileRecord& profile, bool editable) {
+    FProfile = profile;
     FEditable = editable;
     FillFields();
 }

@@ -4,7 +4,6 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uTextWords.h"
-#include "protocol/uKepRecords.h"
 #include "sound/USounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/logon/uActionButton.h"
@@ -263,7 +262,7 @@ void TFormLogon::LoadLoginFields() {
     cbRememberPassword->setChecked(p.RememberPassword);
     ePassword->setText(p.RememberPassword ? Q(p.Password) : QString());
 
-    const TKepProxySettings& proxy = FContext.Engine.ProxySettings;
+    const TKepProxySettings& proxy = FContext.Engine.ProxySettings();
     cbUseProxy->setChecked(proxy.UseProxy);
     eProxyserver->setText(Q(proxy.ProxyServer));
     eProxyPort->setText(QString::number(proxy.ProxyPort));
@@ -280,7 +279,7 @@ void TFormLogon::SaveLoginFields() {
 }
 
 void TFormLogon::SaveProxyFields() {
-    TKepProxySettings& proxy = FContext.Engine.ProxySettings;
+    TKepProxySettings proxy = FContext.Engine.ProxySettings();
     proxy.UseProxy = cbUseProxy->isChecked();
     proxy.ProxyServer = S(eProxyserver->text());
     bool ok = false;
@@ -288,6 +287,7 @@ void TFormLogon::SaveProxyFields() {
     proxy.ProxyPort = ok ? port : 0;
     proxy.ProxyUsername = S(eProxyUsername->text());
     proxy.ProxyPassword = S(eProxyPassword->text());
+    FContext.Engine.SetProxySettings(proxy);
 }
 
 void TFormLogon::cbUseProxyClick() {

@@ -2,6 +2,7 @@
 // TFormMain, the window a player lives in after logging on: the frame of the lobby, room,
 // chat and users views, with the skin, the stored placement, the engine's events, the
 // 40 ms interface timer and the navigation.
+#include "engine/uKEPUserInfo.h"
 #include "engine/uKepEvent.h"
 #include "platform/uDateTime.h"
 #include "ui/main/uFrameServices.h"
@@ -165,7 +166,7 @@ private:
     void SubscribeEngine();
     void UnsubscribeEngine();
     void HandleDisconnected();
-    void QueueProfile(std::span<const uint8_t> record);
+    void QueueProfile(const TProfileRecord& record);
 
     // Timer steps (umain_timer.cpp).
     void ShowNextProfile();
@@ -215,7 +216,7 @@ private:
     int FLastHeight = 0;
     int FRestoredPageHeight = 0;  // applied once the work area has its size
     mutable std::mutex FProfileLock;
-    std::deque<std::vector<uint8_t>> FProfileQueue;
+    std::deque<TProfileRecord> FProfileQueue;
     TKepGetHttpThread* FPhotoDownload = nullptr;
     TSound* FClosingSound = nullptr;
     QPointer<TFormUserInfo> FFormUserInfo;

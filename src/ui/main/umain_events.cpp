@@ -3,7 +3,6 @@
 #include "ui/main/umain.h"
 
 #include "engine/uKepClientEngine.h"
-#include "protocol/uKepRecords.h"
 #include "sound/USounds.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"
@@ -84,7 +83,7 @@ void TFormMain::SubscribeEngine() {
     FEvents += e.OnRoundResult.Subscribe([this](TKepClient*, int32_t, TDateTime) {
         Guard([this] { FRoom->HandleRoundResult(); });
     });
-    FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, std::span<const uint8_t> payload) { QueueProfile(payload); });
+    FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, const TProfileRecord& profile) { QueueProfile(profile); });
     FEvents += e.OnWork.Subscribe([](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
     FEvents += e.OnHttpWorkBegin.Subscribe([](TKepClient*, int, int64_t) {});
     FEvents += e.OnHttpWorkEnd.Subscribe([](TKepClient*, int) {});
@@ -97,13 +96,9 @@ void TFormMain::SubscribeEngine() {
 
 void TFormMain::UnsubscribeEngine() { FEvents.Clear(); }
 
-void TFormMain::QueueProfile(std::span<const uint8_t> record) {
-    // A private copy of the record; a short reply is padded so the dialog always reads a
-    // whole record.
-    std::vector<uint8_t> copy(TProfileRecord::kSize, 0);
-    std::copy_n(record.begin(), std::min(record.size(), TProfileRecord::kSize), copy.begin());
+void TFormMain::QueueProfile(const TProfileRecord& record) {
     std::lock_guard lock(FProfileLock);
-    FProfileQueue.push_back(std::move(copy));
+    FProfileQueue.push_back(record);
 }
 
 std::size_t TFormMain::QueuedProfiles() const {

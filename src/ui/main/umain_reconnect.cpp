@@ -5,7 +5,6 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepMessage.h"
-#include "protocol/uKepTopBit.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"
@@ -114,7 +113,7 @@ void TFormMain::TryReconnect() {
         TKepSubscription watch = engine.OnChatMessage.Subscribe(
             [this, &refused](TKepClient*, uint8_t kind, int32_t roomId, const std::string& from,
                              const std::string& text, TKepMessage* message) {
-                if (WithoutTopBit(kind) == mkError) refused = true;
+                if (MessageKind(kind) == mkError) refused = true;
                 FChat->AddChatLine(kind, roomId, from, text, message);
             });
         // A guest who gave no name comes back under the one the server gave.

@@ -3,7 +3,6 @@
 #include "ui/main/umain.h"
 
 #include "engine/uKepClientEngine.h"
-#include "platform/uByteStream.h"
 #include "sound/USounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
@@ -76,7 +75,7 @@ void TFormMain::tmIfaceTimer() {
 }
 
 void TFormMain::ShowNextProfile() {
-    std::vector<uint8_t> record;
+    TProfileRecord record;
     {
         std::lock_guard lock(FProfileLock);
         if (FProfileQueue.empty()) return;
@@ -84,14 +83,12 @@ void TFormMain::ShowNextProfile() {
         FProfileQueue.pop_front();
     }
     TKepClient& engine = FContext.Engine;
-    // The record's user id is its first field; the queue holds whole records.
-    const int32_t userId = TByteReader(record).ReadInt32();
+    const int32_t userId = record.UserId;
     auto* dialog = new TFormUserInfo(FContext, this);
     FFormUserInfo = dialog;
     int result = 0;
     Guard([&] {
         dialog->ShowProfile(record, userId == engine.OwnUserId());
-        record.clear();
         result = dialog->exec();
     });
     if (result == QDialog::Accepted)

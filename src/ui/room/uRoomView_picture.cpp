@@ -4,7 +4,6 @@
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepGameTexts.h"
 #include "platform/uImages.h"
-#include "protocol/uKepTopBit.h"
 #include "protocol/uVocabulary.h"
 #include "sound/USounds.h"
 #include "ui/main/uFrameServices.h"
@@ -84,7 +83,7 @@ void TRoomView::ResetPicture() {
 void TRoomView::LoadPicture() {
     TKepClient& engine = FContext.Engine;
     const TKepClientRoom* room = engine.CurrentRoom();
-    if (room && WithoutTopBit(room->GameState()) == gsIdle) return;
+    if (room && room->GameStateValue() == gsIdle) return;
     // A state without a picture address has nothing to download and nothing failed.
     if (room && room->PictureUrl().empty()) {
         if (FPictureDownload) {

@@ -3,7 +3,6 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepGameTexts.h"
-#include "protocol/uKepTopBit.h"
 #include "protocol/uVocabulary.h"
 #include "sound/USounds.h"
 #include "ui/main/uFrameServices.h"
@@ -30,10 +29,9 @@ void TRoomView::HandleRoomState(int32_t roomId) {
         return;
     }
     TKepClientRoom& room = *engine.CurrentRoom();
-    const TRoomStateRecord state = room.State;
     ShowFinalRound(room);
 
-    const uint8_t gameState = WithoutTopBit(state.GameState);
+    const uint8_t gameState = room.GameStateValue();
     const bool entered = FShownGameState != gameState;
     FShownGameState = gameState;
     switch (gameState) {
@@ -173,7 +171,7 @@ void TRoomView::ShowPicturePage(const TKepClientRoom& room) {
 
 void TRoomView::FillCaptions(bool voting) {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
-    if (room) FGrid->SetVotingState(WithoutTopBit(room->GameState()) == gsVoting);
+    if (room) FGrid->SetVotingState(room->GameStateValue() == gsVoting);
     FGrid->Fill(voting, room);
 }
 
@@ -189,7 +187,7 @@ void TRoomView::SendVote() {
 void TRoomView::VoteResult(bool accepted) {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
     const bool shown = FCaptions->currentWidget() == FCaptionsPage;
-    const bool voting = room && WithoutTopBit(room->GameState()) == gsVoting;
+    const bool voting = room && room->GameStateValue() == gsVoting;
     FGrid->VoteResult(accepted, shown && voting);
     Announce(accepted ? QStringLiteral("Your vote was accepted") : QStringLiteral("Your vote was rejected"));
 }
