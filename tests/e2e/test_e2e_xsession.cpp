@@ -127,13 +127,23 @@ protected:
                 if (!Window("^Wendle - " + name + "f*( |$)").empty()) return true;
                 const std::string wizard = Window("^Zumvo$");
                 if (!wizard.empty() && std::chrono::steady_clock::now() - pressed > 2s) {
-                    XDo({"windowfocus", "--sync", wizard});
+                    // Waiting for a focus change that never comes would hold xdotool.
+                    if (XDo({"getwindowfocus"}).value_or(std::vector<std::string>{}) != std::vector<std::string>{wizard})
+                        XDo({"windowfocus", "--sync", wizard});
                     XDo({"key", "alt+f"});
                     pressed = std::chrono::steady_clock::now();
                 }
                 return false;
             },
             60s, 100ms);
+    }
+    // The titles of the shown windows, for a failure's message.
+    std::string Shown() const {
+        std::string titles;
+        for (const std::string& id : XDo({"search", "--onlyvisible", "--name", "."}).value_or(std::vector<std::string>{}))
+            for (const std::string& title : XDo({"getwindowname", id}).value_or(std::vector<std::string>{}))
+                titles += "\"" + title + "\" ";
+        return titles;
     }
     std::string Settings() const {
         std::ifstream file(folder / "data" / "Kep" / "kep.ini");
@@ -161,7 +171,7 @@ TEST_F(XSession, TheLoggedOnProgramEndsLikeQuitOnAnEndSignal) {
         // Each start after the first also shows that the one before left the guard free.
         auto program = StartProgram();
         ASSERT_TRUE(program->WaitFor("first paint", 30s)) << "the program did not start (or was refused)";
-        ASSERT_TRUE(LogOnAsGuest(c.Name)) << "no main window for " << c.Name;
+        ASSERT_TRUE(LogOnAsGuest(c.Name)) << "no main window for " << c.Name << "; shown: " << Shown();
         fs::remove(settings);  // written at the logon; the end must write it again
         const auto begin = std::chrono::steady_clock::now();
         program->Signal(c.Signal);

@@ -152,6 +152,9 @@ protected:
     void SetUp() override {
         FOptions.RegistrationsPerAddress = 100;
         FOptions.RegistrationsAll = 100;
+        // The home page is polled until the bots are in: a poll given up on a loaded machine
+        // holds its slot till its deadline, and the cap is not what these cases check.
+        FOptions.Web.MaxPerAddress = 100;
         WebSiteTest::SetUp();
     }
 };
