@@ -14,6 +14,8 @@ packages=(
   libedit-dev libchafa-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb tinyproxy
+  # the real desktop program driven from outside under Xvfb
+  xdotool
   # a private session bus for the desktop notification tests
   dbus-daemon
   # fonts and asset generation

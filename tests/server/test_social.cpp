@@ -1,6 +1,7 @@
 // Rooms, chat, private messages, away status, whois, where-is and the administrator
 // commands, over real sockets.
 #include "TServerFixture.h"
+#include "WaitUntil.h"
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
 
@@ -314,9 +315,7 @@ TEST_F(SocialTest, ShutdownWithDelayAndMessage) {
     EXPECT_FALSE(FServer->ShutdownRequested());
     EXPECT_EQ(guest->WaitForError(3000), "The server is shutting down");
     EXPECT_TRUE(guest->WaitClosed());
-    for (int i = 0; i < 100 && !FServer->ShutdownRequested(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(FServer->ShutdownRequested());
+    EXPECT_TRUE(WaitUntil([&] { return FServer->ShutdownRequested(); }));
 }
 
 } // namespace

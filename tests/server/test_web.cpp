@@ -421,7 +421,9 @@ TEST_F(WebGuardTest, SlowClientsDoNotStallTheServerListForAnother) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let them take their places
+    // In their places once the server, taking connections in order, has refused those over
+    // the address's cap: the first ones hold head slots (or have met their deadline).
+    for (int i = 0; i < 200 && open > 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::string list = Fetch(kOtherHost, port, "/hostsa.txt", 3000);
     EXPECT_NE(list.find("client_ver=1.5"), std::string::npos) << list;
     // Over the cap at once, the rest at their deadline: nobody drips for long.
@@ -511,11 +513,14 @@ TEST_F(WebCrowdTest, HalfSentRequestsFromManyHostsHoldNoThread) {
 }
 
 TEST_F(WebGuardTest, AConnectionOverTheCapIsToldWhy) {
+    // Held far longer than the test runs, so none gives its slot back early.
+    FOptions.Web.RequestDeadlineMs = 120000;
+    FOptions.Web.HeadDeadlineMs = 120000;
     StartServer();
     const uint16_t port = FServer->WebPort();
     std::vector<int> held;
     for (int i = 0; i < 4; ++i) held.push_back(ConnectFrom(TTestClient::kThisHost, port));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The server takes connections in the order they came, so the extra one finds the four held.
     const int extra = ConnectFrom(TTestClient::kThisHost, port);
     const std::string answer = ReadAll(extra, 3000);  // sent unasked, before any request
     EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;

@@ -4,6 +4,7 @@
 #include "server/uFormGuard.h"
 #include "server/uPhrases.h"
 #include "server/uWebSite.h"
+#include "WaitUntil.h"
 
 #include <httplib.h>
 
@@ -65,18 +66,22 @@ protected:
 };
 
 TEST_F(WebSiteTest, TheHomePageShowsTheRoomsWithTheirPlayers) {
-    std::string body;
+    std::string body, type;
+    int status = 0;
     // The rooms' picture is refreshed once a second on the game thread.
-    for (int i = 0; i < 50; ++i) {
-        const auto res = Http->Get("/");
-        ASSERT_TRUE(res);
-        ASSERT_EQ(res->status, 200);
-        EXPECT_NE(res->get_header_value("Content-Type").find("text/html"), std::string::npos);
-        body = res->body;
-        if (body.find("online now") != std::string::npos && body.find("0 players online") == std::string::npos)
-            break;
-        std::this_thread::sleep_for(100ms);
-    }
+    WaitUntil(
+        [&] {
+            const auto res = Http->Get("/");
+            status = res ? res->status : 0;
+            if (status != 200) return true;  // told below
+            type = res->get_header_value("Content-Type");
+            body = res->body;
+            return body.find("online now") != std::string::npos &&
+                   body.find("0 players online") == std::string::npos;
+        },
+        30s, 100ms);
+    ASSERT_EQ(status, 200);
+    EXPECT_NE(type.find("text/html"), std::string::npos);
     EXPECT_NE(body.find("Sunny Side"), std::string::npos);
     EXPECT_NE(body.find("3 players online now"), std::string::npos) << body;
     EXPECT_NE(body.find("href=\"/register\""), std::string::npos);
@@ -147,6 +152,9 @@ protected:
     void SetUp() override {
         FOptions.RegistrationsPerAddress = 100;
         FOptions.RegistrationsAll = 100;
+        // The home page is polled until the bots are in: a poll given up on a loaded machine
+        // holds its slot till its deadline, and the cap is not what these cases check.
+        FOptions.Web.MaxPerAddress = 100;
         WebSiteTest::SetUp();
     }
 };
@@ -155,11 +163,12 @@ TEST_F(WebSiteNamesTest, NamesWithoutALetterOrHeldInTheGameAreRefused) {
     auto gus = Guest("Gus");
     const std::string bot(server::BotNames()[0]);
     // The bots are in their room once the home page names them.
-    for (int i = 0; i < 50; ++i) {
-        const auto home = Http->Get("/");
-        if (home && home->body.find(bot) != std::string::npos) break;
-        std::this_thread::sleep_for(100ms);
-    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto home = Http->Get("/");
+            return home && home->body.find(bot) != std::string::npos;
+        },
+        30s, 100ms));
     const TForm form = GetForm();
     const struct {
         std::string Name;

@@ -77,7 +77,9 @@ protected:
         // Each open dialog's polling timer runs once now, however loaded the machine is.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* timer = w->findChild<QTimer*>("tmIface")) QMetaObject::invokeMethod(timer, "timeout");
-        QTest::qWait(60);
+        // What the timer's turn posted (a close, a repaint) is handled before the test looks.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     TTestWebServer web;

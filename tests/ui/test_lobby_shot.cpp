@@ -74,7 +74,7 @@ TEST_F(LobbyShotTest, LobbyWithChatAndUsers) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     static_cast<QTableView*>(lobby->RoomsList())->selectRow(1);
     Input()->setText("nice one");
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // the selection's and the text's repaints
     Shot(*window, "lobby_chat");
     EXPECT_EQ(Lines().size(), 12);
 }

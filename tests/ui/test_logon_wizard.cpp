@@ -142,7 +142,11 @@ TEST_F(Wizard, ClientVersionDecidesBetweenStepOneAndTheUpdateNotice) {
             ActivateWizard();
             QTest::keyClick(wizard.get(), Qt::Key_X, Qt::AltModifier);
             QTest::keyClick(wizard.get(), Qt::Key_L, Qt::AltModifier);
-            QTest::qWait(150);  // longer than a shortcut's click takes
+            // A shortcut presses its button at once (the click follows on a timer) and triggers
+            // an action at once; what the keys posted runs before looking.
+            QCoreApplication::processEvents();
+            for (const char* name : {"btLogin", "btExit1", "btExit0"})
+                EXPECT_FALSE(Button(name)->isDown()) << name << " was pressed";
             EXPECT_TRUE(wizard->isVisible());
             EXPECT_EQ(peer.CommandCount(), 0u);
             // The link still works.

@@ -92,8 +92,7 @@ TEST_F(RoomTest, WinnerLabelsNarrowThenCutTheirText) {
     page->ShowResult("ann wins the round! What a round it was, everyone", "caption", "");
     EXPECT_EQ(label->font().family(), "Arial");
     host->resize(kPageWidth - 250, kPageHeight);
-    QTest::qWait(20);
-    EXPECT_NE(label->font().family(), "Arial");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->font().family() != "Arial"; }, 5000));
     EXPECT_EQ(label->accessibleName(), "ann wins the round! What a round it was, everyone");
 }
 
