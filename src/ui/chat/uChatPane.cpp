@@ -4,10 +4,9 @@
 #include "engine/uKepGameTexts.h"
 #include "ui/chat/uChatLine.h"
 #include "ui/chat/uChatView.h"
-#include "ui/dialogs/uUserInfo.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uSkinParts.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/uColors.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
@@ -140,7 +139,7 @@ void TChatPane::AddLine(uint8_t kind, int32_t roomId, const std::string& from, c
     if (!line) return;
     AppendLine(*line);
     if (sideEffects && kind == mkError) {
-        if (TFormUserInfo* dialog = FFrame.OpenProfileDialog()) dialog->ShowSubmitError(text);
+        FFrame.ShowProfileSubmitError(text);
     }
 }
 

@@ -3,10 +3,10 @@
 #include "engine/uKepClientEngine.h"
 #include "ui/chat/uRankDelegate.h"
 #include "ui/chat/uUsersModel.h"
-#include "ui/lobby/uReportList.h"
+#include "ui/widgets/uReportList.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uSkinParts.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uFonts.h"
 

@@ -1,7 +1,7 @@
 #include "ui/dialogs/uHowToPlay.h"
 
 #include "engine/uKepGameTexts.h"
-#include "ui/logon/uLogonStyle.h"
+#include "ui/look/uLogonStyle.h"
 #include "ui/uColors.h"
 #include "ui/widgets/uCentreOnScreen.h"
 #include "ui/widgets/uFonts.h"

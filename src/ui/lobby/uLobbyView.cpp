@@ -1,7 +1,7 @@
 #include "ui/lobby/uLobbyView.h"
 
 #include "engine/uKepClientEngine.h"
-#include "ui/lobby/uReportList.h"
+#include "ui/widgets/uReportList.h"
 #include "ui/lobby/uRoomsModel.h"
 #include "ui/uGuard.h"
 

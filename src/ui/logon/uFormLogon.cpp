@@ -6,10 +6,9 @@
 #include "sound/USounds.h"
 #include "ui/logon/OneInstance.h"
 #include "ui/logon/uActionButton.h"
-#include "ui/logon/uLogonStyle.h"
+#include "ui/look/uLogonStyle.h"
 #include "ui/logon/uUpdateAnimation.h"
 #include "ui/look/uLook.h"
-#include "ui/main/umain.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
 #include "ui/widgets/uCentreOnScreen.h"
@@ -198,14 +197,12 @@ void TFormLogon::QuitProgram() {
             GuardQuiet([&] {
                 if (engine.IsConnected() && engine.LoggedOn()) engine.Logout();
             });
-            FMainForm->aExitExecute();
+            FMainForm->close();  // its Exit
         } else {
             aExitExecute();
         }
     });
 }
-
-TFormMain* TFormLogon::MainForm() const { return FMainForm.data(); }
 
 QAction* TFormLogon::Action(const QString& name) const {
     const auto it = FActions.find(name);

@@ -8,7 +8,7 @@
 // window alive through the engine's OnWork, which lets pending events run; so a user's
 // click (Cancel, Exit) can arrive in the middle of them.
 #include "engine/uKepEvent.h"
-#include "ui/main/uWizardHost.h"
+#include "ui/uWizardHost.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
 
@@ -83,8 +83,11 @@ public:
     // main window, whichever is up, then its last active pop-up.
     void RaisePriorInstance();
 
-    // The window of the session now, or null.
-    TFormMain* MainForm() const;
+    // The window of the session now, or null; the frame's class for whoever includes it.
+    template <class TFrame = TFormMain>
+    TFrame* MainForm() const {
+        return qobject_cast<TFrame*>(FMainForm.data());
+    }
     TOneInstance* SingleInstance() const { return FSingleInstance; }
     TUpdateAnimation* Animation() const { return FAnimation; }  // null until ShowNeedUpdate
     QAction* Action(const QString& name) const;
@@ -157,7 +160,7 @@ private:
     TSound* FExitSound = nullptr;
     // The window of the session: a top-level window of its own, made at each logon and
     // freeing itself when its close is over (freed here when the program ends first).
-    QPointer<TFormMain> FMainForm;
+    QPointer<QWidget> FMainForm;
     TKepSubscription FWorkHold;
     TLogonIdentity FLastLogon;
     int FHostTag = 0;

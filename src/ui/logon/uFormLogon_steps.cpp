@@ -8,10 +8,9 @@
 #include "sound/USounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/logon/uActionButton.h"
-#include "ui/logon/uLinkLabel.h"
-#include "ui/logon/uLogonStyle.h"
+#include "ui/widgets/uLinkLabel.h"
+#include "ui/look/uLogonStyle.h"
 #include "ui/logon/uUpdateAnimation.h"
-#include "ui/main/umain.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
 
@@ -175,7 +174,7 @@ void TFormLogon::aNextExecute() {
     });
     // Nothing of an earlier session comes along: its window, if still there, goes first.
     delete FMainForm.data();
-    FMainForm = new TFormMain(FContext, *this, nullptr);
+    FMainForm = NewSessionWindow(FContext, *this);
     FLogonShowing = false;
     hide();
     FMainForm->show();

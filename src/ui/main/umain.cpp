@@ -12,7 +12,7 @@
 #include "ui/main/uFramePicture.h"
 #include "ui/dialogs/uUserInfo.h"
 #include "ui/look/uLook.h"
-#include "ui/main/uWizardHost.h"
+#include "ui/uWizardHost.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uGuard.h"
 #include "ui/uShownText.h"
@@ -219,6 +219,14 @@ void TFormMain::SetCaptionsTitleVisible(bool visible) {
 }
 
 bool TFormMain::LobbyPageShown() const { return pcDesignTabs->currentWidget() == FLobby; }
+QWidget* NewSessionWindow(TUiContext& context, TWizardHost& wizard) {
+    return new TFormMain(context, wizard, nullptr);
+}
+
 TFormUserInfo* TFormMain::OpenProfileDialog() const { return FFormUserInfo.data(); }
+
+void TFormMain::ShowProfileSubmitError(const std::string& text) {
+    if (TFormUserInfo* dialog = OpenProfileDialog()) dialog->ShowSubmitError(text);
+}
 
 } // namespace kep::ui

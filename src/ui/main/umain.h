@@ -4,7 +4,7 @@
 // 40 ms interface timer and the navigation.
 #include "engine/uKepEvent.h"
 #include "platform/uDateTime.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "engine/uKepReconnect.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
@@ -78,7 +78,9 @@ public:
     void SetCaptionsTitle(const QString& text) override;
     void SetCaptionsTitleVisible(bool visible) override;
     bool LobbyPageShown() const override;
-    TFormUserInfo* OpenProfileDialog() const override;
+    void ShowProfileSubmitError(const std::string& text) override;
+    // The profile dialog while one is open, else null.
+    TFormUserInfo* OpenProfileDialog() const;
 
     // The actions of the action list (captions and shortcuts as designed).
     void aExitExecute();

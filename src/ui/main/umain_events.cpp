@@ -9,7 +9,7 @@
 #include "ui/chat/uUsersList.h"
 #include "ui/lobby/uLobbyView.h"
 #include "ui/main/uAttention.h"
-#include "ui/main/uWizardHost.h"
+#include "ui/uWizardHost.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uGuard.h"
 

@@ -10,7 +10,7 @@
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"
 #include "ui/lobby/uLobbyView.h"
-#include "ui/main/uWizardHost.h"
+#include "ui/uWizardHost.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uFonts.h"
 #include "ui/widgets/uImageButton.h"

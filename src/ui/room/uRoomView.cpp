@@ -6,7 +6,7 @@
 #include "sound/USounds.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uSkinParts.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/room/uCaptionEdit.h"
 #include "ui/room/uCaptionsGrid.h"
 #include "ui/room/uTimeLeftDisplay.h"

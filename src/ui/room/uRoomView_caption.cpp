@@ -3,7 +3,7 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepGameTexts.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/room/uCaptionEdit.h"
 
 #include <QAction>

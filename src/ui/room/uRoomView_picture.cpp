@@ -7,7 +7,7 @@
 #include "protocol/uKepTopBit.h"
 #include "protocol/uVocabulary.h"
 #include "sound/USounds.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uAnimatedLabel.h"
 #include "ui/widgets/uPictureBox.h"
