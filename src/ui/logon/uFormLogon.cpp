@@ -129,7 +129,7 @@ void TFormLogon::FormActivate() {
 void TFormLogon::FormDestroy() {
     FDestroying = true;
     FLogonShowing = false;
-    if (FAnimation) FAnimation->Stop();
+    if (Panel1) Panel1->Stop();
     delete FMainForm.data();
     FMainForm = nullptr;
     delete FSingleInstance;  // a later copy asks the first one to come forward here

@@ -89,7 +89,7 @@ public:
         return qobject_cast<TFrame*>(FMainForm.data());
     }
     TOneInstance* SingleInstance() const { return FSingleInstance; }
-    TUpdateAnimation* Animation() const { return FAnimation; }  // null until ShowNeedUpdate
+    TUpdateAnimation* Animation() const { return Panel1; }  // null until ShowNeedUpdate
     QAction* Action(const QString& name) const;
     bool ActionsSuspended() const { return FActionsSuspended; }
     int HostTag() const { return FHostTag; }
@@ -167,8 +167,8 @@ private:
 
     std::map<QString, QAction*> FActions;  // alLogon, by name
     QStackedWidget* pcSteps = nullptr;
-    QLabel* FHeading[4] = {};
-    QLabel* FSubHeading[4] = {};
+    QLabel* lHeading[4] = {};
+    QLabel* lSubHeading[4] = {};
 
     QLabel* lStep0Info = nullptr;
     QGroupBox* gbProxy = nullptr;
@@ -199,7 +199,7 @@ private:
 
     TLinkLabel* JvLinkLabel1 = nullptr;
     QLabel* lUpdTextEnd = nullptr;
-    TUpdateAnimation* FAnimation = nullptr;
+    TUpdateAnimation* Panel1 = nullptr;
     TLogonStyle* FStyle = nullptr;  // the designed colours, or the skin's when a skin is set
 };
 

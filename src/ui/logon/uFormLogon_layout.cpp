@@ -137,13 +137,13 @@ QWidget* TFormLogon::BuildHeading(int page, const QString& heading, const QStrin
     h->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    FHeading[page] = Label(QStringLiteral("lHeading%1").arg(page), heading, box);
-    FHeading[page]->setProperty("role", "headingText");
-    FSubHeading[page] = Label(QStringLiteral("lSubHeading%1").arg(page), subHeading, box);
-    FSubHeading[page]->setProperty("role", "subHeadingText");
+    lHeading[page] = Label(QStringLiteral("lHeading%1").arg(page), heading, box);
+    lHeading[page]->setProperty("role", "headingText");
+    lSubHeading[page] = Label(QStringLiteral("lSubHeading%1").arg(page), subHeading, box);
+    lSubHeading[page]->setProperty("role", "subHeadingText");
     texts->addStretch(1);
-    texts->addWidget(FHeading[page]);
-    texts->addWidget(FSubHeading[page]);
+    texts->addWidget(lHeading[page]);
+    texts->addWidget(lSubHeading[page]);
     texts->addStretch(1);
     h->addLayout(texts, 1);
     // The logo says the program's name: scaled to the box, never a second word beside it.
@@ -362,8 +362,8 @@ QWidget* TFormLogon::BuildNeedUpdate() {
     frame->setAttribute(Qt::WA_StyledBackground);
     auto* inFrame = new QHBoxLayout(frame);
     inFrame->setContentsMargins(2, 2, 2, 2);
-    FAnimation = new TUpdateAnimation(FContext.Look, frame);
-    inFrame->addWidget(FAnimation);
+    Panel1 = new TUpdateAnimation(FContext.Look, frame);
+    inFrame->addWidget(Panel1);
     body->addWidget(frame, 0, Qt::AlignHCenter);
     body->addStretch(1);
     v->addLayout(body, 1);

@@ -210,7 +210,7 @@ void TFormLogon::ShowNeedUpdate() {
                          QString::number(FContext.Engine.ClientVersion(), 'f', 1) + ".");
     pcSteps->setCurrentIndex(stNeedUpdate);
     SuspendActions();
-    FAnimation->Start();
+    Panel1->Start();
 }
 
 void TFormLogon::JvLinkLabel1LinkClick() { FContext.Prompts.OpenUrl(JvLinkLabel1->Url()); }
@@ -232,9 +232,9 @@ void TFormLogon::SetBusy(bool busy) {
 }
 
 void TFormLogon::SetHeading(int page, const QString& heading, const QString& subHeading) {
-    FHeading[page]->setText(heading);
+    lHeading[page]->setText(heading);
     if (!subHeading.isNull()) {
-        FSubHeading[page]->setText(subHeading);
+        lSubHeading[page]->setText(subHeading);
     }
 }
 

@@ -73,11 +73,11 @@ TTimeLeftDisplay::TTimeLeftDisplay(QWidget* parent) : QWidget(parent) {
     setObjectName("pTimeLeft");
     setFixedSize(50, 36);
     setAccessibleName("Time left");
-    FTimer = new QLabel(this);
-    FTimer->setObjectName("imTimer");
-    FTimer->setAccessibleName("Time left");
-    FTimer->setGeometry(0, 0, 50, 36);
-    FTimer->setScaledContents(true);
+    imTimer = new QLabel(this);
+    imTimer->setObjectName("imTimer");
+    imTimer->setAccessibleName("Time left");
+    imTimer->setGeometry(0, 0, 50, 36);
+    imTimer->setScaledContents(true);
     FDigits = SegmentDisplay(this, "dgTimeLeft", LitColor);
     // The display speaks for itself; the digits and the picture are parts of it.
     FDigits->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -86,8 +86,8 @@ TTimeLeftDisplay::TTimeLeftDisplay(QWidget* parent) : QWidget(parent) {
 }
 
 void TTimeLeftDisplay::SetTimerPicture(const QPixmap& picture) {
-    FTimer->setPixmap(picture);
-    FTimer->setVisible(!picture.isNull());
+    imTimer->setPixmap(picture);
+    imTimer->setVisible(!picture.isNull());
     update();
 }
 
@@ -111,7 +111,7 @@ QColor TTimeLeftDisplay::DigitColor() const {
 
 void TTimeLeftDisplay::paintEvent(QPaintEvent*) {
     // Without the skin's picture, a plate of the display's own colour stands in.
-    if (FTimer->isVisible()) return;
+    if (imTimer->isVisible()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* FTimer;
+    QLabel* imTimer;
     QLCDNumber* FDigits;  // dgTimeLeft
     int FSeconds = 0;
 };
