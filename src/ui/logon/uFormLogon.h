@@ -16,15 +16,9 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QStackedWidget;
-class QToolButton;
 class QVBoxLayout;
 
 namespace kep {
@@ -35,11 +29,10 @@ namespace kep::ui {
 
 class TLogonStyle;
 
-class TActionButton;
 class TFormMain;
-class TLinkLabel;
 class TOneInstance;
 class TUpdateAnimation;
+struct TFormLogonUi;
 
 class TFormLogon : public QWidget, public TWizardHost {
     Q_OBJECT
@@ -89,7 +82,7 @@ public:
         return qobject_cast<TFrame*>(FMainForm.data());
     }
     TOneInstance* SingleInstance() const { return FSingleInstance; }
-    TUpdateAnimation* Animation() const { return Panel1; }  // null until ShowNeedUpdate
+    TUpdateAnimation* Animation() const;  // null until ShowNeedUpdate
     QAction* Action(const QString& name) const;
     bool ActionsSuspended() const { return FActionsSuspended; }
     int HostTag() const { return FHostTag; }
@@ -166,40 +159,9 @@ private:
     int FHostTag = 0;
 
     std::map<QString, QAction*> FActions;  // alLogon, by name
-    QStackedWidget* pcSteps = nullptr;
-    QLabel* lHeading[4] = {};
-    QLabel* lSubHeading[4] = {};
-
-    QLabel* lStep0Info = nullptr;
-    QGroupBox* gbProxy = nullptr;
-    QCheckBox* cbUseProxy = nullptr;
-    QLineEdit* eProxyserver = nullptr;
-    QLineEdit* eProxyPort = nullptr;
-    QLineEdit* eProxyUsername = nullptr;
-    QLineEdit* eProxyPassword = nullptr;
+    // The controls by their design names (uFormLogon_ui.h, known to the wizard's files only).
+    std::unique_ptr<TFormLogonUi> FUi;
     QList<QWidget*> FProxyControls;  // enabled only with "Use proxy"
-    TActionButton* btStep0 = nullptr;
-    TActionButton* btExit0 = nullptr;
-
-    QComboBox* eHost = nullptr;
-    QToolButton* btDetermineHost = nullptr;
-    QComboBox* cbUserName = nullptr;
-    QLineEdit* ePassword = nullptr;
-    QCheckBox* cbRememberPassword = nullptr;
-    TActionButton* btLogin = nullptr;
-    TActionButton* btGuestLogin = nullptr;
-    TActionButton* btExit1 = nullptr;
-    TActionButton* btProxy = nullptr;
-
-    QLabel* lStep2Info = nullptr;
-    QLabel* lStep2ErrorInfo = nullptr;
-    TActionButton* btBack = nullptr;
-    TActionButton* btExit2 = nullptr;
-    TActionButton* btNextCancel = nullptr;
-
-    TLinkLabel* JvLinkLabel1 = nullptr;
-    QLabel* lUpdTextEnd = nullptr;
-    TUpdateAnimation* Panel1 = nullptr;
     TLogonStyle* FStyle = nullptr;  // the designed colours, or the skin's when a skin is set
 };
 
