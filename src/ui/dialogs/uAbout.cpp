@@ -86,9 +86,9 @@ void TFormAbout::BuildPanel() {
                               "Art work: drawn by our own generators",
                               "Project management: the Zumvo crew"};
     for (int i = 0; i < 3; ++i) {
-        FCredits[i] = Centred(QStringLiteral("lCredits%1").arg(i + 1), credits[i], Panel1);
-        FCredits[i]->setProperty("role", "note");
-        p->addWidget(FCredits[i]);
+        lCredits[i] = Centred(QStringLiteral("lCredits%1").arg(i + 1), credits[i], Panel1);
+        lCredits[i]->setProperty("role", "note");
+        p->addWidget(lCredits[i]);
     }
     p->addSpacing(6);
     JvLinkLabel1 = new TLinkLabel("JvLinkLabel1", Panel1);

@@ -78,9 +78,9 @@ TTimeLeftDisplay::TTimeLeftDisplay(QWidget* parent) : QWidget(parent) {
     imTimer->setAccessibleName("Time left");
     imTimer->setGeometry(0, 0, 50, 36);
     imTimer->setScaledContents(true);
-    FDigits = SegmentDisplay(this, "dgTimeLeft", LitColor);
+    dgTimeLeft = SegmentDisplay(this, "dgTimeLeft", LitColor);
     // The display speaks for itself; the digits and the picture are parts of it.
-    FDigits->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dgTimeLeft->setAttribute(Qt::WA_TransparentForMouseEvents);
     ShowSeconds(0);
     hide();
 }
@@ -94,11 +94,11 @@ void TTimeLeftDisplay::SetTimerPicture(const QPixmap& picture) {
 void TTimeLeftDisplay::ShowSeconds(int seconds) {
     FSeconds = std::max(seconds, 0);
     const int digits = std::max(2, static_cast<int>(QString::number(FSeconds).size()));
-    if (FDigits->digitCount() != digits) FDigits->setDigitCount(digits);
-    const int previous = FDigits->intValue();
-    FDigits->display(FSeconds);
-    SetDigitColor(*FDigits, DigitColor());
-    FDigits->setAccessibleName(QStringLiteral("Time left"));
+    if (dgTimeLeft->digitCount() != digits) dgTimeLeft->setDigitCount(digits);
+    const int previous = dgTimeLeft->intValue();
+    dgTimeLeft->display(FSeconds);
+    SetDigitColor(*dgTimeLeft, DigitColor());
+    dgTimeLeft->setAccessibleName(QStringLiteral("Time left"));
     if (previous != FSeconds) {
         QAccessibleValueChangeEvent changed(this, FSeconds);
         QAccessible::updateAccessibility(&changed);

@@ -27,7 +27,7 @@ public:
     void SetTimerPicture(const QPixmap& picture);
     void ShowSeconds(int seconds);
     int Seconds() const { return FSeconds; }
-    QLCDNumber* Digits() const { return FDigits; }
+    QLCDNumber* Digits() const { return dgTimeLeft; }
     // The colour the digits are drawn in now.
     QColor DigitColor() const;
 
@@ -36,7 +36,7 @@ protected:
 
 private:
     QLabel* imTimer;
-    QLCDNumber* FDigits;  // dgTimeLeft
+    QLCDNumber* dgTimeLeft;
     int FSeconds = 0;
 };
 
