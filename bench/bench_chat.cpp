@@ -21,7 +21,7 @@
 #include "ui/chat/uChatLine.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/look/uLook.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/uPrompts.h"
 
 #include <QApplication>
@@ -61,7 +61,7 @@ public:
     void SetCaptionsTitle(const QString&) override {}
     void SetCaptionsTitleVisible(bool) override {}
     bool LobbyPageShown() const override { return true; }
-    ui::TFormUserInfo* OpenProfileDialog() const override { return nullptr; }
+    void ShowProfileSubmitError(const std::string&) override {}
 };
 
 // An engine in a room whose message list holds the lines, as the server would have sent

@@ -24,7 +24,7 @@
 #include "ui/chat/uChatView.h"
 #include "ui/logon/uFormLogon.h"
 #include "ui/look/uLook.h"
-#include "ui/main/uWizardHost.h"
+#include "ui/uWizardHost.h"
 #include "ui/main/umain.h"
 #include "ui/uGuard.h"
 

@@ -45,6 +45,42 @@ for layer in "${!allowed[@]}"; do
   done
 done
 
+# Inside src/ui: the files directly in it, widgets and look at the bottom; the views and
+# dialogs above them, none including another; the frame (main) on top. A new sub-folder
+# needs its place here first.
+declare -A ui_allowed=(
+  [.]="widgets look"
+  [widgets]="widgets look"
+  [look]="widgets look"
+  [lobby]="lobby widgets look"
+  [chat]="chat widgets look"
+  [room]="room widgets look"
+  [logon]="logon widgets look"
+  [dialogs]="dialogs widgets look"
+  [main]="main lobby chat room logon dialogs widgets look"
+)
+if [ -d "$src/ui" ]; then
+  for dir in "$src/ui" "$src"/ui/*/; do
+    dir=${dir%/}
+    part=${dir#"$src/ui"}; part=${part#/}; part=${part:-.}
+    name=ui/$part; [ "$part" = . ] && name=ui
+    if [ -z "${ui_allowed[$part]+set}" ]; then
+      echo "$name has no place in the ui layers"; fail=1; continue
+    fi
+    depth=(); [ "$part" = . ] && depth=(-maxdepth 1)
+    files=$(find "$dir" "${depth[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+    [ -n "$files" ] || continue
+    for other in $(printf '%s\n' widgets look lobby chat room logon dialogs main \
+                     $(ls -d "$src"/ui/*/ 2>/dev/null | xargs -n1 basename) | sort -u); do
+      case " ${ui_allowed[$part]} " in *" $other "*) continue ;; esac
+      hits=$(echo "$files" | xargs grep -nHE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"ui/$other/" || true)
+      if [ -n "$hits" ]; then
+        echo "$name includes from ui/$other, which it must not:"; echo "$hits"; fail=1
+      fi
+    done
+  done
+fi
+
 # Windows read engine accessors and typed events and never see a command or a wire
 # record: no window includes the command packet, the command codes, the records, the top
 # bit, or the engine's transport. The protocol's fixed words (uVocabulary.h: game states,

@@ -4,7 +4,7 @@
 // a dialog the window opens.
 #include "UiFixture.h"
 
-#include "ui/main/uWizardHost.h"
+#include "ui/uWizardHost.h"
 #include "ui/main/umain.h"
 
 #include <QDialog>

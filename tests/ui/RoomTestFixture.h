@@ -8,7 +8,7 @@
 
 #include "TestWebServer.h"
 #include "storage/zpackagewriter.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/room/uRoomView.h"
 
 #include <QApplication>
@@ -53,7 +53,7 @@ public:
     void SetCaptionsTitle(const QString& text) override { CaptionsTitle = text; }
     void SetCaptionsTitleVisible(bool visible) override { CaptionsTitleVisible = visible; }
     bool LobbyPageShown() const override { return LobbyShown; }
-    ui::TFormUserInfo* OpenProfileDialog() const override { return nullptr; }
+    void ShowProfileSubmitError(const std::string&) override {}
 };
 
 // A picture file of the given size: sky, sun and hills, so a screenshot shows something.

@@ -3,7 +3,7 @@
 
 #include "ui/dialogs/uAbout.h"
 #include "ui/dialogs/uFormEnterPassword.h"
-#include "ui/logon/uLogoView.h"
+#include "ui/widgets/uLogoView.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "ui/chat/uChatView.h"
 #include "ui/chat/uUsersList.h"
 #include "ui/lobby/uLobbyView.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 
 #include <QAbstractItemView>
 #include <QLayout>
@@ -43,7 +43,7 @@ public:
     void SetCaptionsTitle(const QString&) override {}
     void SetCaptionsTitleVisible(bool) override {}
     bool LobbyPageShown() const override { return true; }
-    ui::TFormUserInfo* OpenProfileDialog() const override { return nullptr; }
+    void ShowProfileSubmitError(const std::string&) override {}
 };
 
 class LobbyChatFixture : public UiFixture {

@@ -4,10 +4,9 @@
 #include "engine/uKepGameTexts.h"
 #include "ui/chat/uChatLine.h"
 #include "ui/chat/uChatView.h"
-#include "ui/dialogs/uUserInfo.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uSkinParts.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/uColors.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
@@ -50,7 +49,7 @@ TChatPane::TChatPane(TUiContext& context, TFrameServices& frame, QWidget* parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     BuildMessages();
-    layout->addWidget(FMessages, 1);
+    layout->addWidget(mMessages, 1);
     layout->addWidget(BuildInputRow());
     RefreshPictures();
     ApplySkinColors(SkinColors(FContext.Profile));
@@ -58,16 +57,16 @@ TChatPane::TChatPane(TUiContext& context, TFrameServices& frame, QWidget* parent
 }
 
 void TChatPane::BuildMessages() {
-    FMessages = new TChatView(this);
+    mMessages = new TChatView(this);
     // The chat panel may be made as low as its input row (the picture can claim the rest).
-    FMessages->setMinimumHeight(1);
-    connect(FMessages, &TChatView::LinkClicked, this, [this](const QString& href) {
+    mMessages->setMinimumHeight(1);
+    connect(mMessages, &TChatView::LinkClicked, this, [this](const QString& href) {
         Guard([&] {
             if (IsOpenableLink(href)) FContext.Prompts.OpenUrl(QUrl(href));
         });
     });
-    connect(FMessages, &TChatView::MouseReleased, this, [this] { FocusChatInput(true); });
-    connect(FMessages, &TChatView::ClearRequested, this, [this] {
+    connect(mMessages, &TChatView::MouseReleased, this, [this] { FocusChatInput(true); });
+    connect(mMessages, &TChatView::ClearRequested, this, [this] {
         // Clearing forgets the room's lines too, so a rebuild does not bring them back.
         Guard([this] { FContext.Engine.ClearChat(); });
         ClearLines();
@@ -75,41 +74,41 @@ void TChatPane::BuildMessages() {
 }
 
 QWidget* TChatPane::BuildInputRow() {
-    FInputRow = new QWidget(this);
-    FInputRow->setObjectName("pMessage");
-    FInputRow->setAutoFillBackground(true);
-    FInputRow->setFixedHeight(28);
-    auto* row = new QHBoxLayout(FInputRow);
+    pMessage = new QWidget(this);
+    pMessage->setObjectName("pMessage");
+    pMessage->setAutoFillBackground(true);
+    pMessage->setFixedHeight(28);
+    auto* row = new QHBoxLayout(pMessage);
     row->setContentsMargins(1, 3, 1, 4);
     row->setSpacing(3);
 
-    FInput = new QLineEdit(FInputRow);
-    FInput->setObjectName("eMessage");
-    FInput->setAccessibleName("Message");
-    FInput->setFrame(false);
-    FInput->setFixedHeight(21);
-    FInput->setMinimumWidth(40);
-    FInput->installEventFilter(this);
-    connect(FInput, &QLineEdit::textChanged, this, [this] { InputChanged(); });
-    connect(FInput, &QLineEdit::cursorPositionChanged, this, [this] {
-        if (FInput->hasFocus()) SaveChatSelection();
+    eMessage = new QLineEdit(pMessage);
+    eMessage->setObjectName("eMessage");
+    eMessage->setAccessibleName("Message");
+    eMessage->setFrame(false);
+    eMessage->setFixedHeight(21);
+    eMessage->setMinimumWidth(40);
+    eMessage->installEventFilter(this);
+    connect(eMessage, &QLineEdit::textChanged, this, [this] { InputChanged(); });
+    connect(eMessage, &QLineEdit::cursorPositionChanged, this, [this] {
+        if (eMessage->hasFocus()) SaveChatSelection();
     });
-    row->addWidget(FInput, 1, Qt::AlignVCenter);
+    row->addWidget(eMessage, 1, Qt::AlignVCenter);
 
-    FSendPanel = new QWidget(FInputRow);
-    FSendPanel->setObjectName("pSend");
-    FSendPanel->setFixedWidth(73);
-    auto* send = new QHBoxLayout(FSendPanel);
+    pSend = new QWidget(pMessage);
+    pSend->setObjectName("pSend");
+    pSend->setFixedWidth(73);
+    auto* send = new QHBoxLayout(pSend);
     send->setContentsMargins(3, 0, 0, 0);
-    FSend = new TImageButton("btSend", "Send", QSize(70, 28), FSendPanel);
-    FSend->setText("Send");
-    FSend->setEnabled(false);
-    connect(FSend, &QAbstractButton::clicked, this, [this] { SendMessage(); });
-    send->addWidget(FSend);
-    row->addWidget(FSendPanel);
+    btSend = new TImageButton("btSend", "Send", QSize(70, 28), pSend);
+    btSend->setText("Send");
+    btSend->setEnabled(false);
+    connect(btSend, &QAbstractButton::clicked, this, [this] { SendMessage(); });
+    send->addWidget(btSend);
+    row->addWidget(pSend);
     // The row is 28 high like the button: the button sits flush in it.
-    row->setAlignment(FSendPanel, Qt::AlignVCenter);
-    return FInputRow;
+    row->setAlignment(pSend, Qt::AlignVCenter);
+    return pMessage;
 }
 
 void TChatPane::RefreshPictures() {
@@ -117,7 +116,7 @@ void TChatPane::RefreshPictures() {
                                           "bt_send_pushed.bmp", "bt_send_mask.bmp",
                                           "bt_send_disabled.bmp"};
     for (int g = TImageButton::gActive; g <= TImageButton::gDisabled; ++g)
-        FSend->SetGlyph(static_cast<TImageButton::TGlyph>(g), FContext.Look.Picture(kGlyphs[g]));
+        btSend->SetGlyph(static_cast<TImageButton::TGlyph>(g), FContext.Look.Picture(kGlyphs[g]));
 }
 
 void TChatPane::AddChatLine(uint8_t kind, int32_t roomId, const std::string& from,
@@ -140,26 +139,26 @@ void TChatPane::AddLine(uint8_t kind, int32_t roomId, const std::string& from, c
     if (!line) return;
     AppendLine(*line);
     if (sideEffects && kind == mkError) {
-        if (TFormUserInfo* dialog = FFrame.OpenProfileDialog()) dialog->ShowSubmitError(text);
+        FFrame.ShowProfileSubmitError(text);
     }
 }
 
 void TChatPane::AppendLine(const TChatLine& line) {
-    FMessages->AppendLine(line.Text, ChatLineFormat(FContext.Profile, line));
+    mMessages->AppendLine(line.Text, ChatLineFormat(FContext.Profile, line));
 }
 
 void TChatPane::ClearLines() {
-    FMessages->clear();
+    mMessages->clear();
 }
 
 void TChatPane::ReloadChat() {
     Guard([this] {
         ClearLines();
-        FMessages->document()->setDefaultFont(PlainQFont(FContext.Profile.ChatFont));
+        mMessages->document()->setDefaultFont(PlainQFont(FContext.Profile.ChatFont));
         const TKepClientRoom* room = FContext.Engine.CurrentRoom();
         if (!room) return;
         // One edit for the whole rebuild: the view catches up once, not per line.
-        const TChatView::TBatch batch(*FMessages);
+        const TChatView::TBatch batch(*mMessages);
         for (std::size_t i = 0; i < room->MessageCount(); ++i) {
             const TKepMessage* m = room->MessageAt(i);
             if (m) AddLine(m->Kind, room->Id(), m->From, m->Text, m, false);
@@ -174,49 +173,49 @@ void TChatPane::PostScrollToBottom() {
     FScrollPosted = true;
     QTimer::singleShot(0, this, [this] {
         FScrollPosted = false;
-        FMessages->verticalScrollBar()->setValue(FMessages->verticalScrollBar()->maximum());
+        mMessages->verticalScrollBar()->setValue(mMessages->verticalScrollBar()->maximum());
     });
 }
 
 void TChatPane::ScrollChat(TScroll how) {
     const QAbstractSlider::SliderAction action = SliderActionFor(how);
-    QTimer::singleShot(0, this, [this, action] { FMessages->verticalScrollBar()->triggerAction(action); });
+    QTimer::singleShot(0, this, [this, action] { mMessages->verticalScrollBar()->triggerAction(action); });
 }
 
 void TChatPane::FocusChatInput(bool restoreSelection) {
     GuardQuiet([&] {
-        FInput->setFocus(Qt::OtherFocusReason);
+        eMessage->setFocus(Qt::OtherFocusReason);
         if (restoreSelection) {
-            const int length = static_cast<int>(FInput->text().size());
+            const int length = static_cast<int>(eMessage->text().size());
             const int start = std::clamp(FChatSelStart, 0, length);
             const int selected = std::clamp(FChatSelLength, 0, length - start);
-            if (selected > 0) FInput->setSelection(start, selected);
-            else FInput->setCursorPosition(start);
+            if (selected > 0) eMessage->setSelection(start, selected);
+            else eMessage->setCursorPosition(start);
         } else {
-            FInput->deselect();
-            FInput->end(false);
+            eMessage->deselect();
+            eMessage->end(false);
         }
     });
 }
 
 void TChatPane::SaveChatSelection() {
-    if (FInput->hasSelectedText()) {
-        FChatSelStart = FInput->selectionStart();
-        FChatSelLength = static_cast<int>(FInput->selectionLength());
+    if (eMessage->hasSelectedText()) {
+        FChatSelStart = eMessage->selectionStart();
+        FChatSelLength = static_cast<int>(eMessage->selectionLength());
     } else {
-        FChatSelStart = FInput->cursorPosition();
+        FChatSelStart = eMessage->cursorPosition();
         FChatSelLength = 0;
     }
 }
 
 void TChatPane::PrefillChatCommand(const QString& command) {
-    FInput->setText(QString("/%1 %2").arg(command, FInput->text().trimmed()));
+    eMessage->setText(QString("/%1 %2").arg(command, eMessage->text().trimmed()));
     FocusChatInput(false);
 }
 
 void TChatPane::SendMessage() {
     Guard([this] {
-        const QString text = FInput->text();
+        const QString text = eMessage->text();
         if (text.trimmed().isEmpty()) return;
         const std::string line = text.toStdString();
         // What the code page can not carry is refused whole, the line left to mend.
@@ -229,27 +228,27 @@ void TChatPane::SendMessage() {
         }
         FContext.Engine.ParseChatLine(line, FContext.Engine.CurrentRoomId());
         FContext.Engine.AddHistoryLine(line);
-        FInput->clear();
+        eMessage->clear();
         FocusChatInput(true);
-        FInput->update();
-        FSend->setEnabled(false);
+        eMessage->update();
+        btSend->setEnabled(false);
     });
 }
 
 void TChatPane::InputChanged() {
     if (FCutting) return;
-    if (FInput->text().size() > kMaxInputLength) {
+    if (eMessage->text().size() > kMaxInputLength) {
         FCutting = true;
-        FInput->setText(FInput->text().left(kMaxInputLength));
-        FInput->setCursorPosition(kMaxInputLength);
+        eMessage->setText(eMessage->text().left(kMaxInputLength));
+        eMessage->setCursorPosition(kMaxInputLength);
         FCutting = false;
     }
-    FSend->setEnabled(!FInput->text().trimmed().isEmpty());
+    btSend->setEnabled(!eMessage->text().trimmed().isEmpty());
     SaveChatSelection();
 }
 
 bool TChatPane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FInput && event->type() == QEvent::KeyPress) {
+    if (watched == eMessage && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         SaveChatSelection();
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
@@ -267,16 +266,16 @@ bool TChatPane::InputKey(int key) {
         Guard([this] {
             const std::string previous = FContext.Engine.HistoryPrevious();
             if (previous.empty()) return;
-            FInput->setText(Q(previous));
-            FInput->deselect();
-            FInput->end(false);
+            eMessage->setText(Q(previous));
+            eMessage->deselect();
+            eMessage->end(false);
         });
         return true;
     case Qt::Key_Down:
         Guard([this] {
-            FInput->setText(Q(FContext.Engine.HistoryNext()));
-            FInput->deselect();
-            FInput->end(false);
+            eMessage->setText(Q(FContext.Engine.HistoryNext()));
+            eMessage->deselect();
+            eMessage->end(false);
         });
         return true;
     case Qt::Key_Return:
@@ -290,18 +289,18 @@ bool TChatPane::InputKey(int key) {
 
 void TChatPane::Clear() {
     ClearLines();
-    FInput->clear();
+    eMessage->clear();
 }
 
-void TChatPane::ShowSendButton(bool show) { FSendPanel->setVisible(show); }
+void TChatPane::ShowSendButton(bool show) { pSend->setVisible(show); }
 
-QWidget* TChatPane::Input() const { return FInput; }
+QWidget* TChatPane::Input() const { return eMessage; }
 bool TChatPane::IsTyping() const {
     // The window's focus widget, so a line half typed before switching away counts too.
-    return FInput->window()->focusWidget() == FInput && !FInput->text().isEmpty();
+    return eMessage->window()->focusWidget() == eMessage && !eMessage->text().isEmpty();
 }
-TImageButton* TChatPane::SendButton() const { return FSend; }
-TChatView* TChatPane::Messages() const { return FMessages; }
+TImageButton* TChatPane::SendButton() const { return btSend; }
+TChatView* TChatPane::Messages() const { return mMessages; }
 
 void TChatPane::ApplySkinColors(const TSkinColors& colors) { StyleChatParts(*this, colors); }
 

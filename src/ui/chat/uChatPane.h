@@ -81,11 +81,11 @@ private:
 
     TUiContext& FContext;
     TFrameServices& FFrame;
-    TChatView* FMessages = nullptr;
-    QWidget* FInputRow = nullptr;  // pMessage
-    QLineEdit* FInput = nullptr;   // eMessage
-    QWidget* FSendPanel = nullptr; // pSend
-    TImageButton* FSend = nullptr; // btSend
+    TChatView* mMessages = nullptr;
+    QWidget* pMessage = nullptr;
+    QLineEdit* eMessage = nullptr;
+    QWidget* pSend = nullptr;
+    TImageButton* btSend = nullptr;
     int FChatSelStart = 0;
     int FChatSelLength = 0;
     bool FScrollPosted = false;

@@ -3,10 +3,10 @@
 #include "engine/uKepClientEngine.h"
 #include "ui/chat/uRankDelegate.h"
 #include "ui/chat/uUsersModel.h"
-#include "ui/lobby/uReportList.h"
+#include "ui/widgets/uReportList.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uSkinParts.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uFonts.h"
 
@@ -34,56 +34,56 @@ void TUsersList::BuildList() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FModel = new TUsersModel(this);
-    FList = new TReportList("lvUsers", "Users in the room", this);
+    lvUsers = new TReportList("lvUsers", "Users in the room", this);
     // The chat panel may be made as low as its input row (the picture can claim the rest).
-    FList->setMinimumHeight(1);
-    FList->horizontalHeader()->setSectionsClickable(false);
-    FList->SetColumnsModel(FModel);
+    lvUsers->setMinimumHeight(1);
+    lvUsers->horizontalHeader()->setSectionsClickable(false);
+    lvUsers->SetColumnsModel(FModel);
     FRankDelegate = new TRankDelegate(TUsersModel::colRank, this);
-    FList->setItemDelegate(FRankDelegate);
-    layout->addWidget(FList);
+    lvUsers->setItemDelegate(FRankDelegate);
+    layout->addWidget(lvUsers);
 
-    connect(FList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
+    connect(lvUsers, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
         PrepareUsersPopup();
-        if (FPrivateMessage->isEnabled()) FPrivateMessage->trigger();
+        if (pmiPrivateMessage->isEnabled()) pmiPrivateMessage->trigger();
     });
 }
 
 void TUsersList::BuildPopup() {
-    FPopup = new QMenu(this);
-    FPopup->setObjectName("pmUsers");
-    FPopup->setAccessibleName("User actions");
-    FPrivateMessage = FPopup->addAction("Private message");
-    FPrivateMessage->setObjectName("pmiPrivateMessage");
-    FPopup->setDefaultAction(FPrivateMessage);
-    FUserInfo = FPopup->addAction("User info");
-    FUserInfo->setObjectName("pmiUserInfo");
-    FIgnore = FPopup->addAction("Ignore user");
-    FIgnore->setObjectName("pmiIgnoreUser");
-    FBuddy = FPopup->addAction("Add to buddys");
-    FBuddy->setObjectName("pmiBuddyUser");
-    for (QAction* item : FPopup->actions()) item->setEnabled(false);
+    pmUsers = new QMenu(this);
+    pmUsers->setObjectName("pmUsers");
+    pmUsers->setAccessibleName("User actions");
+    pmiPrivateMessage = pmUsers->addAction("Private message");
+    pmiPrivateMessage->setObjectName("pmiPrivateMessage");
+    pmUsers->setDefaultAction(pmiPrivateMessage);
+    pmiUserInfo = pmUsers->addAction("User info");
+    pmiUserInfo->setObjectName("pmiUserInfo");
+    pmiIgnoreUser = pmUsers->addAction("Ignore user");
+    pmiIgnoreUser->setObjectName("pmiIgnoreUser");
+    pmiBuddyUser = pmUsers->addAction("Add to buddys");
+    pmiBuddyUser->setObjectName("pmiBuddyUser");
+    for (QAction* item : pmUsers->actions()) item->setEnabled(false);
 
-    connect(FPrivateMessage, &QAction::triggered, this, [this] {
+    connect(pmiPrivateMessage, &QAction::triggered, this, [this] {
         const QString name = SelectedName();
         if (!name.isEmpty()) FFrame.PrefillChatCommand("msg " + name);
     });
-    connect(FUserInfo, &QAction::triggered, this, [this] {
+    connect(pmiUserInfo, &QAction::triggered, this, [this] {
         const QString name = SelectedName();
         if (name.isEmpty()) return;
         Guard([&] { FContext.Engine.RequestWhois(name.toStdString()); });
         FFrame.FocusChatInput(false);
     });
-    connect(FIgnore, &QAction::triggered, this,
+    connect(pmiIgnoreUser, &QAction::triggered, this,
             [this] { RunOnSelected(FIgnoreMode == 0 ? "/ignore " : "/ignoreoff "); });
-    connect(FBuddy, &QAction::triggered, this,
+    connect(pmiBuddyUser, &QAction::triggered, this,
             [this] { RunOnSelected(FBuddyMode == 0 ? "/buddy " : "/buddyoff "); });
 
-    FList->SetPopup(FPopup, [this] { PrepareUsersPopup(); });
+    lvUsers->SetPopup(pmUsers, [this] { PrepareUsersPopup(); });
 }
 
 QString TUsersList::SelectedName() const {
-    const int row = FList->SelectedRow();
+    const int row = lvUsers->SelectedRow();
     return row >= 0 && FModel->UserIdAt(row) != 0 ? FModel->NameAt(row) : QString();
 }
 
@@ -98,16 +98,16 @@ void TUsersList::RunOnSelected(const char* command) {
 
 void TUsersList::PrepareUsersPopup() {
     GuardQuiet([this] {
-        const int row = FList->SelectedRow();
+        const int row = lvUsers->SelectedRow();
         const bool enabled = row >= 0 && FModel->UserIdAt(row) != 0;
-        for (QAction* item : FPopup->actions()) item->setEnabled(enabled);
+        for (QAction* item : pmUsers->actions()) item->setEnabled(enabled);
         if (!enabled) return;  // the captions stay as they were
         const QString name = FModel->NameAt(row);
         const std::string key = name.toStdString();
         FIgnoreMode = FContext.Engine.IsIgnored(key) ? 1 : 0;
-        FIgnore->setText(FIgnoreMode == 0 ? "Ignore user '" + name + "'" : "Ignore off user '" + name + "'");
+        pmiIgnoreUser->setText(FIgnoreMode == 0 ? "Ignore user '" + name + "'" : "Ignore off user '" + name + "'");
         FBuddyMode = FContext.Engine.IsBuddy(key) ? 1 : 0;
-        FBuddy->setText(FBuddyMode == 0 ? QString("Add '%1' to buddys").arg(name)
+        pmiBuddyUser->setText(FBuddyMode == 0 ? QString("Add '%1' to buddys").arg(name)
                                         : QString("Remove buddy '%1'").arg(name));
     });
 }
@@ -116,10 +116,10 @@ void TUsersList::FillUsersList() {
     Guard([this] {
         // The chosen user stays chosen across rebuilds while still in the room.
         // Rows changed one by one keep the selection by themselves; a fill does not.
-        const int32_t selected = FModel->UserIdAt(FList->SelectedRow());
+        const int32_t selected = FModel->UserIdAt(lvUsers->SelectedRow());
         FModel->Update(FContext.Engine, FContext.Profile);
-        if (selected != 0 && FModel->UserIdAt(FList->SelectedRow()) != selected)
-            FList->SelectRowWith(TUsersModel::UserIdRole, selected);
+        if (selected != 0 && FModel->UserIdAt(lvUsers->SelectedRow()) != selected)
+            lvUsers->SelectRowWith(TUsersModel::UserIdRole, selected);
     });
 }
 
@@ -127,7 +127,7 @@ void TUsersList::Clear() { FModel->Clear(); }
 
 void TUsersList::Repaint() {
     Guard([this] { FModel->Restyle(FContext.Engine, FContext.Profile); });
-    FList->viewport()->update();
+    lvUsers->viewport()->update();
 }
 
 void TUsersList::ApplyFont() {
@@ -136,32 +136,32 @@ void TUsersList::ApplyFont() {
         // Rows tall enough for the users-list font and the rank pictures.
         QFont font = PlainQFont(FContext.Profile.UsersListFont);
         font.setBold(true);
-        FList->FitRowHeight(font);
+        lvUsers->FitRowHeight(font);
         int pictures = 0;
         for (int i = 0; i < TLook::kRankCount; ++i)
             pictures = std::max(pictures, FRankDelegate->PictureFor(i).deviceIndependentSize().toSize().height());
-        if (pictures + 4 > FList->verticalHeader()->defaultSectionSize()) {
-            FList->verticalHeader()->setDefaultSectionSize(pictures + 4);
-            FList->verticalHeader()->setMinimumSectionSize(pictures + 4);
+        if (pictures + 4 > lvUsers->verticalHeader()->defaultSectionSize()) {
+            lvUsers->verticalHeader()->setDefaultSectionSize(pictures + 4);
+            lvUsers->verticalHeader()->setMinimumSectionSize(pictures + 4);
         }
     });
-    FList->viewport()->update();
+    lvUsers->viewport()->update();
 }
 
-QAbstractItemView* TUsersList::UsersView() const { return FList; }
-QByteArray TUsersList::SaveColumns() const { return FList->SaveColumns(); }
-bool TUsersList::RestoreColumns(const QByteArray& state) { return FList->RestoreColumns(state); }
+QAbstractItemView* TUsersList::UsersView() const { return lvUsers; }
+QByteArray TUsersList::SaveColumns() const { return lvUsers->SaveColumns(); }
+bool TUsersList::RestoreColumns(const QByteArray& state) { return lvUsers->RestoreColumns(state); }
 
 void TUsersList::RefreshPictures() {
     std::vector<QPixmap> pictures;
     for (int i = 0; i < TLook::kRankCount; ++i) pictures.push_back(FContext.Look.RankPicture(i));
     FRankDelegate->SetPictures(std::move(pictures));
-    FList->viewport()->update();
+    lvUsers->viewport()->update();
 }
 
 void TUsersList::ApplySkinColors(const TSkinColors& colors) {
     StylePanel(*this, colors.Panel);
-    FList->ApplyColors(colors.Content, colors.Text, colors.Panel);
+    lvUsers->ApplyColors(colors.Content, colors.Text, colors.Panel);
     Guard([this] { FModel->Restyle(FContext.Engine, FContext.Profile); });
 }
 

@@ -39,12 +39,12 @@ public:
 
     // pmUsers and its items; PrepareUsersPopup sets their enabling and captions as before
     // opening.
-    QMenu* UsersPopup() const { return FPopup; }
+    QMenu* UsersPopup() const { return pmUsers; }
     void PrepareUsersPopup();
-    QAction* PrivateMessageItem() const { return FPrivateMessage; }  // pmiPrivateMessage
-    QAction* UserInfoItem() const { return FUserInfo; }              // pmiUserInfo
-    QAction* IgnoreItem() const { return FIgnore; }                  // pmiIgnoreUser
-    QAction* BuddyItem() const { return FBuddy; }                    // pmiBuddyUser
+    QAction* PrivateMessageItem() const { return pmiPrivateMessage; }
+    QAction* UserInfoItem() const { return pmiUserInfo; }
+    QAction* IgnoreItem() const { return pmiIgnoreUser; }
+    QAction* BuddyItem() const { return pmiBuddyUser; }
     TRankDelegate* RankDelegate() const { return FRankDelegate; }
 
 private:
@@ -57,13 +57,13 @@ private:
     TUiContext& FContext;
     TFrameServices& FFrame;
     TUsersModel* FModel = nullptr;
-    TReportList* FList = nullptr;
+    TReportList* lvUsers = nullptr;
     TRankDelegate* FRankDelegate = nullptr;
-    QMenu* FPopup = nullptr;
-    QAction* FPrivateMessage = nullptr;
-    QAction* FUserInfo = nullptr;
-    QAction* FIgnore = nullptr;
-    QAction* FBuddy = nullptr;
+    QMenu* pmUsers = nullptr;
+    QAction* pmiPrivateMessage = nullptr;
+    QAction* pmiUserInfo = nullptr;
+    QAction* pmiIgnoreUser = nullptr;
+    QAction* pmiBuddyUser = nullptr;
     int FIgnoreMode = 0;  // 0 add, 1 remove
     int FBuddyMode = 0;
 };

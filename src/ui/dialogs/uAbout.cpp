@@ -3,9 +3,9 @@
 #include "storage/uUserProfile.h"
 #include "storage/zpackage.h"
 #include "ui/dialogs/uHowToPlay.h"
-#include "ui/logon/uLinkLabel.h"
-#include "ui/logon/uLogoView.h"
-#include "ui/logon/uLogonStyle.h"
+#include "ui/widgets/uLinkLabel.h"
+#include "ui/widgets/uLogoView.h"
+#include "ui/look/uLogonStyle.h"
 #include "ui/look/uLook.h"
 #include "ui/uPrompts.h"
 #include "ui/widgets/uCentreOnScreen.h"
@@ -86,9 +86,9 @@ void TFormAbout::BuildPanel() {
                               "Art work: drawn by our own generators",
                               "Project management: the Zumvo crew"};
     for (int i = 0; i < 3; ++i) {
-        FCredits[i] = Centred(QStringLiteral("lCredits%1").arg(i + 1), credits[i], Panel1);
-        FCredits[i]->setProperty("role", "note");
-        p->addWidget(FCredits[i]);
+        lCredits[i] = Centred(QStringLiteral("lCredits%1").arg(i + 1), credits[i], Panel1);
+        lCredits[i]->setProperty("role", "note");
+        p->addWidget(lCredits[i]);
     }
     p->addSpacing(6);
     JvLinkLabel1 = new TLinkLabel("JvLinkLabel1", Panel1);

@@ -39,7 +39,7 @@ private:
     QLabel* lVersion = nullptr;
     QLabel* lGuestInfo = nullptr;
     QLabel* lMemberInfo = nullptr;
-    QLabel* FCredits[3] = {};
+    QLabel* lCredits[3] = {};
     TLinkLabel* JvLinkLabel1 = nullptr;
 };
 

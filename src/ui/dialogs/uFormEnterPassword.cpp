@@ -1,6 +1,6 @@
 #include "ui/dialogs/uFormEnterPassword.h"
 
-#include "ui/logon/uLogonStyle.h"
+#include "ui/look/uLogonStyle.h"
 #include "ui/widgets/uCentreOnScreen.h"
 
 #include <QAction>

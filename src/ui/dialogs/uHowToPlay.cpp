@@ -1,7 +1,7 @@
 #include "ui/dialogs/uHowToPlay.h"
 
 #include "engine/uKepGameTexts.h"
-#include "ui/logon/uLogonStyle.h"
+#include "ui/look/uLogonStyle.h"
 #include "ui/uColors.h"
 #include "ui/widgets/uCentreOnScreen.h"
 #include "ui/widgets/uFonts.h"
@@ -23,13 +23,13 @@ TFormHowToPlay::TFormHowToPlay(TUiContext& context, QWidget* parent)
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(10);
-    FRules = new QTextBrowser(this);
-    FRules->setObjectName("mRules");
-    FRules->setAccessibleName(title);
-    FRules->setOpenLinks(false);
-    FRules->setFont(PixelFont("Arial", 13));
-    FRules->setMinimumSize(480, 420);
-    v->addWidget(FRules, 1);
+    mRules = new QTextBrowser(this);
+    mRules->setObjectName("mRules");
+    mRules->setAccessibleName(title);
+    mRules->setOpenLinks(false);
+    mRules->setFont(PixelFont("Arial", 13));
+    mRules->setMinimumSize(480, 420);
+    v->addWidget(mRules, 1);
     auto* btClose = new QPushButton("Close", this);
     btClose->setObjectName("btClose");
     btClose->setAccessibleName("Close");
@@ -42,16 +42,16 @@ TFormHowToPlay::TFormHowToPlay(TUiContext& context, QWidget* parent)
     (new TLogonStyle(SkinColors(FContext.Profile), this))->Apply(this);
     adjustSize();
     CentreOnScreen(*this);
-    FRules->setFocus();
+    mRules->setFocus();
 }
 
 void TFormHowToPlay::FillRules() {
     // Through the cursor with character formats: the texts are never read as markup.
-    FRules->clear();
-    QTextCursor cursor(FRules->document());
+    mRules->clear();
+    QTextCursor cursor(mRules->document());
     QTextCharFormat heading;
     heading.setFontWeight(QFont::Bold);
-    heading.setFontPointSize(FRules->font().pointSizeF() > 0 ? FRules->font().pointSizeF() + 1 : 11);
+    heading.setFontPointSize(mRules->font().pointSizeF() > 0 ? mRules->font().pointSizeF() + 1 : 11);
     QTextCharFormat body;
     QTextBlockFormat gap;
     gap.setTopMargin(8);
@@ -63,9 +63,9 @@ void TFormHowToPlay::FillRules() {
         cursor.insertBlock(QTextBlockFormat());
         cursor.insertText(QString::fromStdString(section.Text), body);
     }
-    FRules->moveCursor(QTextCursor::Start);
+    mRules->moveCursor(QTextCursor::Start);
 }
 
-QString TFormHowToPlay::RulesText() const { return FRules->toPlainText(); }
+QString TFormHowToPlay::RulesText() const { return mRules->toPlainText(); }
 
 } // namespace kep::ui

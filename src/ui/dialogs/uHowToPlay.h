@@ -22,7 +22,7 @@ private:
     void FillRules();
 
     TUiContext& FContext;
-    QTextBrowser* FRules = nullptr;  // mRules
+    QTextBrowser* mRules = nullptr;
 };
 
 } // namespace kep::ui

@@ -1,34 +1,21 @@
-// The dialog's frame, its pages, OK and Cancel, and the copy between store and controls.
+// The dialog's frame: its pages, OK and Cancel; each page copies its part between the store
+// and its controls.
 #include "ui/dialogs/uSettings.h"
 
-#include "sound/USounds.h"
+#include "ui/dialogs/uSettings_fonts.h"
+#include "ui/dialogs/uSettings_interface.h"
+#include "ui/dialogs/uSettings_sound.h"
 #include "ui/look/uLook.h"
-#include "ui/dialogs/uSettings_swatch.h"
+#include "ui/uColors.h"
 #include "ui/uGuard.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace kep::ui {
-
-// Each line colour's swatch and its place in the store: loading and storing walk the same list.
-const std::pair<TColorSwatch* TFormSettings::*, TColor TUserProfile::*>
-    TFormSettings::kSwatchColors[7] = {
-        {&TFormSettings::tFontColorJoin, &TUserProfile::JoinLeaveColor},
-        {&TFormSettings::tFontColorServer, &TUserProfile::ServerColor},
-        {&TFormSettings::tFontColorErrors, &TUserProfile::ErrorsColor},
-        {&TFormSettings::tFontColorTo, &TUserProfile::PrivateToColor},
-        {&TFormSettings::tFontColorFrom, &TUserProfile::PrivateFromColor},
-        {&TFormSettings::tFontColorAway, &TUserProfile::AwayColor},
-        {&TFormSettings::tFontColorMe, &TUserProfile::MeColor}};
 
 TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string programFolder)
     : QDialog(parent), FContext(context), FProgramFolder(std::move(programFolder)) {
@@ -43,9 +30,9 @@ TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string p
     pcMain = new QTabWidget(this);
     pcMain->setObjectName("pcMain");
     pcMain->setAccessibleName("Settings pages");
-    tsFonts = BuildFontsPage();
-    tsInterface = BuildInterfacePage();
-    tsSounds = BuildSoundPage();
+    tsFonts = new TSettingsFontsPage(FContext);
+    tsInterface = new TSettingsInterfacePage(FContext, FProgramFolder);
+    tsSounds = new TSettingsSoundPage(FContext, FProgramFolder);
     pcMain->addTab(tsFonts, "Fonts");
     pcMain->addTab(tsInterface, "Interface");
     pcMain->addTab(tsSounds, "Sound");
@@ -58,9 +45,6 @@ TFormSettings::TFormSettings(TUiContext& context, QWidget* parent, std::string p
             if (pcMain->currentWidget() == tsSounds) FillTrackTree(false);
         });
     });
-
-    TreeRules();
-    PlaylistRules();
 
     FContext.Look.Style().SetColors(SkinColors(FContext.Profile));
     FContext.Look.Style().AttachDialog(this);
@@ -91,11 +75,7 @@ QWidget* TFormSettings::BuildButtons() {
 }
 
 void TFormSettings::aCancelExecute() {
-    Guard([this] { FContext.Profile.ApplyVolumes(FContext.Sounds); });
-    // Music the preview started for muted settings is not left playing unheard.
-    if (FPreviewStartedMusic && FContext.Profile.MusicVolumeFactor() <= 0)
-        GuardSound([this] { FContext.Sounds.StopMusic(); });
-    FPreviewStartedMusic = false;
+    tsSounds->UndoPreview();
     done(Rejected);
 }
 
@@ -109,90 +89,23 @@ void TFormSettings::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormSettings::LoadFromProfile() {
-    TUserProfile& p = FContext.Profile;
-    FChatFont = p.ChatFont;
-    FUsersListFont = p.UsersListFont;
-    ShowFont(eFontChat, FChatFont);
-    ShowFont(eFontUserslist, FUsersListFont);
-    for (auto [swatch, font] :
-         {std::pair{tFontColorChat, &FChatFont}, std::pair{tFontColorUserslist, &FUsersListFont}}) {
-        swatch->SetColor(ToQColor(font->Color));
-        swatch->ShowColorName();
-    }
-
-    for (const auto& [swatch, colour] : kSwatchColors) {
-        (this->*swatch)->SetColor(ToQColor(p.*colour));
-        (this->*swatch)->ShowColorName();
-        ShowSwatchNote(this->*swatch);
-    }
-
-    cbHideTaskbar->setChecked(p.HideTaskbar);
-    cbAlwaysOnTop->setChecked(p.AlwaysOnTop);
-    cbAutoheight->setChecked(p.AutoHeightGameArea);
-    cbAutoJump->setChecked(p.AutoJumpCaret);
-    cbIncludeTimeBeforeName->setChecked(p.IncludeTimeBeforeName);
-    cbShowConnectedTime->setChecked(p.ShowConnectedTime);
-    cbShowSendButton->setChecked(p.ShowSendButton);
-    cbKeepChatLogs->setChecked(p.KeepChatLogs);
-    cbAttentionPrivate->setChecked(p.AttentionPrivateMessage);
-    cbAttentionName->setChecked(p.AttentionOwnName);
-    cbAttentionPicture->setChecked(p.AttentionNewPicture);
-    cbAttentionVoting->setChecked(p.AttentionVoting);
-    cbAutoReconnect->setChecked(p.AutoReconnect);
-    cbFontMeItalic->setChecked(p.MeItalic);
-
-    slMusic->setValue(p.MusicVolume);
-    slSfx->setValue(p.SoundVolume);
-
-    plUserTracks->clear();
-    for (const std::string& track : p.Playlist) AddToPlaylist(QString::fromStdString(track));
-
-    btMuteMusic->setChecked(p.MuteMusic);
-    MusicRule();
-    btMuteSound->setChecked(p.MuteSound);
-    EffectsRule();
-    btMuteAll->setChecked(p.MuteAll);
-    MuteAllRule();
-
-    FillSkins();
-    TreeRules();
-    PlaylistRules();
+    const TUserProfile& p = FContext.Profile;
+    tsFonts->Load(p);
+    tsInterface->Load(p);
+    tsSounds->Load(p);
 }
 
 void TFormSettings::StoreToProfile() {
     TUserProfile& p = FContext.Profile;
-    FChatFont.Color = FromQColor(tFontColorChat->Color());
-    FUsersListFont.Color = FromQColor(tFontColorUserslist->Color());
-    p.ChatFont = FChatFont;
-    p.UsersListFont = FUsersListFont;
-    for (const auto& [swatch, colour] : kSwatchColors)
-        p.*colour = FromQColor((this->*swatch)->Color());
-    p.MeItalic = cbFontMeItalic->isChecked();
-
-    p.HideTaskbar = cbHideTaskbar->isChecked();
-    p.AlwaysOnTop = cbAlwaysOnTop->isChecked();
-    p.AutoHeightGameArea = cbAutoheight->isChecked();
-    p.AutoJumpCaret = cbAutoJump->isChecked();
-    p.IncludeTimeBeforeName = cbIncludeTimeBeforeName->isChecked();
-    p.ShowConnectedTime = cbShowConnectedTime->isChecked();
-    p.ShowSendButton = cbShowSendButton->isChecked();
-    p.KeepChatLogs = cbKeepChatLogs->isChecked();
-    p.AttentionPrivateMessage = cbAttentionPrivate->isChecked();
-    p.AttentionOwnName = cbAttentionName->isChecked();
-    p.AttentionNewPicture = cbAttentionPicture->isChecked();
-    p.AttentionVoting = cbAttentionVoting->isChecked();
-    p.AutoReconnect = cbAutoReconnect->isChecked();
-
-    p.MusicVolume = slMusic->value();
-    p.SoundVolume = slSfx->value();
-    p.MuteMusic = btMuteMusic->isChecked();
-    p.MuteSound = btMuteSound->isChecked();
-    p.MuteAll = btMuteAll->isChecked();
-
-    p.ClearTracks();
-    for (const QString& track : PlaylistTracks()) p.AddTrack(track.toStdString());
-
-    p.Skin = cbSkin->currentIndex() > 0 ? cbSkin->currentText().toStdString() : std::string();
+    tsFonts->Store(p);
+    tsInterface->Store(p);
+    tsSounds->Store(p);
 }
+
+void TFormSettings::FillSkins() { tsInterface->FillSkins(); }
+
+void TFormSettings::FillTrackTree(bool rescan) { tsSounds->FillTrackTree(rescan); }
+
+QStringList TFormSettings::PlaylistTracks() const { return tsSounds->PlaylistTracks(); }
 
 } // namespace kep::ui

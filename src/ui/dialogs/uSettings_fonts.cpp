@@ -1,7 +1,8 @@
 // The "Fonts" page: the two chat fonts and the seven line colours.
-#include "ui/dialogs/uSettings.h"
+#include "ui/dialogs/uSettings_fonts.h"
 
 #include "ui/dialogs/uSettings_swatch.h"
+#include "ui/uColors.h"
 #include "ui/look/uSkinStyle.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
@@ -33,8 +34,19 @@ QLabel* FieldLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
-QWidget* TFormSettings::BuildFontsPage() {
-    auto* page = new QWidget;
+// Each line colour's swatch and its place in the store: loading and storing walk the same list.
+const std::pair<TColorSwatch* TSettingsFontsPage::*, TColor TUserProfile::*>
+    TSettingsFontsPage::kSwatchColors[7] = {
+        {&TSettingsFontsPage::tFontColorJoin, &TUserProfile::JoinLeaveColor},
+        {&TSettingsFontsPage::tFontColorServer, &TUserProfile::ServerColor},
+        {&TSettingsFontsPage::tFontColorErrors, &TUserProfile::ErrorsColor},
+        {&TSettingsFontsPage::tFontColorTo, &TUserProfile::PrivateToColor},
+        {&TSettingsFontsPage::tFontColorFrom, &TUserProfile::PrivateFromColor},
+        {&TSettingsFontsPage::tFontColorAway, &TUserProfile::AwayColor},
+        {&TSettingsFontsPage::tFontColorMe, &TUserProfile::MeColor}};
+
+TSettingsFontsPage::TSettingsFontsPage(TUiContext& context) : FContext(context) {
+    QWidget* page = this;
     page->setObjectName("tsFonts");
     page->setAccessibleName("Fonts");
     auto* outer = new QVBoxLayout(page);
@@ -113,17 +125,45 @@ QWidget* TFormSettings::BuildFontsPage() {
 
     outer->addWidget(gbFonts);
     outer->addStretch(1);
-    return page;
 }
 
-TColorSwatch* TFormSettings::AddSwatch(const QString& name, const QString& caption) {
+void TSettingsFontsPage::Load(const TUserProfile& p) {
+    FChatFont = p.ChatFont;
+    FUsersListFont = p.UsersListFont;
+    ShowFont(eFontChat, FChatFont);
+    ShowFont(eFontUserslist, FUsersListFont);
+    for (auto [swatch, font] :
+         {std::pair{tFontColorChat, &FChatFont}, std::pair{tFontColorUserslist, &FUsersListFont}}) {
+        swatch->SetColor(ToQColor(font->Color));
+        swatch->ShowColorName();
+    }
+
+    for (const auto& [swatch, colour] : kSwatchColors) {
+        (this->*swatch)->SetColor(ToQColor(p.*colour));
+        (this->*swatch)->ShowColorName();
+        ShowSwatchNote(this->*swatch);
+    }
+    cbFontMeItalic->setChecked(p.MeItalic);
+}
+
+void TSettingsFontsPage::Store(TUserProfile& p) {
+    FChatFont.Color = FromQColor(tFontColorChat->Color());
+    FUsersListFont.Color = FromQColor(tFontColorUserslist->Color());
+    p.ChatFont = FChatFont;
+    p.UsersListFont = FUsersListFont;
+    for (const auto& [swatch, colour] : kSwatchColors)
+        p.*colour = FromQColor((this->*swatch)->Color());
+    p.MeItalic = cbFontMeItalic->isChecked();
+}
+
+TColorSwatch* TSettingsFontsPage::AddSwatch(const QString& name, const QString& caption) {
     auto* swatch = new TColorSwatch(name, caption);
     connect(swatch, &TColorSwatch::clicked, this,
             [this, swatch] { Guard([this, swatch] { SwatchClick(swatch); }); });
     return swatch;
 }
 
-void TFormSettings::ShowFont(QLineEdit* edit, const TFont& font) {
+void TSettingsFontsPage::ShowFont(QLineEdit* edit, const TFont& font) {
     QFont shown = ToQFont(font);
     shown.setPointSize(std::min(shown.pointSize(), kMaxShownPointSize));
     edit->setFont(shown);
@@ -131,22 +171,22 @@ void TFormSettings::ShowFont(QLineEdit* edit, const TFont& font) {
     edit->setCursorPosition(0);
 }
 
-void TFormSettings::ChooseFont(QLineEdit* edit, TFont& font) {
-    const auto chosen = FContext.Prompts.ChooseFont(this, ToQFont(font));
+void TSettingsFontsPage::ChooseFont(QLineEdit* edit, TFont& font) {
+    const auto chosen = FContext.Prompts.ChooseFont(window(), ToQFont(font));
     if (!chosen) return;
     font = FromQFont(*chosen, font);
     ShowFont(edit, font);
 }
 
-void TFormSettings::SwatchClick(TColorSwatch* swatch) {
-    const auto chosen = FContext.Prompts.ChooseColor(this, swatch->Color());
+void TSettingsFontsPage::SwatchClick(TColorSwatch* swatch) {
+    const auto chosen = FContext.Prompts.ChooseColor(window(), swatch->Color());
     if (!chosen || !chosen->isValid()) return;
     swatch->SetColor(chosen->toRgb());
     swatch->ShowColorName();
     ShowSwatchNote(swatch);
 }
 
-void TFormSettings::ShowSwatchNote(TColorSwatch* swatch) {
+void TSettingsFontsPage::ShowSwatchNote(TColorSwatch* swatch) {
     auto* note = swatch->parentWidget() ? swatch->parentWidget()->findChild<QLabel*>(swatch->objectName() + "Note")
                                         : nullptr;
     if (!note) return;

@@ -1,5 +1,5 @@
 // The "Interface" page: the interface flags and the skin list.
-#include "ui/dialogs/uSettings.h"
+#include "ui/dialogs/uSettings_interface.h"
 
 #include "engine/uKepChatLog.h"
 #include "ui/dialogs/uSettings_trackcache.h"
@@ -13,10 +13,13 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kep::ui {
 
-QWidget* TFormSettings::BuildInterfacePage() {
-    auto* page = new QWidget;
+TSettingsInterfacePage::TSettingsInterfacePage(TUiContext& context, std::string programFolder)
+    : FContext(context), FProgramFolder(std::move(programFolder)) {
+    QWidget* page = this;
     page->setObjectName("tsInterface");
     page->setAccessibleName("Interface");
     auto* outer = new QVBoxLayout(page);
@@ -93,10 +96,43 @@ QWidget* TFormSettings::BuildInterfacePage() {
     skins->addWidget(hint);
     outer->addWidget(gbSkins);
     outer->addStretch(1);
-    return page;
 }
 
-void TFormSettings::FillSkins() {
+void TSettingsInterfacePage::Load(const TUserProfile& p) {
+    cbHideTaskbar->setChecked(p.HideTaskbar);
+    cbAlwaysOnTop->setChecked(p.AlwaysOnTop);
+    cbAutoheight->setChecked(p.AutoHeightGameArea);
+    cbAutoJump->setChecked(p.AutoJumpCaret);
+    cbIncludeTimeBeforeName->setChecked(p.IncludeTimeBeforeName);
+    cbShowConnectedTime->setChecked(p.ShowConnectedTime);
+    cbShowSendButton->setChecked(p.ShowSendButton);
+    cbKeepChatLogs->setChecked(p.KeepChatLogs);
+    cbAttentionPrivate->setChecked(p.AttentionPrivateMessage);
+    cbAttentionName->setChecked(p.AttentionOwnName);
+    cbAttentionPicture->setChecked(p.AttentionNewPicture);
+    cbAttentionVoting->setChecked(p.AttentionVoting);
+    cbAutoReconnect->setChecked(p.AutoReconnect);
+    FillSkins();
+}
+
+void TSettingsInterfacePage::Store(TUserProfile& p) {
+    p.HideTaskbar = cbHideTaskbar->isChecked();
+    p.AlwaysOnTop = cbAlwaysOnTop->isChecked();
+    p.AutoHeightGameArea = cbAutoheight->isChecked();
+    p.AutoJumpCaret = cbAutoJump->isChecked();
+    p.IncludeTimeBeforeName = cbIncludeTimeBeforeName->isChecked();
+    p.ShowConnectedTime = cbShowConnectedTime->isChecked();
+    p.ShowSendButton = cbShowSendButton->isChecked();
+    p.KeepChatLogs = cbKeepChatLogs->isChecked();
+    p.AttentionPrivateMessage = cbAttentionPrivate->isChecked();
+    p.AttentionOwnName = cbAttentionName->isChecked();
+    p.AttentionNewPicture = cbAttentionPicture->isChecked();
+    p.AttentionVoting = cbAttentionVoting->isChecked();
+    p.AutoReconnect = cbAutoReconnect->isChecked();
+    p.Skin = cbSkin->currentIndex() > 0 ? cbSkin->currentText().toStdString() : std::string();
+}
+
+void TSettingsInterfacePage::FillSkins() {
     cbSkin->clear();
     cbSkin->addItem("<default>");
     cbSkin->setCurrentIndex(0);

@@ -1,5 +1,5 @@
 // The "Sound" page's lists: the tracks of the music packs and the user's playlist.
-#include "ui/dialogs/uSettings.h"
+#include "ui/dialogs/uSettings_sound.h"
 
 #include "ui/dialogs/uSettings_trackcache.h"
 #include "ui/uGuard.h"
@@ -53,7 +53,7 @@ QLabel* Caption(const QString& text, QWidget* parent) {
 
 } // namespace
 
-QWidget* TFormSettings::BuildTracks() {
+QWidget* TSettingsSoundPage::BuildTracks() {
     auto* area = new QWidget;
     area->setObjectName("pAvailableTracks");
     auto* column = new QVBoxLayout(area);
@@ -120,7 +120,7 @@ QWidget* TFormSettings::BuildTracks() {
     return area;
 }
 
-QWidget* TFormSettings::BuildPlaylist() {
+QWidget* TSettingsSoundPage::BuildPlaylist() {
     auto* area = new QWidget;
     area->setObjectName("pYourPlaylist");
     auto* column = new QVBoxLayout(area);
@@ -162,30 +162,30 @@ QWidget* TFormSettings::BuildPlaylist() {
     row->addWidget(btClear);
     column->addLayout(row);
 
-    const auto guarded = [this](void (TFormSettings::*handler)()) {
+    const auto guarded = [this](void (TSettingsSoundPage::*handler)()) {
         return [this, handler] { Guard([this, handler] { (this->*handler)(); }); };
     };
-    connect(plUserTracks, &QListWidget::itemClicked, this, guarded(&TFormSettings::PlaylistRules));
+    connect(plUserTracks, &QListWidget::itemClicked, this, guarded(&TSettingsSoundPage::PlaylistRules));
     connect(plUserTracks, &QListWidget::itemSelectionChanged, this,
-            guarded(&TFormSettings::PlaylistRules));
-    connect(plUserTracks, &QListWidget::itemDoubleClicked, this, guarded(&TFormSettings::DeleteTrack));
+            guarded(&TSettingsSoundPage::PlaylistRules));
+    connect(plUserTracks, &QListWidget::itemDoubleClicked, this, guarded(&TSettingsSoundPage::DeleteTrack));
     connect(plUserTracks, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { Guard([this, at] { ShowPlaylistMenu(at); }); });
-    connect(aDeleteTrack, &QAction::triggered, this, guarded(&TFormSettings::DeleteTrack));
-    connect(btRemoveFromPlaylist, &QToolButton::clicked, this, guarded(&TFormSettings::DeleteTrack));
+    connect(aDeleteTrack, &QAction::triggered, this, guarded(&TSettingsSoundPage::DeleteTrack));
+    connect(btRemoveFromPlaylist, &QToolButton::clicked, this, guarded(&TSettingsSoundPage::DeleteTrack));
     connect(btMoveTrackUp, &QToolButton::clicked, this, [this] { Guard([this] { MoveTrack(-1); }); });
     connect(btMoveTrackDown, &QToolButton::clicked, this,
             [this] { Guard([this] { MoveTrack(1); }); });
-    connect(aClearPlaylist, &QAction::triggered, this, guarded(&TFormSettings::ClearPlaylist));
-    connect(btClear, &QToolButton::clicked, this, guarded(&TFormSettings::ClearPlaylist));
+    connect(aClearPlaylist, &QAction::triggered, this, guarded(&TSettingsSoundPage::ClearPlaylist));
+    connect(btClear, &QToolButton::clicked, this, guarded(&TSettingsSoundPage::ClearPlaylist));
     connect(aClearPlaylist, &QAction::enabledChanged, btClear, &QWidget::setEnabled);
-    connect(aDefaultPlaylist, &QAction::triggered, this, guarded(&TFormSettings::DefaultPlaylist));
+    connect(aDefaultPlaylist, &QAction::triggered, this, guarded(&TSettingsSoundPage::DefaultPlaylist));
     return area;
 }
 
 // ---- the tree -------------------------------------------------------------------------
 
-void TFormSettings::FillTrackTree(bool rescan) {
+void TSettingsSoundPage::FillTrackTree(bool rescan) {
     TTrackCache& cache = TrackCache();
     if (rescan) cache.Clear();
     if (!cache.TracksScanned) {
@@ -209,7 +209,7 @@ void TFormSettings::FillTrackTree(bool rescan) {
     TreeRules();
 }
 
-void TFormSettings::TreeRules() {
+void TSettingsSoundPage::TreeRules() {
     const QTreeWidgetItem* item = tvTracks->currentItem();
     // No current item in a filled tree: the offer stays as it was.
     if (!item && tvTracks->topLevelItemCount() > 0) return;
@@ -226,13 +226,13 @@ void TFormSettings::TreeRules() {
     btAddToPlaylist->setEnabled(enabled);
 }
 
-void TFormSettings::ShowTracksMenu(const QPoint& at) {
+void TSettingsSoundPage::ShowTracksMenu(const QPoint& at) {
     if (QTreeWidgetItem* item = tvTracks->itemAt(at)) tvTracks->setCurrentItem(item);
     TreeRules();
     pmTracks->popup(tvTracks->viewport()->mapToGlobal(at));
 }
 
-void TFormSettings::AddSelectedToPlaylist() {
+void TSettingsSoundPage::AddSelectedToPlaylist() {
     const QTreeWidgetItem* item = tvTracks->currentItem();
     if (!item) return;
     if (item->data(0, kIsPackRole).toBool()) {
@@ -247,36 +247,36 @@ void TFormSettings::AddSelectedToPlaylist() {
 
 // ---- the playlist ---------------------------------------------------------------------
 
-bool TFormSettings::eventFilter(QObject* watched, QEvent* event) {
+bool TSettingsSoundPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == plUserTracks && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         Guard([this] { DeleteTrack(); });
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
-void TFormSettings::AddToPlaylist(const QString& track) {
+void TSettingsSoundPage::AddToPlaylist(const QString& track) {
     auto* item = new QListWidgetItem(plUserTracks);
     item->setData(kTrackRole, track);
     item->setText(QString("%1. %2").arg(plUserTracks->count()).arg(track));
 }
 
-void TFormSettings::Renumber() {
+void TSettingsSoundPage::Renumber() {
     for (int i = 0; i < plUserTracks->count(); ++i) {
         QListWidgetItem* item = plUserTracks->item(i);
         item->setText(QString("%1. %2").arg(i + 1).arg(item->data(kTrackRole).toString()));
     }
 }
 
-QStringList TFormSettings::PlaylistTracks() const {
+QStringList TSettingsSoundPage::PlaylistTracks() const {
     QStringList tracks;
     for (int i = 0; i < plUserTracks->count(); ++i)
         tracks << plUserTracks->item(i)->data(kTrackRole).toString();
     return tracks;
 }
 
-void TFormSettings::PlaylistRules() {
+void TSettingsSoundPage::PlaylistRules() {
     const int count = plUserTracks->count();
     const bool selected = count > 0 && plUserTracks->currentRow() >= 0 &&
                           plUserTracks->currentItem() && plUserTracks->currentItem()->isSelected();
@@ -287,13 +287,13 @@ void TFormSettings::PlaylistRules() {
     btMoveTrackDown->setEnabled(selected && count >= 2);
 }
 
-void TFormSettings::ShowPlaylistMenu(const QPoint& at) {
+void TSettingsSoundPage::ShowPlaylistMenu(const QPoint& at) {
     if (QListWidgetItem* item = plUserTracks->itemAt(at)) plUserTracks->setCurrentItem(item);
     PlaylistRules();
     pmPlaylist->popup(plUserTracks->viewport()->mapToGlobal(at));
 }
 
-void TFormSettings::DeleteTrack() {
+void TSettingsSoundPage::DeleteTrack() {
     PlaylistRules();
     if (!aDeleteTrack->isEnabled()) return;
     const int row = plUserTracks->currentRow();
@@ -309,7 +309,7 @@ void TFormSettings::DeleteTrack() {
     PlaylistRules();
 }
 
-void TFormSettings::MoveTrack(int delta) {
+void TSettingsSoundPage::MoveTrack(int delta) {
     const int row = plUserTracks->currentRow();
     const int target = row + delta;
     if (row < 0 || target < 0 || target >= plUserTracks->count()) return;
@@ -320,14 +320,14 @@ void TFormSettings::MoveTrack(int delta) {
     PlaylistRules();
 }
 
-void TFormSettings::ClearPlaylist() {
-    if (!FContext.Prompts.Confirm(this, "Delete all tracks from playlist?")) return;
+void TSettingsSoundPage::ClearPlaylist() {
+    if (!FContext.Prompts.Confirm(window(), "Delete all tracks from playlist?")) return;
     plUserTracks->clear();
     PlaylistRules();
 }
 
-void TFormSettings::DefaultPlaylist() {
-    if (!FContext.Prompts.Confirm(this, "Restore playlist to an initial kind?")) return;
+void TSettingsSoundPage::DefaultPlaylist() {
+    if (!FContext.Prompts.Confirm(window(), "Restore playlist to an initial kind?")) return;
     plUserTracks->clear();
     for (const tagFNode& node : TrackCache().Nodes)
         for (const std::string& track : node.Tracks) AddToPlaylist(QString::fromStdString(track));

@@ -1,6 +1,6 @@
 // The "Sound" page's volumes: two sliders and three mutes, previewed live through the sound
 // manager while the dialog is open.
-#include "ui/dialogs/uSettings.h"
+#include "ui/dialogs/uSettings_sound.h"
 
 #include "sound/USounds.h"
 #include "ui/uGuard.h"
@@ -8,9 +8,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kep::ui {
 
@@ -43,8 +46,9 @@ QSlider* VolumeSlider(const QString& name, const QString& caption, QWidget* pare
 
 } // namespace
 
-QWidget* TFormSettings::BuildSoundPage() {
-    auto* page = new QWidget;
+TSettingsSoundPage::TSettingsSoundPage(TUiContext& context, std::string programFolder)
+    : FContext(context), FProgramFolder(std::move(programFolder)) {
+    QWidget* page = this;
     page->setObjectName("tsSounds");
     page->setAccessibleName("Sound");
     auto* outer = new QVBoxLayout(page);
@@ -56,10 +60,49 @@ QWidget* TFormSettings::BuildSoundPage() {
     lists->addWidget(BuildTracks(), 1);
     lists->addWidget(BuildPlaylist(), 1);
     outer->addLayout(lists, 1);
-    return page;
+
+    TreeRules();
+    PlaylistRules();
 }
 
-QWidget* TFormSettings::BuildVolumes() {
+void TSettingsSoundPage::Load(const TUserProfile& p) {
+    slMusic->setValue(p.MusicVolume);
+    slSfx->setValue(p.SoundVolume);
+
+    plUserTracks->clear();
+    for (const std::string& track : p.Playlist) AddToPlaylist(QString::fromStdString(track));
+
+    btMuteMusic->setChecked(p.MuteMusic);
+    MusicRule();
+    btMuteSound->setChecked(p.MuteSound);
+    EffectsRule();
+    btMuteAll->setChecked(p.MuteAll);
+    MuteAllRule();
+
+    TreeRules();
+    PlaylistRules();
+}
+
+void TSettingsSoundPage::Store(TUserProfile& p) {
+    p.MusicVolume = slMusic->value();
+    p.SoundVolume = slSfx->value();
+    p.MuteMusic = btMuteMusic->isChecked();
+    p.MuteSound = btMuteSound->isChecked();
+    p.MuteAll = btMuteAll->isChecked();
+
+    p.ClearTracks();
+    for (const QString& track : PlaylistTracks()) p.AddTrack(track.toStdString());
+}
+
+void TSettingsSoundPage::UndoPreview() {
+    Guard([this] { FContext.Profile.ApplyVolumes(FContext.Sounds); });
+    // Music the preview started for muted settings is not left playing unheard.
+    if (FPreviewStartedMusic && FContext.Profile.MusicVolumeFactor() <= 0)
+        GuardSound([this] { FContext.Sounds.StopMusic(); });
+    FPreviewStartedMusic = false;
+}
+
+QWidget* TSettingsSoundPage::BuildVolumes() {
     auto* area = new QWidget;
     area->setObjectName("pVolumes");
     auto* grid = new QGridLayout(area);
@@ -95,7 +138,7 @@ QWidget* TFormSettings::BuildVolumes() {
     connect(slMusic, &QSlider::valueChanged, this, [this] {
         Guard([this] {
             MusicRule();
-            if (isVisible()) PreviewMusic();  // not while the settings are loaded
+            if (window()->isVisible()) PreviewMusic();  // not while the settings are loaded
         });
     });
     connect(btMuteMusic, &QPushButton::clicked, this, [this] {
@@ -117,15 +160,15 @@ QWidget* TFormSettings::BuildVolumes() {
 }
 
 // A mute button disabled by "X" mutes its channel.
-void TFormSettings::MusicRule() {
+void TSettingsSoundPage::MusicRule() {
     const bool open = !btMuteMusic->isChecked() && !btMuteAll->isChecked();
     lMusic->setEnabled(open);
     slMusic->setEnabled(open);
-    const bool muted = btMuteMusic->isChecked() || !btMuteMusic->isEnabledTo(this);
+    const bool muted = btMuteMusic->isChecked() || !btMuteMusic->isEnabledTo(window());
     FContext.Sounds.SetMusicVolume(muted ? 0.0f : static_cast<float>(slMusic->value()) / kVolumeMax);
 }
 
-void TFormSettings::PreviewMusic() {
+void TSettingsSoundPage::PreviewMusic() {
     const bool open = !btMuteMusic->isChecked() && !btMuteAll->isChecked();
     if (!open || slMusic->value() == 0) return;
     TSounds& sounds = FContext.Sounds;
@@ -136,15 +179,15 @@ void TFormSettings::PreviewMusic() {
     });
 }
 
-void TFormSettings::EffectsRule() {
+void TSettingsSoundPage::EffectsRule() {
     const bool open = !btMuteSound->isChecked() && !btMuteAll->isChecked();
     lSfx->setEnabled(open);
     slSfx->setEnabled(open);
-    const bool muted = btMuteSound->isChecked() || !btMuteSound->isEnabledTo(this);
+    const bool muted = btMuteSound->isChecked() || !btMuteSound->isEnabledTo(window());
     FContext.Sounds.SetEffectsVolume(muted ? 0.0f : static_cast<float>(slSfx->value()) / kVolumeMax);
 }
 
-void TFormSettings::MuteAllRule() {
+void TSettingsSoundPage::MuteAllRule() {
     btMuteMusic->setEnabled(!btMuteAll->isChecked());
     MusicRule();
     btMuteSound->setEnabled(!btMuteAll->isChecked());

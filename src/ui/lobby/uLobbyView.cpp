@@ -1,7 +1,7 @@
 #include "ui/lobby/uLobbyView.h"
 
 #include "engine/uKepClientEngine.h"
-#include "ui/lobby/uReportList.h"
+#include "ui/widgets/uReportList.h"
 #include "ui/lobby/uRoomsModel.h"
 #include "ui/uGuard.h"
 
@@ -25,53 +25,53 @@ void TLobbyView::BuildList() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FModel = new TRoomsModel(this);
-    FList = new TReportList("lvRooms", "Rooms", this);
-    FList->SetColumnsModel(FModel);
-    FList->horizontalHeader()->setSectionsMovable(true);
-    layout->addWidget(FList);
+    lvRooms = new TReportList("lvRooms", "Rooms", this);
+    lvRooms->SetColumnsModel(FModel);
+    lvRooms->horizontalHeader()->setSectionsMovable(true);
+    layout->addWidget(lvRooms);
 
-    connect(FList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { RequestJoin(); });
-    connect(FList, &TReportList::EnterPressed, this, [this] {
+    connect(lvRooms, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { RequestJoin(); });
+    connect(lvRooms, &TReportList::EnterPressed, this, [this] {
         // The row the keyboard is on counts as chosen: focus alone does not select it.
-        if (FList->SelectedRow() < 0 && FList->currentIndex().isValid())
-            FList->selectRow(FList->currentIndex().row());
-        if (FList->SelectedRow() >= 0) RequestJoin();
+        if (lvRooms->SelectedRow() < 0 && lvRooms->currentIndex().isValid())
+            lvRooms->selectRow(lvRooms->currentIndex().row());
+        if (lvRooms->SelectedRow() >= 0) RequestJoin();
     });
 }
 
 void TLobbyView::BuildPopup() {
-    FPopup = new QMenu(this);
-    FPopup->setObjectName("pmRooms");
-    FPopup->setAccessibleName("Room actions");
-    FJoinItem = FPopup->addAction("Join to this room");
-    FJoinItem->setObjectName("pmiJoin");
-    FPopup->setDefaultAction(FJoinItem);
-    FRefreshItem = FPopup->addAction("Refresh list");
-    FRefreshItem->setObjectName("pmiRefreshRooms");
-    connect(FJoinItem, &QAction::triggered, this, [this] { RequestJoin(); });
-    connect(FRefreshItem, &QAction::triggered, this, [this] { RequestRoomsList(); });
-    FList->SetPopup(FPopup, [this] { PrepareRoomsPopup(); });
+    pmRooms = new QMenu(this);
+    pmRooms->setObjectName("pmRooms");
+    pmRooms->setAccessibleName("Room actions");
+    pmiJoin = pmRooms->addAction("Join to this room");
+    pmiJoin->setObjectName("pmiJoin");
+    pmRooms->setDefaultAction(pmiJoin);
+    pmiRefreshRooms = pmRooms->addAction("Refresh list");
+    pmiRefreshRooms->setObjectName("pmiRefreshRooms");
+    connect(pmiJoin, &QAction::triggered, this, [this] { RequestJoin(); });
+    connect(pmiRefreshRooms, &QAction::triggered, this, [this] { RequestRoomsList(); });
+    lvRooms->SetPopup(pmRooms, [this] { PrepareRoomsPopup(); });
 }
 
 void TLobbyView::PrepareRoomsPopup() {
     GuardQuiet([this] {
-        const int row = FList->SelectedRow();
+        const int row = lvRooms->SelectedRow();
         bool enabled = false;
         if (row >= 0) {
             const TKepClientRoom* room = FContext.Engine.FindRoom(FModel->RoomIdAt(row));
             enabled = !(room && FContext.Engine.IsCurrentRoom(room->Id()));
         }
-        FJoinItem->setEnabled(enabled);
+        pmiJoin->setEnabled(enabled);
     });
 }
 
 void TLobbyView::FillRoomsList() {
     Guard([this] {
         // The rebuild keeps the chosen room chosen when it is still listed.
-        const int32_t selected = FModel->RoomIdAt(FList->SelectedRow());
+        const int32_t selected = FModel->RoomIdAt(lvRooms->SelectedRow());
         FModel->Fill(FContext.Engine);
-        if (selected >= 0) FList->SelectRowWith(TRoomsModel::RoomIdRole, selected);
-        if (CanTakeFocus()) FList->setFocus(Qt::OtherFocusReason);
+        if (selected >= 0) lvRooms->SelectRowWith(TRoomsModel::RoomIdRole, selected);
+        if (CanTakeFocus()) lvRooms->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -83,27 +83,27 @@ void TLobbyView::RequestRoomsList() {
 
 void TLobbyView::RequestJoin() {
     Guard([this] {
-        if (CanTakeFocus()) FList->setFocus(Qt::OtherFocusReason);
-        const int row = FList->SelectedRow();
+        if (CanTakeFocus()) lvRooms->setFocus(Qt::OtherFocusReason);
+        const int row = lvRooms->SelectedRow();
         if (row < 0) return;
         FContext.Engine.JoinRoom(FModel->RoomIdAt(row));
     });
 }
 
 void TLobbyView::FocusRoomsList() {
-    if (CanTakeFocus() && !FList->hasFocus()) FList->setFocus(Qt::OtherFocusReason);
+    if (CanTakeFocus() && !lvRooms->hasFocus()) lvRooms->setFocus(Qt::OtherFocusReason);
 }
 
 bool TLobbyView::CanTakeFocus() const {
-    return FList->isEnabled() && FList->isVisible() && FList->focusPolicy() != Qt::NoFocus;
+    return lvRooms->isEnabled() && lvRooms->isVisible() && lvRooms->focusPolicy() != Qt::NoFocus;
 }
 
-QAbstractItemView* TLobbyView::RoomsList() const { return FList; }
-QByteArray TLobbyView::SaveColumns() const { return FList->SaveColumns(); }
-bool TLobbyView::RestoreColumns(const QByteArray& state) { return FList->RestoreColumns(state); }
+QAbstractItemView* TLobbyView::RoomsList() const { return lvRooms; }
+QByteArray TLobbyView::SaveColumns() const { return lvRooms->SaveColumns(); }
+bool TLobbyView::RestoreColumns(const QByteArray& state) { return lvRooms->RestoreColumns(state); }
 
 void TLobbyView::ApplySkinColors(const TSkinColors& colors) {
-    FList->ApplyColors(colors.Content, colors.Text, colors.Panel);
+    lvRooms->ApplyColors(colors.Content, colors.Text, colors.Panel);
 }
 
 } // namespace kep::ui

@@ -35,10 +35,10 @@ public:
     void ApplySkinColors(const TSkinColors& colors);
 
     // pmRooms and its items; PrepareRoomsPopup sets their enabling as before opening.
-    QMenu* RoomsPopup() const { return FPopup; }
+    QMenu* RoomsPopup() const { return pmRooms; }
     void PrepareRoomsPopup();
-    QAction* JoinItem() const { return FJoinItem; }        // pmiJoin
-    QAction* RefreshItem() const { return FRefreshItem; }  // pmiRefreshRooms
+    QAction* JoinItem() const { return pmiJoin; }
+    QAction* RefreshItem() const { return pmiRefreshRooms; }
 
 private:
     void BuildList();
@@ -48,10 +48,10 @@ private:
     TUiContext& FContext;
     TFrameServices& FFrame;
     TRoomsModel* FModel = nullptr;
-    TReportList* FList = nullptr;
-    QMenu* FPopup = nullptr;
-    QAction* FJoinItem = nullptr;
-    QAction* FRefreshItem = nullptr;
+    TReportList* lvRooms = nullptr;
+    QMenu* pmRooms = nullptr;
+    QAction* pmiJoin = nullptr;
+    QAction* pmiRefreshRooms = nullptr;
 };
 
 } // namespace kep::ui

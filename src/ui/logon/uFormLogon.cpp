@@ -1,15 +1,15 @@
 // The wizard's life: creation with the single-instance check, first activation, showing,
 // closing and destruction with the exit sound.
 #include "ui/logon/uFormLogon.h"
+#include "ui/logon/uFormLogon_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "sound/USounds.h"
 #include "ui/logon/OneInstance.h"
 #include "ui/logon/uActionButton.h"
-#include "ui/logon/uLogonStyle.h"
+#include "ui/look/uLogonStyle.h"
 #include "ui/logon/uUpdateAnimation.h"
 #include "ui/look/uLook.h"
-#include "ui/main/umain.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
 #include "ui/widgets/uCentreOnScreen.h"
@@ -48,7 +48,7 @@ private:
 } // namespace
 
 TFormLogon::TFormLogon(TUiContext& context, QWidget* parent, const QString& instanceName)
-    : QWidget(parent, Qt::Window), FContext(context) {
+    : QWidget(parent, Qt::Window), FContext(context), FUi(std::make_unique<TFormLogonUi>()) {
     FormCreate(instanceName);
 }
 
@@ -82,13 +82,13 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     const TDefaultFontScope pagesFont(font());
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    pcSteps = new QStackedWidget(this);
-    pcSteps->setObjectName("pcSteps");
+    FUi->pcSteps = new QStackedWidget(this);
+    FUi->pcSteps->setObjectName("pcSteps");
     // The first paint shows the retrieval page; the others follow at the first activation
     // (BuildLaterSteps) and the update page when it is needed.
-    pcSteps->addWidget(BuildStep0());
-    v->addWidget(pcSteps);
-    FStyle->Apply(pcSteps);
+    FUi->pcSteps->addWidget(BuildStep0());
+    v->addWidget(FUi->pcSteps);
+    FStyle->Apply(FUi->pcSteps);
     // A skin chosen later in the settings reaches the wizard too, before it shows again.
     FContext.Look.Style().SetColors(SkinColors(FContext.Profile));
     FContext.Look.Style().AttachOwn(this, [this](const TSkinStyle& skin) {
@@ -98,7 +98,7 @@ void TFormLogon::FormCreate(const QString& instanceName) {
         TLogonStyle* old = FStyle;
         FStyle = new TLogonStyle(c, this);
         FStyle->Apply(this);
-        if (pcSteps->count() > stStep1) PaintHostArrow(FStyle->Colors().Text);
+        if (FUi->pcSteps->count() > stStep1) PaintHostArrow(FStyle->Colors().Text);
         delete old;
     });
 
@@ -110,11 +110,11 @@ void TFormLogon::FormCreate(const QString& instanceName) {
 }
 
 void TFormLogon::BuildLaterSteps() {
-    if (pcSteps->count() > stStep1) return;
+    if (FUi->pcSteps->count() > stStep1) return;
     const TDefaultFontScope pagesFont(font());
-    pcSteps->addWidget(BuildStep1());
-    pcSteps->addWidget(BuildStep2());
-    FStyle->Apply(pcSteps);
+    FUi->pcSteps->addWidget(BuildStep1());
+    FUi->pcSteps->addWidget(BuildStep2());
+    FStyle->Apply(FUi->pcSteps);
     PaintHostArrow(FStyle->Colors().Text);
 }
 
@@ -130,7 +130,7 @@ void TFormLogon::FormActivate() {
 void TFormLogon::FormDestroy() {
     FDestroying = true;
     FLogonShowing = false;
-    if (FAnimation) FAnimation->Stop();
+    if (FUi->Panel1) FUi->Panel1->Stop();
     delete FMainForm.data();
     FMainForm = nullptr;
     delete FSingleInstance;  // a later copy asks the first one to come forward here
@@ -175,7 +175,7 @@ void TFormLogon::closeEvent(QCloseEvent* event) {
 }
 
 bool TFormLogon::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == static_cast<QObject*>(ePassword) && event->type() == QEvent::KeyPress) {
+    if (watched == static_cast<QObject*>(FUi->ePassword) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Action("aLogin")->trigger();
@@ -198,14 +198,14 @@ void TFormLogon::QuitProgram() {
             GuardQuiet([&] {
                 if (engine.IsConnected() && engine.LoggedOn()) engine.Logout();
             });
-            FMainForm->aExitExecute();
+            FMainForm->close();  // its Exit
         } else {
             aExitExecute();
         }
     });
 }
 
-TFormMain* TFormLogon::MainForm() const { return FMainForm.data(); }
+TUpdateAnimation* TFormLogon::Animation() const { return FUi->Panel1; }
 
 QAction* TFormLogon::Action(const QString& name) const {
     const auto it = FActions.find(name);

@@ -8,7 +8,7 @@
 // window alive through the engine's OnWork, which lets pending events run; so a user's
 // click (Cancel, Exit) can arrive in the middle of them.
 #include "engine/uKepEvent.h"
-#include "ui/main/uWizardHost.h"
+#include "ui/uWizardHost.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
 
@@ -16,15 +16,9 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QStackedWidget;
-class QToolButton;
 class QVBoxLayout;
 
 namespace kep {
@@ -35,11 +29,10 @@ namespace kep::ui {
 
 class TLogonStyle;
 
-class TActionButton;
 class TFormMain;
-class TLinkLabel;
 class TOneInstance;
 class TUpdateAnimation;
+struct TFormLogonUi;
 
 class TFormLogon : public QWidget, public TWizardHost {
     Q_OBJECT
@@ -83,10 +76,13 @@ public:
     // main window, whichever is up, then its last active pop-up.
     void RaisePriorInstance();
 
-    // The window of the session now, or null.
-    TFormMain* MainForm() const;
+    // The window of the session now, or null; the frame's class for whoever includes it.
+    template <class TFrame = TFormMain>
+    TFrame* MainForm() const {
+        return qobject_cast<TFrame*>(FMainForm.data());
+    }
     TOneInstance* SingleInstance() const { return FSingleInstance; }
-    TUpdateAnimation* Animation() const { return FAnimation; }  // null until ShowNeedUpdate
+    TUpdateAnimation* Animation() const;  // null until ShowNeedUpdate
     QAction* Action(const QString& name) const;
     bool ActionsSuspended() const { return FActionsSuspended; }
     int HostTag() const { return FHostTag; }
@@ -157,46 +153,15 @@ private:
     TSound* FExitSound = nullptr;
     // The window of the session: a top-level window of its own, made at each logon and
     // freeing itself when its close is over (freed here when the program ends first).
-    QPointer<TFormMain> FMainForm;
+    QPointer<QWidget> FMainForm;
     TKepSubscription FWorkHold;
     TLogonIdentity FLastLogon;
     int FHostTag = 0;
 
     std::map<QString, QAction*> FActions;  // alLogon, by name
-    QStackedWidget* pcSteps = nullptr;
-    QLabel* FHeading[4] = {};
-    QLabel* FSubHeading[4] = {};
-
-    QLabel* lStep0Info = nullptr;
-    QGroupBox* gbProxy = nullptr;
-    QCheckBox* cbUseProxy = nullptr;
-    QLineEdit* eProxyserver = nullptr;
-    QLineEdit* eProxyPort = nullptr;
-    QLineEdit* eProxyUsername = nullptr;
-    QLineEdit* eProxyPassword = nullptr;
+    // The controls by their design names (uFormLogon_ui.h, known to the wizard's files only).
+    std::unique_ptr<TFormLogonUi> FUi;
     QList<QWidget*> FProxyControls;  // enabled only with "Use proxy"
-    TActionButton* btStep0 = nullptr;
-    TActionButton* btExit0 = nullptr;
-
-    QComboBox* eHost = nullptr;
-    QToolButton* btDetermineHost = nullptr;
-    QComboBox* cbUserName = nullptr;
-    QLineEdit* ePassword = nullptr;
-    QCheckBox* cbRememberPassword = nullptr;
-    TActionButton* btLogin = nullptr;
-    TActionButton* btGuestLogin = nullptr;
-    TActionButton* btExit1 = nullptr;
-    TActionButton* btProxy = nullptr;
-
-    QLabel* lStep2Info = nullptr;
-    QLabel* lStep2ErrorInfo = nullptr;
-    TActionButton* btBack = nullptr;
-    TActionButton* btExit2 = nullptr;
-    TActionButton* btNextCancel = nullptr;
-
-    TLinkLabel* JvLinkLabel1 = nullptr;
-    QLabel* lUpdTextEnd = nullptr;
-    TUpdateAnimation* FAnimation = nullptr;
     TLogonStyle* FStyle = nullptr;  // the designed colours, or the skin's when a skin is set
 };
 

@@ -4,8 +4,9 @@
 #include "ui/logon/uCheckBox.h"
 #include "ui/logon/uDropDown.h"
 #include "ui/logon/uFormLogon.h"
-#include "ui/logon/uLinkLabel.h"
-#include "ui/logon/uLogoView.h"
+#include "ui/logon/uFormLogon_ui.h"
+#include "ui/widgets/uLinkLabel.h"
+#include "ui/widgets/uLogoView.h"
 #include "ui/logon/uUpdateAnimation.h"
 #include "ui/look/uLook.h"
 #include "ui/uGuard.h"
@@ -85,7 +86,7 @@ void TFormLogon::PaintHostArrow(const QColor& colour) {
         p.drawPolygon(QPolygonF({QPointF(3, 5), QPointF(13, 5), QPointF(8, 11.5)}));
         icon.addPixmap(pm);
     }
-    btDetermineHost->setIcon(icon);
+    FUi->btDetermineHost->setIcon(icon);
 }
 
 void TFormLogon::BuildActions() {
@@ -137,13 +138,13 @@ QWidget* TFormLogon::BuildHeading(int page, const QString& heading, const QStrin
     h->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    FHeading[page] = Label(QStringLiteral("lHeading%1").arg(page), heading, box);
-    FHeading[page]->setProperty("role", "headingText");
-    FSubHeading[page] = Label(QStringLiteral("lSubHeading%1").arg(page), subHeading, box);
-    FSubHeading[page]->setProperty("role", "subHeadingText");
+    FUi->lHeading[page] = Label(QStringLiteral("lHeading%1").arg(page), heading, box);
+    FUi->lHeading[page]->setProperty("role", "headingText");
+    FUi->lSubHeading[page] = Label(QStringLiteral("lSubHeading%1").arg(page), subHeading, box);
+    FUi->lSubHeading[page]->setProperty("role", "subHeadingText");
     texts->addStretch(1);
-    texts->addWidget(FHeading[page]);
-    texts->addWidget(FSubHeading[page]);
+    texts->addWidget(FUi->lHeading[page]);
+    texts->addWidget(FUi->lSubHeading[page]);
     texts->addStretch(1);
     h->addLayout(texts, 1);
     // The logo says the program's name: scaled to the box, never a second word beside it.
@@ -156,7 +157,7 @@ QWidget* TFormLogon::BuildHeading(int page, const QString& heading, const QStrin
 // Page layout: heading box on top, then the body, then the buttons; column takes them.
 QWidget* TFormLogon::NewPage(int index, const char* name, const QString& heading,
                              const QString& subHeading, QVBoxLayout*& column) {
-    auto* page = new QWidget(pcSteps);
+    auto* page = new QWidget(FUi->pcSteps);
     page->setObjectName(QString::fromLatin1(name));
     column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -170,61 +171,61 @@ QWidget* TFormLogon::BuildStep0() {
     auto* page = NewPage(0, "tsStep0", "Starting", "Server retrieval", v);
 
     auto* body = BodyLayout(12, 8, 8);
-    lStep0Info = Label("lStep0Info", QString(), page);
-    lStep0Info->setProperty("role", "info");
-    lStep0Info->setMinimumHeight(18);
-    body->addWidget(lStep0Info);
+    FUi->lStep0Info = Label("lStep0Info", QString(), page);
+    FUi->lStep0Info->setProperty("role", "info");
+    FUi->lStep0Info->setMinimumHeight(18);
+    body->addWidget(FUi->lStep0Info);
 
-    gbProxy = new QGroupBox(" Proxy settings ", page);
-    gbProxy->setObjectName("gbProxy");
-    gbProxy->setAccessibleName("Proxy settings");
-    auto* g = new QGridLayout(gbProxy);
+    FUi->gbProxy = new QGroupBox(" Proxy settings ", page);
+    FUi->gbProxy->setObjectName("gbProxy");
+    FUi->gbProxy->setAccessibleName("Proxy settings");
+    auto* g = new QGridLayout(FUi->gbProxy);
     g->setContentsMargins(14, 12, 14, 10);
     g->setHorizontalSpacing(10);
     g->setVerticalSpacing(7);
-    cbUseProxy = new TCheckBox("cbUseProxy", "Use proxy", gbProxy);
-    connect(cbUseProxy, &QCheckBox::toggled, this, [this] { cbUseProxyClick(); });
-    g->addWidget(cbUseProxy, 0, 0, 1, 4);
+    FUi->cbUseProxy = new TCheckBox("cbUseProxy", "Use proxy", FUi->gbProxy);
+    connect(FUi->cbUseProxy, &QCheckBox::toggled, this, [this] { cbUseProxyClick(); });
+    g->addWidget(FUi->cbUseProxy, 0, 0, 1, 4);
 
-    auto* lServer = Label("lProxyServer", "Proxy server:", gbProxy);
-    eProxyserver = Edit("eProxyserver", "Proxy server:", gbProxy);
-    auto* lPort = Label("lProxyPort", "Proxy port:", gbProxy);
-    eProxyPort = Edit("eProxyPort", "Proxy port:", gbProxy);
-    eProxyPort->setMaxLength(5);
-    eProxyPort->setFixedWidth(64);
-    auto* lUser = Label("lProxyUsername", "Proxy username:", gbProxy);
-    eProxyUsername = Edit("eProxyUsername", "Proxy username:", gbProxy);
-    auto* lPassword = Label("lProxyPassword", "Proxy password:", gbProxy);
-    eProxyPassword = Edit("eProxyPassword", "Proxy password:", gbProxy, true);
-    auto* lNote = Label("lProxyNote", "Leave blank if not using a proxy username/password:", gbProxy);
+    auto* lServer = Label("lProxyServer", "Proxy server:", FUi->gbProxy);
+    FUi->eProxyserver = Edit("eProxyserver", "Proxy server:", FUi->gbProxy);
+    auto* lPort = Label("lProxyPort", "Proxy port:", FUi->gbProxy);
+    FUi->eProxyPort = Edit("eProxyPort", "Proxy port:", FUi->gbProxy);
+    FUi->eProxyPort->setMaxLength(5);
+    FUi->eProxyPort->setFixedWidth(64);
+    auto* lUser = Label("lProxyUsername", "Proxy username:", FUi->gbProxy);
+    FUi->eProxyUsername = Edit("eProxyUsername", "Proxy username:", FUi->gbProxy);
+    auto* lPassword = Label("lProxyPassword", "Proxy password:", FUi->gbProxy);
+    FUi->eProxyPassword = Edit("eProxyPassword", "Proxy password:", FUi->gbProxy, true);
+    auto* lNote = Label("lProxyNote", "Leave blank if not using a proxy username/password:", FUi->gbProxy);
     lNote->setProperty("role", "note");
-    lServer->setBuddy(eProxyserver);
-    lPort->setBuddy(eProxyPort);
-    lUser->setBuddy(eProxyUsername);
-    lPassword->setBuddy(eProxyPassword);
+    lServer->setBuddy(FUi->eProxyserver);
+    lPort->setBuddy(FUi->eProxyPort);
+    lUser->setBuddy(FUi->eProxyUsername);
+    lPassword->setBuddy(FUi->eProxyPassword);
 
     g->addWidget(lServer, 1, 0);
-    g->addWidget(eProxyserver, 1, 1);
+    g->addWidget(FUi->eProxyserver, 1, 1);
     g->addWidget(lPort, 1, 2);
-    g->addWidget(eProxyPort, 1, 3);
+    g->addWidget(FUi->eProxyPort, 1, 3);
     g->addWidget(lNote, 2, 0, 1, 4);
     g->addWidget(lUser, 3, 0);
-    g->addWidget(eProxyUsername, 3, 1, 1, 3);
+    g->addWidget(FUi->eProxyUsername, 3, 1, 1, 3);
     g->addWidget(lPassword, 4, 0);
-    g->addWidget(eProxyPassword, 4, 1, 1, 3);
+    g->addWidget(FUi->eProxyPassword, 4, 1, 1, 3);
     g->setColumnStretch(1, 1);
-    FProxyControls = {lServer, eProxyserver, lPort, eProxyPort, lUser, eProxyUsername,
-                      lPassword, eProxyPassword, lNote};
-    body->addWidget(gbProxy);
+    FProxyControls = {lServer, FUi->eProxyserver, lPort, FUi->eProxyPort, lUser, FUi->eProxyUsername,
+                      lPassword, FUi->eProxyPassword, lNote};
+    body->addWidget(FUi->gbProxy);
     body->addStretch(1);
     v->addLayout(body, 1);
 
-    btStep0 = new TActionButton("btStep0", page);
-    btStep0->Bind(Action("aResolveIP"));
-    btStep0->setProperty("role", "primary");
-    btExit0 = new TActionButton("btExit0", page);
-    btExit0->Bind(Action("aExit"));
-    v->addWidget(ButtonBar(0, page, {}, {btStep0, btExit0}));
+    FUi->btStep0 = new TActionButton("btStep0", page);
+    FUi->btStep0->Bind(Action("aResolveIP"));
+    FUi->btStep0->setProperty("role", "primary");
+    FUi->btExit0 = new TActionButton("btExit0", page);
+    FUi->btExit0->Bind(Action("aExit"));
+    v->addWidget(ButtonBar(0, page, {}, {FUi->btStep0, FUi->btExit0}));
     return page;
 }
 
@@ -238,66 +239,66 @@ QWidget* TFormLogon::BuildStep1() {
     g->setVerticalSpacing(10);
 
     auto* lHost = Label("lHost", "Host:", page);
-    eHost = new TDropDown("eHost", "Host:", page);
-    btDetermineHost = new QToolButton(page);
-    btDetermineHost->setObjectName("btDetermineHost");
-    btDetermineHost->setToolTip("Refresh");
-    btDetermineHost->setAccessibleName("Refresh");
-    btDetermineHost->setFocusPolicy(Qt::StrongFocus);
-    btDetermineHost->setFixedSize(26, 26);
-    connect(btDetermineHost, &QToolButton::clicked, this, [this] { btDetermineHostClick(); });
+    FUi->eHost = new TDropDown("eHost", "Host:", page);
+    FUi->btDetermineHost = new QToolButton(page);
+    FUi->btDetermineHost->setObjectName("btDetermineHost");
+    FUi->btDetermineHost->setToolTip("Refresh");
+    FUi->btDetermineHost->setAccessibleName("Refresh");
+    FUi->btDetermineHost->setFocusPolicy(Qt::StrongFocus);
+    FUi->btDetermineHost->setFixedSize(26, 26);
+    connect(FUi->btDetermineHost, &QToolButton::clicked, this, [this] { btDetermineHostClick(); });
 
     auto* lUser = Label("lUserName", "Username:", page);
-    cbUserName = new TDropDown("cbUserName", "Username:", page);
-    cbUserName->setEditable(true);
-    cbUserName->setInsertPolicy(QComboBox::NoInsert);
+    FUi->cbUserName = new TDropDown("cbUserName", "Username:", page);
+    FUi->cbUserName->setEditable(true);
+    FUi->cbUserName->setInsertPolicy(QComboBox::NoInsert);
 
     auto* lPassword = Label("lPassword", "Password:", page);
-    ePassword = Edit("ePassword", "Password:", page, true);
-    ePassword->installEventFilter(this);
+    FUi->ePassword = Edit("ePassword", "Password:", page, true);
+    FUi->ePassword->installEventFilter(this);
 
-    cbRememberPassword = new TCheckBox("cbRememberPassword", "Remember password", page);
+    FUi->cbRememberPassword = new TCheckBox("cbRememberPassword", "Remember password", page);
 
-    lHost->setBuddy(eHost);
-    lUser->setBuddy(cbUserName);
-    lPassword->setBuddy(ePassword);
+    lHost->setBuddy(FUi->eHost);
+    lUser->setBuddy(FUi->cbUserName);
+    lPassword->setBuddy(FUi->ePassword);
     for (QLabel* l : {lHost, lUser, lPassword}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* hostRow = new QHBoxLayout;
     hostRow->setSpacing(6);
-    hostRow->addWidget(eHost, 1);
-    hostRow->addWidget(btDetermineHost);
+    hostRow->addWidget(FUi->eHost, 1);
+    hostRow->addWidget(FUi->btDetermineHost);
     g->addWidget(lHost, 0, 0);
     g->addLayout(hostRow, 0, 1);
     g->addWidget(lUser, 1, 0);
-    g->addWidget(cbUserName, 1, 1);
+    g->addWidget(FUi->cbUserName, 1, 1);
     g->addWidget(lPassword, 2, 0);
-    g->addWidget(ePassword, 2, 1);
-    g->addWidget(cbRememberPassword, 3, 1);
+    g->addWidget(FUi->ePassword, 2, 1);
+    g->addWidget(FUi->cbRememberPassword, 3, 1);
     g->setColumnStretch(1, 1);
     g->setRowStretch(4, 1);
     v->addLayout(g, 1);
 
-    btLogin = new TActionButton("btLogin", page);
-    btLogin->Bind(Action("aLogin"));
-    btLogin->setProperty("role", "primary");
-    btGuestLogin = new TActionButton("btGuestLogin", page);
-    btGuestLogin->Bind(Action("aGuestLogin"));
-    btExit1 = new TActionButton("btExit1", page);
-    btExit1->Bind(Action("aExit"));
-    btProxy = new TActionButton("btProxy", page);
-    btProxy->Bind(Action("aProxyShowHide"));
-    btProxy->setProperty("role", "flat");
-    v->addWidget(ButtonBar(1, page, {btProxy}, {btGuestLogin, btLogin, btExit1}));
+    FUi->btLogin = new TActionButton("btLogin", page);
+    FUi->btLogin->Bind(Action("aLogin"));
+    FUi->btLogin->setProperty("role", "primary");
+    FUi->btGuestLogin = new TActionButton("btGuestLogin", page);
+    FUi->btGuestLogin->Bind(Action("aGuestLogin"));
+    FUi->btExit1 = new TActionButton("btExit1", page);
+    FUi->btExit1->Bind(Action("aExit"));
+    FUi->btProxy = new TActionButton("btProxy", page);
+    FUi->btProxy->Bind(Action("aProxyShowHide"));
+    FUi->btProxy->setProperty("role", "flat");
+    v->addWidget(ButtonBar(1, page, {FUi->btProxy}, {FUi->btGuestLogin, FUi->btLogin, FUi->btExit1}));
 
-    setTabOrder(eHost, btDetermineHost);
-    setTabOrder(btDetermineHost, cbUserName);
-    setTabOrder(cbUserName, ePassword);
-    setTabOrder(ePassword, cbRememberPassword);
-    setTabOrder(cbRememberPassword, btLogin);
-    setTabOrder(btLogin, btGuestLogin);
-    setTabOrder(btGuestLogin, btExit1);
-    setTabOrder(btExit1, btProxy);
+    setTabOrder(FUi->eHost, FUi->btDetermineHost);
+    setTabOrder(FUi->btDetermineHost, FUi->cbUserName);
+    setTabOrder(FUi->cbUserName, FUi->ePassword);
+    setTabOrder(FUi->ePassword, FUi->cbRememberPassword);
+    setTabOrder(FUi->cbRememberPassword, FUi->btLogin);
+    setTabOrder(FUi->btLogin, FUi->btGuestLogin);
+    setTabOrder(FUi->btGuestLogin, FUi->btExit1);
+    setTabOrder(FUi->btExit1, FUi->btProxy);
     return page;
 }
 
@@ -306,25 +307,25 @@ QWidget* TFormLogon::BuildStep2() {
     auto* page = NewPage(2, "tsStep2", "Step 2", "Logon to server", v);
 
     auto* body = BodyLayout(20, 10, 10);
-    lStep2Info = Label("lStep2Info", QString(), page);
-    lStep2Info->setProperty("role", "status");
-    body->addWidget(lStep2Info);
-    lStep2ErrorInfo = Label("lStep2ErrorInfo", QString(), page);
-    lStep2ErrorInfo->setProperty("role", "detail");
-    lStep2ErrorInfo->setWordWrap(true);
-    lStep2ErrorInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lStep2ErrorInfo->setMinimumHeight(96);
-    body->addWidget(lStep2ErrorInfo, 1);
+    FUi->lStep2Info = Label("lStep2Info", QString(), page);
+    FUi->lStep2Info->setProperty("role", "status");
+    body->addWidget(FUi->lStep2Info);
+    FUi->lStep2ErrorInfo = Label("lStep2ErrorInfo", QString(), page);
+    FUi->lStep2ErrorInfo->setProperty("role", "detail");
+    FUi->lStep2ErrorInfo->setWordWrap(true);
+    FUi->lStep2ErrorInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FUi->lStep2ErrorInfo->setMinimumHeight(96);
+    body->addWidget(FUi->lStep2ErrorInfo, 1);
     v->addLayout(body, 1);
 
-    btBack = new TActionButton("btBack", page);
-    btBack->Bind(Action("aBack"));
-    btExit2 = new TActionButton("btExit2", page);
-    btExit2->Bind(Action("aExit"));
-    btNextCancel = new TActionButton("btNextCancel", page);
-    btNextCancel->Bind(Action("aNext"));
-    btNextCancel->setProperty("role", "primary");
-    v->addWidget(ButtonBar(2, page, {}, {btBack, btNextCancel, btExit2}));
+    FUi->btBack = new TActionButton("btBack", page);
+    FUi->btBack->Bind(Action("aBack"));
+    FUi->btExit2 = new TActionButton("btExit2", page);
+    FUi->btExit2->Bind(Action("aExit"));
+    FUi->btNextCancel = new TActionButton("btNextCancel", page);
+    FUi->btNextCancel->Bind(Action("aNext"));
+    FUi->btNextCancel->setProperty("role", "primary");
+    v->addWidget(ButtonBar(2, page, {}, {FUi->btBack, FUi->btNextCancel, FUi->btExit2}));
     return page;
 }
 
@@ -340,30 +341,30 @@ QWidget* TFormLogon::BuildNeedUpdate() {
     auto* lNewer = Label("lUpdTextNewer",
                          "There is a newer version of this Game for you to download.  Please visit:", page);
     lNewer->setWordWrap(true);
-    JvLinkLabel1 = new TLinkLabel("JvLinkLabel1", page);
-    JvLinkLabel1->SetAddress(QString::fromStdString(FContext.Profile.WebSite));
-    JvLinkLabel1->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    connect(JvLinkLabel1, &TLinkLabel::LinkClick, this, [this] { JvLinkLabel1LinkClick(); });
-    lUpdTextEnd = Label("lUpdTextEnd", "to download the latest version %.1f.", page);
+    FUi->JvLinkLabel1 = new TLinkLabel("JvLinkLabel1", page);
+    FUi->JvLinkLabel1->SetAddress(QString::fromStdString(FContext.Profile.WebSite));
+    FUi->JvLinkLabel1->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    connect(FUi->JvLinkLabel1, &TLinkLabel::LinkClick, this, [this] { JvLinkLabel1LinkClick(); });
+    FUi->lUpdTextEnd = Label("lUpdTextEnd", "to download the latest version %.1f.", page);
     for (QWidget* w : {static_cast<QWidget*>(lOld), static_cast<QWidget*>(lNewer),
-                       static_cast<QWidget*>(JvLinkLabel1), static_cast<QWidget*>(lUpdTextEnd)})
+                       static_cast<QWidget*>(FUi->JvLinkLabel1), static_cast<QWidget*>(FUi->lUpdTextEnd)})
         w->setProperty("role", "updateText");
     body->addWidget(lOld);
     body->addSpacing(6);
     body->addWidget(lNewer);
-    body->addWidget(JvLinkLabel1, 0, Qt::AlignLeft);
-    body->addWidget(lUpdTextEnd);
+    body->addWidget(FUi->JvLinkLabel1, 0, Qt::AlignLeft);
+    body->addWidget(FUi->lUpdTextEnd);
     body->addSpacing(8);
     body->addStretch(1);
-    // Panel1 at its design size in a thin frame, centred under the texts.
+    // FUi->Panel1 at its design size in a thin frame, centred under the texts.
     auto* frame = new QWidget(page);
     frame->setObjectName("pAnimation");
     frame->setProperty("role", "animation");
     frame->setAttribute(Qt::WA_StyledBackground);
     auto* inFrame = new QHBoxLayout(frame);
     inFrame->setContentsMargins(2, 2, 2, 2);
-    FAnimation = new TUpdateAnimation(FContext.Look, frame);
-    inFrame->addWidget(FAnimation);
+    FUi->Panel1 = new TUpdateAnimation(FContext.Look, frame);
+    inFrame->addWidget(FUi->Panel1);
     body->addWidget(frame, 0, Qt::AlignHCenter);
     body->addStretch(1);
     v->addLayout(body, 1);

@@ -1,16 +1,16 @@
 // The wizard's steps: server retrieval, the logon sequence and its outcome, the hand-over
 // to the main window, the update notice, and the fields it loads and saves.
 #include "ui/logon/uFormLogon.h"
+#include "ui/logon/uFormLogon_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uTextWords.h"
 #include "sound/USounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/logon/uActionButton.h"
-#include "ui/logon/uLinkLabel.h"
-#include "ui/logon/uLogonStyle.h"
+#include "ui/widgets/uLinkLabel.h"
+#include "ui/look/uLogonStyle.h"
 #include "ui/logon/uUpdateAnimation.h"
-#include "ui/main/umain.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
 
@@ -43,15 +43,15 @@ void TFormLogon::ShowWizard() {
 }
 
 void TFormLogon::GoToStep0(bool autoRun) {
-    pcSteps->setCurrentIndex(stStep0);
-    btStep0->Bind(Action("aToStep1"));
-    lStep0Info->clear();
+    FUi->pcSteps->setCurrentIndex(stStep0);
+    FUi->btStep0->Bind(Action("aToStep1"));
+    FUi->lStep0Info->clear();
     ProcessMessages();
     if (autoRun) {
-        btStep0->setEnabled(false);
+        FUi->btStep0->setEnabled(false);
         aToStep1Execute();
     } else {
-        btStep0->setEnabled(!FActionsSuspended);
+        FUi->btStep0->setEnabled(!FActionsSuspended);
     }
 }
 
@@ -60,10 +60,10 @@ void TFormLogon::aToStep1Execute() {
     aResolveIPExecute();
     if (FHostTag == 1) {
         ShowStep1();
-    } else if (pcSteps->currentIndex() != stNeedUpdate) {
-        btStep0->Bind(Action("aToStep0"));
-        btStep0->SetCaption("Retry");
-        btStep0->setEnabled(!FActionsSuspended);
+    } else if (FUi->pcSteps->currentIndex() != stNeedUpdate) {
+        FUi->btStep0->Bind(Action("aToStep0"));
+        FUi->btStep0->SetCaption("Retry");
+        FUi->btStep0->setEnabled(!FActionsSuspended);
     }
 }
 
@@ -79,7 +79,7 @@ void TFormLogon::aResolveIPExecute() {
     SetHostList(false, "Finding host adress..");
     SaveProxyFields();
     FHostTag = 0;
-    lStep0Info->setText("Finding host address...");
+    FUi->lStep0Info->setText("Finding host address...");
     ProcessMessages();
     try {
         // A list without a single line names no server: that is a failure too.
@@ -93,7 +93,7 @@ void TFormLogon::aResolveIPExecute() {
         }
         SetHeading(1, "Step 1", "Enter login information");
     } catch (const std::exception&) {
-        lStep0Info->setText("Error retreiving KEP address! - Try clicking retry");
+        FUi->lStep0Info->setText("Error retreiving KEP address! - Try clicking retry");
         SetHeading(1, "Unable to find game servers", "Click the black host arrow to retry");
         SetHostList(false, "Unable to locate a server");
     }
@@ -101,7 +101,7 @@ void TFormLogon::aResolveIPExecute() {
 }
 
 void TFormLogon::ShowStep1() {
-    pcSteps->setCurrentIndex(stStep1);
+    FUi->pcSteps->setCurrentIndex(stStep1);
     SetHeading(1, "Step 1", "Enter login information");
     ProcessMessages();
 }
@@ -121,45 +121,45 @@ void TFormLogon::RunLogon(const QString& progress, uint8_t accountKind, const QS
         ~TIdle() { Busy = false; }
     } idle{FBusy};
     try {
-        FContext.Engine.ConnectAndLogon(S(cbUserName->currentText()), S(ePassword->text()), accountKind,
+        FContext.Engine.ConnectAndLogon(S(FUi->cbUserName->currentText()), S(FUi->ePassword->text()), accountKind,
                                         [](TKepClient*, int, int64_t) { ProcessMessages(); });
     } catch (const std::exception& e) {
-        lStep2Info->setText("Could not connect to server");
-        lStep2ErrorInfo->setText(QString::fromStdString(e.what()));
+        FUi->lStep2Info->setText("Could not connect to server");
+        FUi->lStep2ErrorInfo->setText(QString::fromStdString(e.what()));
         GuardQuiet([this] { FContext.Engine.Disconnect(); });
-        btNextCancel->Bind(Action("aNext"));
-        btNextCancel->setEnabled(false);
-        btBack->setEnabled(true);
+        FUi->btNextCancel->Bind(Action("aNext"));
+        FUi->btNextCancel->setEnabled(false);
+        FUi->btBack->setEnabled(true);
         return;
     }
-    FLastLogon = TLogonIdentity{true, TrimBlanks(S(cbUserName->currentText())), S(ePassword->text()), accountKind};
+    FLastLogon = TLogonIdentity{true, TrimBlanks(S(FUi->cbUserName->currentText())), S(FUi->ePassword->text()), accountKind};
     LogonDone(success, Q(FContext.Engine.StaffMessage()));
 }
 
 void TFormLogon::ShowLogonProgress(const QString& text) {
-    btNextCancel->Bind(Action("aCancel"));
-    btNextCancel->setEnabled(true);
-    btBack->setEnabled(false);
-    pcSteps->setCurrentIndex(stStep2);
-    lStep2Info->setText(text);
-    lStep2ErrorInfo->clear();
+    FUi->btNextCancel->Bind(Action("aCancel"));
+    FUi->btNextCancel->setEnabled(true);
+    FUi->btBack->setEnabled(false);
+    FUi->pcSteps->setCurrentIndex(stStep2);
+    FUi->lStep2Info->setText(text);
+    FUi->lStep2ErrorInfo->clear();
     ProcessMessages();
 }
 
 void TFormLogon::LogonDone(const QString& info, const QString& staffMessage) {
-    btNextCancel->Bind(Action("aNext"));
-    btNextCancel->setEnabled(true);
-    pcSteps->setCurrentIndex(stStep2);
-    lStep2Info->setText(info);
+    FUi->btNextCancel->Bind(Action("aNext"));
+    FUi->btNextCancel->setEnabled(true);
+    FUi->pcSteps->setCurrentIndex(stStep2);
+    FUi->lStep2Info->setText(info);
     if (!staffMessage.trimmed().isEmpty()) {
-        lStep2Info->setText("Important KEP Staff Message:");
-        lStep2ErrorInfo->setText(staffMessage);
-        btBack->setEnabled(true);
+        FUi->lStep2Info->setText("Important KEP Staff Message:");
+        FUi->lStep2ErrorInfo->setText(staffMessage);
+        FUi->btBack->setEnabled(true);
         ProcessMessages();
-        btNextCancel->setFocus();
+        FUi->btNextCancel->setFocus();
         return;  // the user reads it and goes on with Next or Back
     }
-    lStep2ErrorInfo->setText("Loading KEP client...");
+    FUi->lStep2ErrorInfo->setText("Loading KEP client...");
     ProcessMessages();
     aNextExecute();
 }
@@ -174,7 +174,7 @@ void TFormLogon::aNextExecute() {
     });
     // Nothing of an earlier session comes along: its window, if still there, goes first.
     delete FMainForm.data();
-    FMainForm = new TFormMain(FContext, *this, nullptr);
+    FMainForm = NewSessionWindow(FContext, *this);
     FLogonShowing = false;
     hide();
     FMainForm->show();
@@ -186,7 +186,7 @@ void TFormLogon::aBackExecute() {
 }
 
 void TFormLogon::aCancelExecute() {
-    btNextCancel->setEnabled(false);
+    FUi->btNextCancel->setEnabled(false);
     FContext.Engine.SetStopRequested(true);
 }
 
@@ -194,104 +194,104 @@ void TFormLogon::aExitExecute() {
     GuardSound([] { ReinitSound(nullptr); });  // stops every sound
     GuardSound([this] { FExitSound = FContext.Sounds.PlaySound("bling1.mp3", skEffect); });
     FContext.Engine.SetStopRequested(true);
-    btExit1->setEnabled(false);
-    btExit2->setEnabled(false);
+    FUi->btExit1->setEnabled(false);
+    FUi->btExit2->setEnabled(false);
     close();
 }
 
 void TFormLogon::ShowNeedUpdate() {
     // Built when first needed: most starts never show it, and its pictures cost time
     // before the first paint.
-    if (pcSteps->count() == stNeedUpdate) {
-        pcSteps->addWidget(BuildNeedUpdate());
-        FStyle->Apply(pcSteps);
+    if (FUi->pcSteps->count() == stNeedUpdate) {
+        FUi->pcSteps->addWidget(BuildNeedUpdate());
+        FStyle->Apply(FUi->pcSteps);
     }
-    lUpdTextEnd->setText("to download the latest version " +
+    FUi->lUpdTextEnd->setText("to download the latest version " +
                          QString::number(FContext.Engine.ClientVersion(), 'f', 1) + ".");
-    pcSteps->setCurrentIndex(stNeedUpdate);
+    FUi->pcSteps->setCurrentIndex(stNeedUpdate);
     SuspendActions();
-    FAnimation->Start();
+    FUi->Panel1->Start();
 }
 
-void TFormLogon::JvLinkLabel1LinkClick() { FContext.Prompts.OpenUrl(JvLinkLabel1->Url()); }
+void TFormLogon::JvLinkLabel1LinkClick() { FContext.Prompts.OpenUrl(FUi->JvLinkLabel1->Url()); }
 
 void TFormLogon::SuspendActions() {
     FActionsSuspended = true;
     for (auto& [name, action] : FActions) action->setEnabled(false);
     for (auto* button : findChildren<TActionButton*>()) button->setEnabled(false);
-    btDetermineHost->setEnabled(false);
+    FUi->btDetermineHost->setEnabled(false);
 }
 
 void TFormLogon::SetBusy(bool busy) {
     // No second logon or retrieval may start inside the one that waits.
     FBusy = busy;
     const bool enabled = !busy && !FActionsSuspended;
-    for (QWidget* w : {static_cast<QWidget*>(btLogin), static_cast<QWidget*>(btGuestLogin),
-                       static_cast<QWidget*>(btProxy), static_cast<QWidget*>(btDetermineHost)})
+    for (QWidget* w : {static_cast<QWidget*>(FUi->btLogin), static_cast<QWidget*>(FUi->btGuestLogin),
+                       static_cast<QWidget*>(FUi->btProxy), static_cast<QWidget*>(FUi->btDetermineHost)})
         w->setEnabled(enabled);
 }
 
 void TFormLogon::SetHeading(int page, const QString& heading, const QString& subHeading) {
-    FHeading[page]->setText(heading);
+    FUi->lHeading[page]->setText(heading);
     if (!subHeading.isNull()) {
-        FSubHeading[page]->setText(subHeading);
+        FUi->lSubHeading[page]->setText(subHeading);
     }
 }
 
 void TFormLogon::SetHostList(bool found, const QString& text) {
-    eHost->clear();
+    FUi->eHost->clear();
     if (found) {
         // A drop-down list again
-        eHost->setEditable(false);
-        eHost->addItem(text);
-        eHost->setCurrentIndex(0);
+        FUi->eHost->setEditable(false);
+        FUi->eHost->addItem(text);
+        FUi->eHost->setCurrentIndex(0);
     } else {
         // a plain box showing the state
-        eHost->setEditable(true);
-        eHost->setEditText(text);
-        eHost->lineEdit()->setReadOnly(true);
+        FUi->eHost->setEditable(true);
+        FUi->eHost->setEditText(text);
+        FUi->eHost->lineEdit()->setReadOnly(true);
     }
-    eHost->setEnabled(found);
+    FUi->eHost->setEnabled(found);
 }
 
 void TFormLogon::LoadLoginFields() {
     const TUserProfile& p = FContext.Profile;
-    cbUserName->clear();
-    for (int i = 0; i < p.LoginNameCount(); ++i) cbUserName->addItem(Q(p.LoginName(i)));
-    cbUserName->setCurrentText(Q(p.UserName));
-    cbRememberPassword->setChecked(p.RememberPassword);
-    ePassword->setText(p.RememberPassword ? Q(p.Password) : QString());
+    FUi->cbUserName->clear();
+    for (int i = 0; i < p.LoginNameCount(); ++i) FUi->cbUserName->addItem(Q(p.LoginName(i)));
+    FUi->cbUserName->setCurrentText(Q(p.UserName));
+    FUi->cbRememberPassword->setChecked(p.RememberPassword);
+    FUi->ePassword->setText(p.RememberPassword ? Q(p.Password) : QString());
 
     const TKepProxySettings& proxy = FContext.Engine.ProxySettings();
-    cbUseProxy->setChecked(proxy.UseProxy);
-    eProxyserver->setText(Q(proxy.ProxyServer));
-    eProxyPort->setText(QString::number(proxy.ProxyPort));
-    eProxyUsername->setText(Q(proxy.ProxyUsername));
-    eProxyPassword->setText(Q(proxy.ProxyPassword));
+    FUi->cbUseProxy->setChecked(proxy.UseProxy);
+    FUi->eProxyserver->setText(Q(proxy.ProxyServer));
+    FUi->eProxyPort->setText(QString::number(proxy.ProxyPort));
+    FUi->eProxyUsername->setText(Q(proxy.ProxyUsername));
+    FUi->eProxyPassword->setText(Q(proxy.ProxyPassword));
     cbUseProxyClick();
 }
 
 void TFormLogon::SaveLoginFields() {
     TUserProfile& p = FContext.Profile;
-    p.SetUserName(S(cbUserName->currentText()));
-    p.RememberPassword = cbRememberPassword->isChecked();
-    p.Password = p.RememberPassword ? S(ePassword->text()) : std::string();
+    p.SetUserName(S(FUi->cbUserName->currentText()));
+    p.RememberPassword = FUi->cbRememberPassword->isChecked();
+    p.Password = p.RememberPassword ? S(FUi->ePassword->text()) : std::string();
 }
 
 void TFormLogon::SaveProxyFields() {
     TKepProxySettings proxy = FContext.Engine.ProxySettings();
-    proxy.UseProxy = cbUseProxy->isChecked();
-    proxy.ProxyServer = S(eProxyserver->text());
+    proxy.UseProxy = FUi->cbUseProxy->isChecked();
+    proxy.ProxyServer = S(FUi->eProxyserver->text());
     bool ok = false;
-    const int port = eProxyPort->text().trimmed().toInt(&ok);
+    const int port = FUi->eProxyPort->text().trimmed().toInt(&ok);
     proxy.ProxyPort = ok ? port : 0;
-    proxy.ProxyUsername = S(eProxyUsername->text());
-    proxy.ProxyPassword = S(eProxyPassword->text());
+    proxy.ProxyUsername = S(FUi->eProxyUsername->text());
+    proxy.ProxyPassword = S(FUi->eProxyPassword->text());
     FContext.Engine.SetProxySettings(proxy);
 }
 
 void TFormLogon::cbUseProxyClick() {
-    const bool on = cbUseProxy->isChecked();
+    const bool on = FUi->cbUseProxy->isChecked();
     for (QWidget* w : FProxyControls) w->setEnabled(on);
 }
 

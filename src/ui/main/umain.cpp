@@ -1,6 +1,7 @@
 // The frame: construction and the creation event, the view switch, the title and the
 // user's own information, and the services the views use.
 #include "ui/main/umain.h"
+#include "ui/main/umain_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "sound/USounds.h"
@@ -12,7 +13,7 @@
 #include "ui/main/uFramePicture.h"
 #include "ui/dialogs/uUserInfo.h"
 #include "ui/look/uLook.h"
-#include "ui/main/uWizardHost.h"
+#include "ui/uWizardHost.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uGuard.h"
 #include "ui/uShownText.h"
@@ -33,7 +34,8 @@
 namespace kep::ui {
 
 TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FContext(context), FWizard(wizard) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FContext(context), FWizard(wizard),
+      FUi(std::make_unique<TFormMainUi>()) {
     setObjectName("FormMain");
     setFont(PixelFont("MS Sans Serif", 11));
     setWindowIcon(FContext.Look.AppIcon());
@@ -50,17 +52,17 @@ TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
     CreateCaptionsTitle();
     CreateActions();
     CreateEdgeGrips();
-    for (QWidget* w : {pTop, pTopMiddle, pTopRight, pBottom, pBevelTop, pBevelBottom})
+    for (QWidget* w : {FUi->pTop, FUi->pTopMiddle, FUi->pTopRight, FUi->pBottom, FUi->pBevelTop, FUi->pBevelBottom})
         w->installEventFilter(this);
-    for (QWidget* w : {static_cast<QWidget*>(imTopLeft), static_cast<QWidget*>(imTopMiddle),
-                       static_cast<QWidget*>(imTopRight), static_cast<QWidget*>(imUserPicture),
-                       static_cast<QWidget*>(lConnected), pInfo,
-                       static_cast<QWidget*>(lLocationInfo), static_cast<QWidget*>(lUserInfo),
-                       pRankInfo, static_cast<QWidget*>(lRankInfo), pCaptionsTitle,
-                       static_cast<QWidget*>(lCaptionsTitle),
-                       static_cast<QWidget*>(imPanelCaptionsTitle_Left),
-                       static_cast<QWidget*>(imPanelCaptionsTitle_Middle),
-                       static_cast<QWidget*>(imPanelCaptionsTitle_Right)})
+    for (QWidget* w : {static_cast<QWidget*>(FUi->imTopLeft), static_cast<QWidget*>(FUi->imTopMiddle),
+                       static_cast<QWidget*>(FUi->imTopRight), static_cast<QWidget*>(FUi->imUserPicture),
+                       static_cast<QWidget*>(FUi->lConnected), FUi->pInfo,
+                       static_cast<QWidget*>(FUi->lLocationInfo), static_cast<QWidget*>(FUi->lUserInfo),
+                       FUi->pRankInfo, static_cast<QWidget*>(FUi->lRankInfo), FUi->pCaptionsTitle,
+                       static_cast<QWidget*>(FUi->lCaptionsTitle),
+                       static_cast<QWidget*>(FUi->imPanelCaptionsTitle_Left),
+                       static_cast<QWidget*>(FUi->imPanelCaptionsTitle_Middle),
+                       static_cast<QWidget*>(FUi->imPanelCaptionsTitle_Right)})
         w->installEventFilter(this);
     for (QWidget* w : FramedControls())
         if (w) w->installEventFilter(this);
@@ -71,7 +73,7 @@ TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
 
     // Construction: the queue exists, every engine event is ours, no download, no sound.
     SubscribeEngine();
-    lConnected->clear();
+    FUi->lConnected->clear();
     FormCreate();
 }
 
@@ -94,7 +96,7 @@ void TFormMain::FormCreate() {
     ShowOwnUserInfo();
     // The label never shows empty: its text and visibility are there before the first tick.
     UpdateConnectionLabel();
-    lConnected->setVisible(FContext.Profile.ShowConnectedTime);
+    FUi->lConnected->setVisible(FContext.Profile.ShowConnectedTime);
     ShowRoomView(engine.CurrentRoom());
     // Back to back: the two requests' stamps differ without a pause between them.
     Guard([&] { engine.RequestRoomUsers(engine.CurrentRoomId()); });
@@ -136,16 +138,16 @@ void TFormMain::ShowRoomView(const TKepClientRoom* room) {
     SetCaptionsTitleVisible(false);
     const bool lobby = !room || room->IsLobby;
     if (lobby) {
-        lLocationInfo->setText(room ? "Lobby" : "Lock");
-        pcDesignTabs->setCurrentWidget(FLobby);
+        FUi->lLocationInfo->setText(room ? "Lobby" : "Lock");
+        FUi->pcDesignTabs->setCurrentWidget(FLobby);
     } else {
-        lLocationInfo->setText(QString("Room: %1").arg(ShownText(room->Name())));
-        pcDesignTabs->setCurrentWidget(FRoom);
+        FUi->lLocationInfo->setText(QString("Room: %1").arg(ShownText(room->Name())));
+        FUi->pcDesignTabs->setCurrentWidget(FRoom);
         FRoom->ShowIdlePage();
         FocusChatInput(false);
     }
-    btNext->setEnabled(lobby);
-    btRefresh->setEnabled(lobby);
+    FUi->btNext->setEnabled(lobby);
+    FUi->btRefresh->setEnabled(lobby);
     FUsers->FillUsersList();
     // After a reconnect the lines from before the loss stay, through the lobby, until the
     // player is back in the room they were in.
@@ -175,9 +177,9 @@ void TFormMain::UpdateTitle() {
 void TFormMain::ShowOwnUserInfo() {
     TKepClient& engine = FContext.Engine;
     if (engine.LoggedOn()) FSessionUserName = engine.OwnUserName();
-    lUserInfo->setText(QString("User: %1").arg(ShownText(engine.OwnUserName())));
-    lRankInfo->setText(QString("Rank: %1").arg(ShownText(engine.OwnRankName())));
-    imUserPicture->hide();
+    FUi->lUserInfo->setText(QString("User: %1").arg(ShownText(engine.OwnUserName())));
+    FUi->lRankInfo->setText(QString("Rank: %1").arg(ShownText(engine.OwnRankName())));
+    FUi->imUserPicture->hide();
     if (!FPhotoDownload)
         FPhotoDownload = engine.StartHttpDownload(engine.OwnPhotoAddress(), true, 1);
 }
@@ -193,15 +195,15 @@ bool TFormMain::InLobby() const {
 
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    pTop->setGeometry(0, 0, width(), kTopHeight);
-    pBottom->setGeometry(0, kTopHeight, width(), std::max(0, height() - kTopHeight));
+    FUi->pTop->setGeometry(0, 0, width(), kTopHeight);
+    FUi->pBottom->setGeometry(0, kTopHeight, width(), std::max(0, height() - kTopHeight));
     LayoutTitleArea();
     LayoutFrame();
     PlaceCaptionsTitle();
     PlaceAutoheightButton();
     for (auto* g : findChildren<TEdgeGrip*>(Qt::FindDirectChildrenOnly)) g->Place();
     // The stored size follows the window.
-    if (bFormSize && !IsMaximizedState()) bFormSize->resize(width(), height());
+    if (FUi->bFormSize && !IsMaximizedState()) FUi->bFormSize->resize(width(), height());
     AcceptedHeight(height());
 }
 
@@ -210,28 +212,36 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 void TFormMain::FocusChatInput(bool restoreSelection) { FChat->FocusChatInput(restoreSelection); }
 void TFormMain::PrefillChatCommand(const QString& command) { FChat->PrefillChatCommand(command); }
 void TFormMain::RepaintUsersList() { FUsers->Repaint(); }
-bool TFormMain::AutoHeightLocked() const { return btAutoheight->isChecked(); }
+bool TFormMain::AutoHeightLocked() const { return FUi->btAutoheight->isChecked(); }
 
 void TFormMain::FitPageAreaHeight(int height) {
     // The chat panel keeps its minimum; the page area its own.
-    const int area = pBottomWorkArea->height();
-    const int s = splMain->handleWidth();
-    const int m = pChat->minimumHeight();
+    const int area = FUi->pBottomWorkArea->height();
+    const int s = FUi->splMain->handleWidth();
+    const int m = FUi->pChat->minimumHeight();
     if (area - height - s < m) height = area - m - s;
-    height = std::max(height, pcDesignTabs->minimumHeight());
-    splMain->setSizes({height, std::max(0, area - height - s)});
+    height = std::max(height, FUi->pcDesignTabs->minimumHeight());
+    FUi->splMain->setSizes({height, std::max(0, area - height - s)});
     PlaceAutoheightButton();
 }
 
-int TFormMain::PageAreaHeight() const { return pcDesignTabs->height(); }
-void TFormMain::SetCaptionsTitle(const QString& text) { lCaptionsTitle->setText(text); }
+int TFormMain::PageAreaHeight() const { return FUi->pcDesignTabs->height(); }
+void TFormMain::SetCaptionsTitle(const QString& text) { FUi->lCaptionsTitle->setText(text); }
 
 void TFormMain::SetCaptionsTitleVisible(bool visible) {
-    pCaptionsTitle->setVisible(visible);
-    if (visible) pCaptionsTitle->raise();
+    FUi->pCaptionsTitle->setVisible(visible);
+    if (visible) FUi->pCaptionsTitle->raise();
 }
 
-bool TFormMain::LobbyPageShown() const { return pcDesignTabs->currentWidget() == FLobby; }
+bool TFormMain::LobbyPageShown() const { return FUi->pcDesignTabs->currentWidget() == FLobby; }
+QWidget* NewSessionWindow(TUiContext& context, TWizardHost& wizard) {
+    return new TFormMain(context, wizard, nullptr);
+}
+
 TFormUserInfo* TFormMain::OpenProfileDialog() const { return FFormUserInfo.data(); }
+
+void TFormMain::ShowProfileSubmitError(const std::string& text) {
+    if (TFormUserInfo* dialog = OpenProfileDialog()) dialog->ShowSubmitError(text);
+}
 
 } // namespace kep::ui

@@ -5,7 +5,7 @@
 #include "engine/uKEPUserInfo.h"
 #include "engine/uKepEvent.h"
 #include "platform/uDateTime.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "engine/uKepReconnect.h"
 #include "ui/uColors.h"
 #include "ui/uUiContext.h"
@@ -18,15 +18,10 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
-
-class QLabel;
-class QPushButton;
-class QSplitter;
-class QStackedWidget;
-class QToolButton;
 
 namespace kep {
 class TSound;
@@ -42,10 +37,10 @@ class TChatPane;
 class TUsersList;
 class TRoomView;
 class TImageButton;
-class TFramePicture;
 class TFocusFrame;
 class TFormUserInfo;
 class TAttention;
+struct TFormMainUi;
 
 class TFormMain : public QWidget, public TFrameServices {
     Q_OBJECT
@@ -79,7 +74,9 @@ public:
     void SetCaptionsTitle(const QString& text) override;
     void SetCaptionsTitleVisible(bool visible) override;
     bool LobbyPageShown() const override;
-    TFormUserInfo* OpenProfileDialog() const override;
+    void ShowProfileSubmitError(const std::string& text) override;
+    // The profile dialog while one is open, else null.
+    TFormUserInfo* OpenProfileDialog() const;
 
     // The actions of the action list (captions and shortcuts as designed).
     void aExitExecute();
@@ -207,6 +204,8 @@ private:
 
     TUiContext& FContext;
     TWizardHost& FWizard;
+    // The controls by their design names (umain_ui.h, known to the frame's files only).
+    std::unique_ptr<TFormMainUi> FUi;
 
     // Frame state.
     bool FReturnToLogon = false;
@@ -232,68 +231,9 @@ private:
     int32_t FKeepChatFor = -1;
     std::string FSessionUserName;         // the name the server knew the player by
     int FShownSecondsLeft = -1;
-    QWidget* tsReconnect = nullptr;
-    QLabel* lReconnect = nullptr;
-    QPushButton* btCancelReconnect = nullptr;
-    QAction* aCancelReconnect = nullptr;
     TSkinColors FColors;  // what the controls show now
 
     QTimer tmIface{this};
-
-    // Title area.
-    QWidget* pTop = nullptr;
-    QWidget* pTopLeft = nullptr;
-    QWidget* pTopMiddle = nullptr;
-    QWidget* pTopRight = nullptr;
-    TFramePicture* imTopLeft = nullptr;
-    TFramePicture* imTopMiddle = nullptr;
-    TFramePicture* imTopRight = nullptr;
-    TFramePicture* imUserPicture = nullptr;
-    QLabel* lConnected = nullptr;
-    QWidget* bFormSize = nullptr;
-    QWidget* pInfo = nullptr;
-    QLabel* lLocationInfo = nullptr;
-    QLabel* lUserInfo = nullptr;
-    QWidget* pRankInfo = nullptr;
-    QLabel* lRankInfo = nullptr;
-    TFramePicture* imButtons = nullptr;
-    TImageButton* btBack = nullptr;
-    TImageButton* btRefresh = nullptr;
-    TImageButton* btNext = nullptr;
-    TImageButton* btMinimize = nullptr;
-    TImageButton* btMaximize = nullptr;
-    TImageButton* btClose = nullptr;
-    TImageButton* btSettings = nullptr;
-    TImageButton* btMyInfo = nullptr;
-    TImageButton* btAbout = nullptr;
-    TImageButton* btQuit = nullptr;
-    QWidget* pTimeLeft = nullptr;
-
-    // Captions title.
-    QWidget* pCaptionsTitle = nullptr;
-    TFramePicture* imPanelCaptionsTitle_Left = nullptr;
-    TFramePicture* imPanelCaptionsTitle_Middle = nullptr;
-    TFramePicture* imPanelCaptionsTitle_Right = nullptr;
-    QLabel* lCaptionsTitle = nullptr;
-
-    // Frame and work area.
-    QWidget* pBottom = nullptr;
-    QWidget* pBevelTop = nullptr;
-    QWidget* pBevelBottom = nullptr;
-    TFramePicture* imBevelLT = nullptr;
-    TFramePicture* imBevelTop = nullptr;
-    TFramePicture* imBevelRT = nullptr;
-    TFramePicture* imBevelLB = nullptr;
-    TFramePicture* imBevelBottom = nullptr;
-    TFramePicture* imBevelRB = nullptr;
-    TFramePicture* imBevelLeft = nullptr;
-    TFramePicture* imBevelRight = nullptr;
-    QWidget* pBottomWorkArea = nullptr;
-    QSplitter* splMain = nullptr;
-    QStackedWidget* pcDesignTabs = nullptr;
-    QToolButton* btAutoheight = nullptr;
-    QWidget* pChat = nullptr;
-    QSplitter* splUsers = nullptr;
 
     TLobbyView* FLobby = nullptr;
     TRoomView* FRoom = nullptr;
@@ -302,14 +242,6 @@ private:
     TFocusFrame* FFocusFrame = nullptr;
     TAttention* FAttention = nullptr;
     QPointer<QWidget> FLastTopButton;  // the top button the keyboard reached last
-
-    QAction* aExit = nullptr;
-    QAction* aBack = nullptr;
-    QAction* aNext = nullptr;
-    QAction* aRefresh = nullptr;
-    QAction* aSettings = nullptr;
-    QAction* aMyInfo = nullptr;
-    QAction* aAbout = nullptr;
 };
 
 } // namespace kep::ui

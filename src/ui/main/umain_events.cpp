@@ -1,6 +1,7 @@
 // The engine's events, each forwarded to the view it concerns; the lost connection; the
 // close sequence and the destruction.
 #include "ui/main/umain.h"
+#include "ui/main/umain_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "sound/USounds.h"
@@ -8,7 +9,7 @@
 #include "ui/chat/uUsersList.h"
 #include "ui/lobby/uLobbyView.h"
 #include "ui/main/uAttention.h"
-#include "ui/main/uWizardHost.h"
+#include "ui/uWizardHost.h"
 #include "ui/room/uRoomView.h"
 #include "ui/uGuard.h"
 
@@ -23,7 +24,7 @@ void TFormMain::SubscribeEngine() {
     // Every handler runs through the guard: nothing may cross back into the engine's
     // dispatcher and on into Qt's event loop. The holds go with the window (or at the
     // close), and whatever handled an event before is back then.
-    FEvents += e.OnConnected.Subscribe([this](TKepClient*) { lConnected->setText("Connected"); });
+    FEvents += e.OnConnected.Subscribe([this](TKepClient*) { FUi->lConnected->setText("Connected"); });
     FEvents += e.OnDisconnected.Subscribe([this](TKepClient*) { Guard([this] { HandleDisconnected(); }); });
     FEvents += e.OnRoomsList.Subscribe([this](TKepClient* engine) {
         Guard([=, this] {
@@ -107,7 +108,7 @@ std::size_t TFormMain::QueuedProfiles() const {
 }
 
 void TFormMain::HandleDisconnected() {
-    lConnected->setText("Disconnected");
+    FUi->lConnected->setText("Disconnected");
     FConnectedText.clear();
     // A try's own drop, or the loss that started the tries.
     if (FReconnectTrying || FReconnect.Active()) return;

@@ -2,6 +2,7 @@
 // input and four rows of the users list under its header, in the fonts they have now. It is
 // no minimum: the panel's minimum stays the design's 0, which a tall picture may take.
 #include "ui/main/umain.h"
+#include "ui/main/umain_ui.h"
 
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uChatView.h"
@@ -39,9 +40,9 @@ void TFormMain::FitChatRoom() {
     }
     const int room = std::max({kDesignChatRoom, chat, users});
     // The pages give way when the chat panel has less than that room.
-    const QList<int> sizes = splMain->sizes();
-    if (sizes.size() == 2 && sizes[1] < room && sizes[0] + sizes[1] - room >= pcDesignTabs->minimumHeight())
-        splMain->setSizes({sizes[0] + sizes[1] - room, room});
+    const QList<int> sizes = FUi->splMain->sizes();
+    if (sizes.size() == 2 && sizes[1] < room && sizes[0] + sizes[1] - room >= FUi->pcDesignTabs->minimumHeight())
+        FUi->splMain->setSizes({sizes[0] + sizes[1] - room, room});
     PlaceAutoheightButton();
 }
 

@@ -1,6 +1,7 @@
 // Actions and keys, Back / Next / Refresh, focus cycling, dragging the borderless window
 // by its title, maximising and minimising, Always on top.
 #include "ui/main/umain.h"
+#include "ui/main/umain_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "storage/uUserProfile.h"
@@ -41,14 +42,14 @@ QAction* Action(QWidget* owner, const char* name, const QString& caption, QKeySe
 } // namespace
 
 void TFormMain::CreateActions() {
-    aExit = Action(this, "aExit", "E&xit", QKeySequence(Qt::ALT | Qt::Key_X), [this] { aExitExecute(); });
-    aBack = Action(this, "aBack", "Back", QKeySequence(Qt::ALT | Qt::Key_Left), [this] { aBackExecute(); });
-    aNext = Action(this, "aNext", "Next", QKeySequence(Qt::ALT | Qt::Key_Right), [this] { aNextExecute(); });
-    aRefresh = Action(this, "aRefresh", "Refresh", QKeySequence(Qt::Key_F5), [this] { aRefreshExecute(); });
-    aSettings = Action(this, "aSettings", "Settings", QKeySequence(Qt::CTRL | Qt::Key_Comma),
+    FUi->aExit = Action(this, "aExit", "E&xit", QKeySequence(Qt::ALT | Qt::Key_X), [this] { aExitExecute(); });
+    FUi->aBack = Action(this, "aBack", "Back", QKeySequence(Qt::ALT | Qt::Key_Left), [this] { aBackExecute(); });
+    FUi->aNext = Action(this, "aNext", "Next", QKeySequence(Qt::ALT | Qt::Key_Right), [this] { aNextExecute(); });
+    FUi->aRefresh = Action(this, "aRefresh", "Refresh", QKeySequence(Qt::Key_F5), [this] { aRefreshExecute(); });
+    FUi->aSettings = Action(this, "aSettings", "Settings", QKeySequence(Qt::CTRL | Qt::Key_Comma),
                        [this] { aSettingsExecute(); });
-    aMyInfo = Action(this, "aMyInfo", "My info", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { aMyInfoExecute(); });
-    aAbout = Action(this, "aAbout", "About", QKeySequence(Qt::Key_F1), [this] { aAboutExecute(); });
+    FUi->aMyInfo = Action(this, "aMyInfo", "My info", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { aMyInfoExecute(); });
+    FUi->aAbout = Action(this, "aAbout", "About", QKeySequence(Qt::Key_F1), [this] { aAboutExecute(); });
     Action(this, "aHowToPlay", "How to play", QKeySequence(Qt::SHIFT | Qt::Key_F1), [this] { aHowToPlayExecute(); });
     // Keys only: the window owns these and nothing triggers them by hand.
     Action(this, "aTab", "Tabulate", QKeySequence(Qt::Key_Tab), [this] { aTabExecute(); });
@@ -63,24 +64,24 @@ void TFormMain::CreateActions() {
     Action(this, "aCtrlEnd", "aCtrlEnd", QKeySequence(Qt::CTRL | Qt::Key_End),
            [this] { FChat->ScrollChat(TChatPane::TScroll::Bottom); });
 
-    connect(btBack, &QAbstractButton::clicked, aBack, &QAction::trigger);
-    connect(btNext, &QAbstractButton::clicked, aNext, &QAction::trigger);
-    connect(btRefresh, &QAbstractButton::clicked, aRefresh, &QAction::trigger);
-    connect(btSettings, &QAbstractButton::clicked, aSettings, &QAction::trigger);
-    connect(btAbout, &QAbstractButton::clicked, aAbout, &QAction::trigger);
-    connect(btQuit, &QAbstractButton::clicked, aExit, &QAction::trigger);
-    connect(btMyInfo, &QAbstractButton::clicked, this, [this] {
-        aMyInfo->trigger();
+    connect(FUi->btBack, &QAbstractButton::clicked, FUi->aBack, &QAction::trigger);
+    connect(FUi->btNext, &QAbstractButton::clicked, FUi->aNext, &QAction::trigger);
+    connect(FUi->btRefresh, &QAbstractButton::clicked, FUi->aRefresh, &QAction::trigger);
+    connect(FUi->btSettings, &QAbstractButton::clicked, FUi->aSettings, &QAction::trigger);
+    connect(FUi->btAbout, &QAbstractButton::clicked, FUi->aAbout, &QAction::trigger);
+    connect(FUi->btQuit, &QAbstractButton::clicked, FUi->aExit, &QAction::trigger);
+    connect(FUi->btMyInfo, &QAbstractButton::clicked, this, [this] {
+        FUi->aMyInfo->trigger();
         FocusChatInput(false);
     });
-    connect(btClose, &QAbstractButton::clicked, this, [this] { close(); });
-    connect(btMinimize, &QAbstractButton::clicked, this, [this] { btMinimizeClick(); });
-    connect(btMaximize, &QAbstractButton::clicked, this, [this] { btMaximizeClick(); });
+    connect(FUi->btClose, &QAbstractButton::clicked, this, [this] { close(); });
+    connect(FUi->btMinimize, &QAbstractButton::clicked, this, [this] { btMinimizeClick(); });
+    connect(FUi->btMaximize, &QAbstractButton::clicked, this, [this] { btMaximizeClick(); });
 
     // The keys show in the hints of their buttons.
     const std::pair<TImageButton*, QAction*> keyed[] = {
-        {btSettings, aSettings}, {btMyInfo, aMyInfo}, {btAbout, aAbout}, {btQuit, aExit},
-        {btBack, aBack},         {btRefresh, aRefresh}, {btNext, aNext}};
+        {FUi->btSettings, FUi->aSettings}, {FUi->btMyInfo, FUi->aMyInfo}, {FUi->btAbout, FUi->aAbout}, {FUi->btQuit, FUi->aExit},
+        {FUi->btBack, FUi->aBack},         {FUi->btRefresh, FUi->aRefresh}, {FUi->btNext, FUi->aNext}};
     for (auto [button, action] : keyed)
         button->setToolTip(QStringLiteral("%1 (%2)").arg(button->toolTip(),
                                                           action->shortcut().toString(QKeySequence::NativeText)));
@@ -124,8 +125,8 @@ void TFormMain::aNextExecute() {
 void TFormMain::aRefreshExecute() {
     // Disabled for the refresh and its pause: F5 pressed meanwhile waits in the event queue
     // and runs once the action is enabled again.
-    aRefresh->setEnabled(false);
-    btRefresh->setEnabled(false);
+    FUi->aRefresh->setEnabled(false);
+    FUi->btRefresh->setEnabled(false);
     TKepClient& engine = FContext.Engine;
     Guard([&] {
         UpdateTitle();
@@ -140,14 +141,14 @@ void TFormMain::aRefreshExecute() {
     });
     QCoreApplication::processEvents();
     FContext.Clock.Sleep(500);
-    aRefresh->setEnabled(true);
-    btRefresh->setEnabled(InLobby());
+    FUi->aRefresh->setEnabled(true);
+    FUi->btRefresh->setEnabled(InLobby());
 }
 
 void TFormMain::aMyInfoExecute() { FContext.Engine.RequestWhois(FContext.Engine.OwnUserName()); }
 
 std::vector<TImageButton*> TFormMain::TopButtons() const {
-    return {btSettings, btMyInfo, btAbout, btQuit, btBack, btRefresh, btNext};
+    return {FUi->btSettings, FUi->btMyInfo, FUi->btAbout, FUi->btQuit, FUi->btBack, FUi->btRefresh, FUi->btNext};
 }
 
 namespace {
@@ -266,12 +267,12 @@ void TFormMain::ApplyAlwaysOnTop() {
 }
 
 bool TFormMain::IsDragControl(QObject* watched, bool forDoubleClick) const {
-    const QObject* drag[] = {pTop, imTopLeft, pTopMiddle, imTopMiddle, imTopRight, pInfo,
-                             lLocationInfo, lUserInfo, pRankInfo, lRankInfo, pCaptionsTitle};
+    const QObject* drag[] = {FUi->pTop, FUi->imTopLeft, FUi->pTopMiddle, FUi->imTopMiddle, FUi->imTopRight, FUi->pInfo,
+                             FUi->lLocationInfo, FUi->lUserInfo, FUi->pRankInfo, FUi->lRankInfo, FUi->pCaptionsTitle};
     for (const QObject* o : drag)
         if (o == watched) return true;
     // The photo and the connection label move the window but do not maximise it.
-    return !forDoubleClick && (watched == imUserPicture || watched == lConnected);
+    return !forDoubleClick && (watched == FUi->imUserPicture || watched == FUi->lConnected);
 }
 
 void TFormMain::StartWindowMove() {
@@ -290,8 +291,8 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         // The captions title's text and pictures take no part in dragging.
-        if (watched == lCaptionsTitle || watched == imPanelCaptionsTitle_Left ||
-            watched == imPanelCaptionsTitle_Middle || watched == imPanelCaptionsTitle_Right)
+        if (watched == FUi->lCaptionsTitle || watched == FUi->imPanelCaptionsTitle_Left ||
+            watched == FUi->imPanelCaptionsTitle_Middle || watched == FUi->imPanelCaptionsTitle_Right)
             return true;
         break;
     }
@@ -312,11 +313,11 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Move:
     case QEvent::Resize:
-        if (splMain && splMain->count() > 1 && watched == splMain->handle(1)) PlaceAutoheightButton();
-        if (event->type() == QEvent::Resize && watched == pTopMiddle) {
-            pInfo->update();
-            pRankInfo->update();
-            pCaptionsTitle->update();
+        if (FUi->splMain && FUi->splMain->count() > 1 && watched == FUi->splMain->handle(1)) PlaceAutoheightButton();
+        if (event->type() == QEvent::Resize && watched == FUi->pTopMiddle) {
+            FUi->pInfo->update();
+            FUi->pRankInfo->update();
+            FUi->pCaptionsTitle->update();
         }
         break;
     case QEvent::FocusIn:
@@ -344,7 +345,7 @@ void TFormMain::showEvent(QShowEvent* event) {
         w->installEventFilter(this);
     }
     if (FRestoredPageHeight > 0) {
-        if (QLayout* l = pBottomWorkArea->layout()) l->activate();
+        if (QLayout* l = FUi->pBottomWorkArea->layout()) l->activate();
         FitPageAreaHeight(FRestoredPageHeight);
         FRestoredPageHeight = 0;
     }
@@ -353,8 +354,8 @@ void TFormMain::showEvent(QShowEvent* event) {
 void TFormMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
-        btMaximize->setToolTip(IsMaximizedState() ? "Restore" : "Maximize");
-        btMaximize->setAccessibleName(btMaximize->toolTip());
+        FUi->btMaximize->setToolTip(IsMaximizedState() ? "Restore" : "Maximize");
+        FUi->btMaximize->setAccessibleName(FUi->btMaximize->toolTip());
     }
 }
 

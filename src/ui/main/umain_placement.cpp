@@ -1,6 +1,7 @@
 // The stored placement: window state, position and size and the seven properties, under
 // "FormMain\" of the program's registry key; restored at creation, written at destruction.
 #include "ui/main/umain.h"
+#include "ui/main/umain_ui.h"
 
 #include "platform/uRegistry.h"
 #include "ui/chat/uUsersList.h"
@@ -51,8 +52,8 @@ void TFormMain::RestorePlacement() {
     if (const auto pages = ReadInt(reg, "pcDesignTabs.Height"); pages && *pages > 0)
         FRestoredPageHeight = *pages;
     if (const auto users = ReadInt(reg, "pUsers.Width"); users && *users > 0) {
-        const int total = splUsers->width() > 0 ? splUsers->width() : 760;
-        splUsers->setSizes({std::max(0, total - *users - splUsers->handleWidth()), *users});
+        const int total = FUi->splUsers->width() > 0 ? FUi->splUsers->width() : 760;
+        FUi->splUsers->setSizes({std::max(0, total - *users - FUi->splUsers->handleWidth()), *users});
     }
     FLobby->RestoreColumns(ReadBytes(reg, "lvRooms.Columns"));
     FUsers->RestoreColumns(ReadBytes(reg, "lvUsers.Columns"));
@@ -67,20 +68,20 @@ void TFormMain::SavePlacement() {
     reg.WriteInteger("WindowState", IsMaximizedState() ? 2 : 0);
     reg.WriteInteger("Left", normal.x());
     reg.WriteInteger("Top", normal.y());
-    reg.WriteInteger("pcDesignTabs.Height", pcDesignTabs->height());
+    reg.WriteInteger("pcDesignTabs.Height", FUi->pcDesignTabs->height());
     reg.WriteString("lvRooms.Columns", FLobby->SaveColumns().toBase64().toStdString());
     reg.WriteString("lvUsers.Columns", FUsers->SaveColumns().toBase64().toStdString());
     reg.WriteInteger("pUsers.Width", FUsers->width());
-    reg.WriteInteger("bFormSize.Width", bFormSize->width());
-    reg.WriteInteger("bFormSize.Height", bFormSize->height());
+    reg.WriteInteger("bFormSize.Width", FUi->bFormSize->width());
+    reg.WriteInteger("bFormSize.Height", FUi->bFormSize->height());
     reg.WriteInteger("pcCaptions.Tag", FRoom->CaptionsTag());
 }
 
 int TFormMain::AcceptedHeight(int requested) {
     // With the chat panel already under 64 pixels the window gets no shorter.
-    if (pChat && pChat->height() < 64 && requested < FLastHeight) requested = FLastHeight;
+    if (FUi->pChat && FUi->pChat->height() < 64 && requested < FLastHeight) requested = FLastHeight;
     FLastHeight = requested;
-    setMinimumHeight(pChat && pChat->height() < 64 ? FLastHeight : 0);
+    setMinimumHeight(FUi->pChat && FUi->pChat->height() < 64 ? FLastHeight : 0);
     return requested;
 }
 

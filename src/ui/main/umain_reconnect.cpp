@@ -2,6 +2,7 @@
 // says when the next try comes, Cancel (or Esc) gives up; on success the player is back in
 // the room, and a refusal, a cancel or the end of the five minutes hand back to the wizard.
 #include "ui/main/umain.h"
+#include "ui/main/umain_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepMessage.h"
@@ -9,7 +10,7 @@
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"
 #include "ui/lobby/uLobbyView.h"
-#include "ui/main/uWizardHost.h"
+#include "ui/uWizardHost.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uFonts.h"
 #include "ui/widgets/uImageButton.h"
@@ -25,33 +26,33 @@
 namespace kep::ui {
 
 void TFormMain::CreateReconnectPage() {
-    tsReconnect = new QWidget(pcDesignTabs);
-    tsReconnect->setObjectName("tsReconnect");
-    tsReconnect->setAccessibleName("Reconnecting");
-    auto* column = new QVBoxLayout(tsReconnect);
+    FUi->tsReconnect = new QWidget(FUi->pcDesignTabs);
+    FUi->tsReconnect->setObjectName("tsReconnect");
+    FUi->tsReconnect->setAccessibleName("Reconnecting");
+    auto* column = new QVBoxLayout(FUi->tsReconnect);
     column->addStretch(1);
-    lReconnect = new QLabel(tsReconnect);
-    lReconnect->setObjectName("lReconnect");
-    lReconnect->setTextFormat(Qt::PlainText);
-    lReconnect->setAlignment(Qt::AlignCenter);
-    lReconnect->setFont(PixelFont("Arial", 15, true));
-    column->addWidget(lReconnect);
-    btCancelReconnect = new QPushButton("Cancel", tsReconnect);
-    btCancelReconnect->setObjectName("btCancelReconnect");
-    btCancelReconnect->setAccessibleDescription("Cancel reconnecting");
-    btCancelReconnect->setToolTip("Stop reconnecting and go back to the logon (Esc)");
-    column->addWidget(btCancelReconnect, 0, Qt::AlignHCenter);
+    FUi->lReconnect = new QLabel(FUi->tsReconnect);
+    FUi->lReconnect->setObjectName("lReconnect");
+    FUi->lReconnect->setTextFormat(Qt::PlainText);
+    FUi->lReconnect->setAlignment(Qt::AlignCenter);
+    FUi->lReconnect->setFont(PixelFont("Arial", 15, true));
+    column->addWidget(FUi->lReconnect);
+    FUi->btCancelReconnect = new QPushButton("Cancel", FUi->tsReconnect);
+    FUi->btCancelReconnect->setObjectName("btCancelReconnect");
+    FUi->btCancelReconnect->setAccessibleDescription("Cancel reconnecting");
+    FUi->btCancelReconnect->setToolTip("Stop reconnecting and go back to the logon (Esc)");
+    column->addWidget(FUi->btCancelReconnect, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    pcDesignTabs->addWidget(tsReconnect);
-    connect(btCancelReconnect, &QPushButton::clicked, this, [this] { Guard([this] { CancelReconnect(); }); });
+    FUi->pcDesignTabs->addWidget(FUi->tsReconnect);
+    connect(FUi->btCancelReconnect, &QPushButton::clicked, this, [this] { Guard([this] { CancelReconnect(); }); });
 
-    aCancelReconnect = new QAction("Cancel reconnecting", this);
-    aCancelReconnect->setObjectName("aCancelReconnect");
-    aCancelReconnect->setShortcut(QKeySequence(Qt::Key_Escape));
-    aCancelReconnect->setShortcutContext(Qt::WindowShortcut);
-    aCancelReconnect->setEnabled(false);  // only while reconnecting: Esc is free otherwise
-    addAction(aCancelReconnect);
-    connect(aCancelReconnect, &QAction::triggered, this, [this] { Guard([this] { CancelReconnect(); }); });
+    FUi->aCancelReconnect = new QAction("Cancel reconnecting", this);
+    FUi->aCancelReconnect->setObjectName("aCancelReconnect");
+    FUi->aCancelReconnect->setShortcut(QKeySequence(Qt::Key_Escape));
+    FUi->aCancelReconnect->setShortcutContext(Qt::WindowShortcut);
+    FUi->aCancelReconnect->setEnabled(false);  // only while reconnecting: Esc is free otherwise
+    addAction(FUi->aCancelReconnect);
+    connect(FUi->aCancelReconnect, &QAction::triggered, this, [this] { Guard([this] { CancelReconnect(); }); });
 }
 
 bool TFormMain::ReconnectWanted() const {
@@ -71,13 +72,13 @@ void TFormMain::BeginReconnect(int32_t roomId) {
     FShownSecondsLeft = -1;
     // The chat stays as it was; the game area says what happens.
     SetCaptionsTitleVisible(false);
-    pcDesignTabs->setCurrentWidget(tsReconnect);
-    lLocationInfo->setText("Reconnecting");
-    btNext->setEnabled(false);
-    btRefresh->setEnabled(false);
+    FUi->pcDesignTabs->setCurrentWidget(FUi->tsReconnect);
+    FUi->lLocationInfo->setText("Reconnecting");
+    FUi->btNext->setEnabled(false);
+    FUi->btRefresh->setEnabled(false);
     FLobby->ClearRoomsList();
     FUsers->FillUsersList();
-    aCancelReconnect->setEnabled(true);
+    FUi->aCancelReconnect->setEnabled(true);
     ShowReconnectCountdown();
     SayInChat("Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) + " s");
 }
@@ -88,8 +89,8 @@ void TFormMain::ShowReconnectCountdown() {
     FShownSecondsLeft = left;
     const QString text = FReconnectTrying ? QString("Connection lost; reconnecting...")
                                           : QString("Connection lost; reconnecting in %1 s").arg(left);
-    lReconnect->setText(text);
-    lReconnect->setAccessibleName(text);
+    FUi->lReconnect->setText(text);
+    FUi->lReconnect->setAccessibleName(text);
 }
 
 void TFormMain::StepReconnect() {
@@ -145,7 +146,7 @@ void TFormMain::TryReconnect() {
 void TFormMain::ReconnectSucceeded() {
     TKepClient& engine = FContext.Engine;
     FReconnect.End();
-    aCancelReconnect->setEnabled(false);
+    FUi->aCancelReconnect->setEnabled(false);
     // Back where the player was: the room is joined once the rooms list is in.
     FRejoinRoomId = std::exchange(FLostRoomId, -1);
     ShowRoomView(engine.CurrentRoom());
@@ -169,7 +170,7 @@ void TFormMain::CancelReconnect() {
 void TFormMain::HandBackAfterLoss() {
     FReconnect.End();
     FLostRoomId = FRejoinRoomId = FKeepChatFor = -1;
-    aCancelReconnect->setEnabled(false);
+    FUi->aCancelReconnect->setEnabled(false);
     ShowRoomView(nullptr);
     FLobby->ClearRoomsList();
     // The next tick closes the window; the wizard comes back saying "Disconnected".

@@ -1,5 +1,6 @@
 // The settings the window shows, and the dialogs it opens: settings and about.
 #include "ui/main/umain.h"
+#include "ui/main/umain_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uTextWords.h"
@@ -21,10 +22,10 @@ void TFormMain::ApplySettings() {
     FUsers->ApplyFont();
     FUsers->Repaint();
     FitChatRoom();
-    lConnected->setVisible(p.ShowConnectedTime);
+    FUi->lConnected->setVisible(p.ShowConnectedTime);
     // The input takes or gives back the send button's width.
     FChat->ShowSendButton(p.ShowSendButton);
-    btAutoheight->setChecked(!p.AutoHeightGameArea);
+    FUi->btAutoheight->setChecked(!p.AutoHeightGameArea);
     ReloadChatLines();
     TSounds& sounds = FContext.Sounds;
     GuardSound([&] {

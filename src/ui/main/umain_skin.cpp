@@ -1,6 +1,7 @@
 // The skin: the pictures and glyphs of the skin table, loaded from the skin pack in the
 // table's order, and the skin colours of the colour table.
 #include "ui/main/umain.h"
+#include "ui/main/umain_ui.h"
 
 #include "storage/uUserProfile.h"
 #include "storage/zpackage.h"
@@ -31,7 +32,7 @@ namespace {
 
 const char* const kGlyphs[] = {"active", "inactive", "pushed", "mask", "disabled"};
 
-// The paperclip of btAutoheight, drawn for the colour of the look: three turns of wire.
+// The paperclip of FUi->btAutoheight, drawn for the colour of the look: three turns of wire.
 QPixmap Paperclip(const QColor& wire) {
     QPixmap picture(30, 24);
     picture.setDevicePixelRatio(2);
@@ -67,31 +68,31 @@ const std::vector<QString>& TFormMain::SkinTable() {
 }
 
 void TFormMain::ApplyPicture(const QString& entry, const QPixmap& picture) {
-    static const QHash<QString, TFramePicture* TFormMain::*> targets = {
-        {"panel_top_left.bmp", &TFormMain::imTopLeft},
-        {"panel_top_middle.bmp", &TFormMain::imTopMiddle},
-        {"panel_top_right.bmp", &TFormMain::imTopRight},
-        {"panel_buttons.bmp", &TFormMain::imButtons},
-        {"bevel_lt.bmp", &TFormMain::imBevelLT},
-        {"bevel_rt.bmp", &TFormMain::imBevelRT},
-        {"bevel_lb.bmp", &TFormMain::imBevelLB},
-        {"bevel_rb.bmp", &TFormMain::imBevelRB},
-        {"bevel_top.bmp", &TFormMain::imBevelTop},
-        {"bevel_bottom.bmp", &TFormMain::imBevelBottom},
-        {"bevel_left.bmp", &TFormMain::imBevelLeft},
-        {"bevel_right.bmp", &TFormMain::imBevelRight},
-        {"panel_title_left.bmp", &TFormMain::imPanelCaptionsTitle_Left},
-        {"panel_title_middle.bmp", &TFormMain::imPanelCaptionsTitle_Middle},
-        {"panel_title_right.bmp", &TFormMain::imPanelCaptionsTitle_Right}};
-    static const QHash<QString, TImageButton* TFormMain::*> buttons = {
-        {"back", &TFormMain::btBack},         {"refresh", &TFormMain::btRefresh},
-        {"next", &TFormMain::btNext},         {"settings", &TFormMain::btSettings},
-        {"myinfo", &TFormMain::btMyInfo},     {"about", &TFormMain::btAbout},
-        {"quit", &TFormMain::btQuit},         {"minimize", &TFormMain::btMinimize},
-        {"maximize", &TFormMain::btMaximize}, {"close", &TFormMain::btClose}};
+    static const QHash<QString, TFramePicture* TFormMainUi::*> targets = {
+        {"panel_top_left.bmp", &TFormMainUi::imTopLeft},
+        {"panel_top_middle.bmp", &TFormMainUi::imTopMiddle},
+        {"panel_top_right.bmp", &TFormMainUi::imTopRight},
+        {"panel_buttons.bmp", &TFormMainUi::imButtons},
+        {"bevel_lt.bmp", &TFormMainUi::imBevelLT},
+        {"bevel_rt.bmp", &TFormMainUi::imBevelRT},
+        {"bevel_lb.bmp", &TFormMainUi::imBevelLB},
+        {"bevel_rb.bmp", &TFormMainUi::imBevelRB},
+        {"bevel_top.bmp", &TFormMainUi::imBevelTop},
+        {"bevel_bottom.bmp", &TFormMainUi::imBevelBottom},
+        {"bevel_left.bmp", &TFormMainUi::imBevelLeft},
+        {"bevel_right.bmp", &TFormMainUi::imBevelRight},
+        {"panel_title_left.bmp", &TFormMainUi::imPanelCaptionsTitle_Left},
+        {"panel_title_middle.bmp", &TFormMainUi::imPanelCaptionsTitle_Middle},
+        {"panel_title_right.bmp", &TFormMainUi::imPanelCaptionsTitle_Right}};
+    static const QHash<QString, TImageButton* TFormMainUi::*> buttons = {
+        {"back", &TFormMainUi::btBack},         {"refresh", &TFormMainUi::btRefresh},
+        {"next", &TFormMainUi::btNext},         {"settings", &TFormMainUi::btSettings},
+        {"myinfo", &TFormMainUi::btMyInfo},     {"about", &TFormMainUi::btAbout},
+        {"quit", &TFormMainUi::btQuit},         {"minimize", &TFormMainUi::btMinimize},
+        {"maximize", &TFormMainUi::btMaximize}, {"close", &TFormMainUi::btClose}};
 
     if (auto it = targets.find(entry); it != targets.end()) {
-        (this->**it)->SetPicture(picture);
+        ((*FUi).**it)->SetPicture(picture);
         return;
     }
     if (entry == "timer.bmp") return;  // the room view's time-left display takes it from the look
@@ -104,7 +105,7 @@ void TFormMain::ApplyPicture(const QString& entry, const QPixmap& picture) {
     if (glyph < 0) return;
     TImageButton* button = nullptr;
     if (parts[1] == "send") button = FChat->SendButton();
-    else if (auto b = buttons.find(parts[1]); b != buttons.end()) button = this->**b;
+    else if (auto b = buttons.find(parts[1]); b != buttons.end()) button = (*FUi).**b;
     if (button) button->SetGlyph(static_cast<TImageButton::TGlyph>(glyph), picture);
 }
 
@@ -171,8 +172,8 @@ void TFormMain::StyleWindow() {
     clip.addPixmap(Paperclip(c.Text2), QIcon::Normal, QIcon::Off);
     clip.addPixmap(Paperclip(c.Text2.lightness() < 128 ? c.Text2.darker(160) : c.Text2.lighter(140)),
                    QIcon::Normal, QIcon::On);
-    btAutoheight->setIcon(clip);
-    btAutoheight->setIconSize(QSize(15, 12));
+    FUi->btAutoheight->setIcon(clip);
+    FUi->btAutoheight->setIconSize(QSize(15, 12));
 }
 
 } // namespace kep::ui

@@ -1,6 +1,7 @@
 // The interface timer tmIface (40 ms): sound, the return to the wizard, the profile queue,
 // the connection label, pending settings, the focus frame and the downloads.
 #include "ui/main/umain.h"
+#include "ui/main/umain_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "sound/USounds.h"
@@ -105,7 +106,7 @@ void TFormMain::UpdateConnectionLabel() {
     if (text == FConnectedText) return;
     FConnectedText = text;
     // The label shows the carriage return as its line break.
-    lConnected->setText(QString(text).replace('\r', '\n'));
+    FUi->lConnected->setText(QString(text).replace('\r', '\n'));
 }
 
 void TFormMain::PaintFocusFrame(QWidget* control) { FFocusFrame->Paint(control); }
@@ -129,10 +130,10 @@ void TFormMain::CompletePhotoDownload() {
         if (!bytes) throw std::runtime_error("photo");
         QPixmap photo;
         if (!photo.loadFromData(bytes->data(), static_cast<uint>(bytes->size()))) throw std::runtime_error("photo");
-        imUserPicture->SetPicture(photo);
-        imUserPicture->show();
+        FUi->imUserPicture->SetPicture(photo);
+        FUi->imUserPicture->show();
     });
-    if (!shown) imUserPicture->hide();
+    if (!shown) FUi->imUserPicture->hide();
     engine.ReleaseHttpDownload(download);
 }
 

@@ -6,7 +6,7 @@
 #include "sound/USounds.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uSkinParts.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/room/uCaptionEdit.h"
 #include "ui/room/uCaptionsGrid.h"
 #include "ui/room/uTimeLeftDisplay.h"
@@ -61,46 +61,46 @@ TRoomView::TRoomView(TUiContext& context, TFrameServices& frame, QWidget* parent
     setObjectName("tsRoom");
     setAccessibleName("Room");
 
-    FLoadPictureAction = MakeAction(this, "aLoadPicture", "Load picture");
-    FSendCaptionAction = MakeAction(this, "aSendCaption", "Send caption");
-    FRetractCaptionAction = MakeAction(this, "aRetractCaption", "Retract caption");
-    FRetractCaptionAction->setToolTip("Retract current caption");
-    FRetractCaptionAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
+    aLoadPicture = MakeAction(this, "aLoadPicture", "Load picture");
+    aSendCaption = MakeAction(this, "aSendCaption", "Send caption");
+    aRetractCaption = MakeAction(this, "aRetractCaption", "Retract caption");
+    aRetractCaption->setToolTip("Retract current caption");
+    aRetractCaption->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
                                          QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    FRetractCaptionAction->setShortcutContext(Qt::WindowShortcut);
-    FSendVoteAction = MakeAction(this, "aSendVote", "Vote!");
-    connect(FLoadPictureAction, &QAction::triggered, this, [this] { Guard([this] { LoadPicture(); }); });
-    connect(FSendCaptionAction, &QAction::triggered, this, [this] { Guard([this] { SendCaption(); }); });
-    connect(FRetractCaptionAction, &QAction::triggered, this,
+    aRetractCaption->setShortcutContext(Qt::WindowShortcut);
+    aSendVote = MakeAction(this, "aSendVote", "Vote!");
+    connect(aLoadPicture, &QAction::triggered, this, [this] { Guard([this] { LoadPicture(); }); });
+    connect(aSendCaption, &QAction::triggered, this, [this] { Guard([this] { SendCaption(); }); });
+    connect(aRetractCaption, &QAction::triggered, this,
             [this] { Guard([this] { RetractCaption(); }); });
-    connect(FSendVoteAction, &QAction::triggered, this, [this] { Guard([this] { SendVote(); }); });
+    connect(aSendVote, &QAction::triggered, this, [this] { Guard([this] { SendVote(); }); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     BuildPicture();
-    layout->addWidget(FPicturePanel);
+    layout->addWidget(pPicture);
     layout->addWidget(Spacer("Bevel5", 8, 0, this));
     BuildCaptionPages();
     auto* pages = new QVBoxLayout;
     pages->setContentsMargins(0, 0, 0, 0);
     pages->setSpacing(0);
-    pages->addWidget(FCaptions, 1);
+    pages->addWidget(pcCaptions, 1);
     pages->addWidget(BuildRoundLine());
     layout->addLayout(pages, 1);
 
     // The live text that readers of the screen are told about; it takes no room.
-    FAnnouncer = PlainLabel("lAnnounce", QString(), this);
-    FAnnouncer->setGeometry(0, 0, 1, 1);
-    FAnnouncer->setStyleSheet("color: transparent; background: transparent;");
-    FAnnouncer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lAnnounce = PlainLabel("lAnnounce", QString(), this);
+    lAnnounce->setGeometry(0, 0, 1, 1);
+    lAnnounce->setStyleSheet("color: transparent; background: transparent;");
+    lAnnounce->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    FTimeLeft = new TTimeLeftDisplay;
-    FTimeLeftTimer = new QTimer(this);
-    FTimeLeftTimer->setObjectName("tmTimeLeft");
-    FTimeLeftTimer->setInterval(kTimeLeftStep);
-    connect(FTimeLeftTimer, &QTimer::timeout, this, [this] { Guard([this] { TimeLeftTick(); }); });
-    FTimeLeftTimer->start();
+    pTimeLeft = new TTimeLeftDisplay;
+    tmTimeLeft = new QTimer(this);
+    tmTimeLeft->setObjectName("tmTimeLeft");
+    tmTimeLeft->setInterval(kTimeLeftStep);
+    connect(tmTimeLeft, &QTimer::timeout, this, [this] { Guard([this] { TimeLeftTick(); }); });
+    tmTimeLeft->start();
 
     RefreshPictures();
     ApplySkinColors(SkinColors(FContext.Profile));
@@ -115,158 +115,158 @@ TRoomView::~TRoomView() {
         GuardQuiet([&] { FContext.Engine.ReleaseHttpDownload(download); });
     }
     // The frame reparents pTimeLeft into its title area; when it did not, it is ours.
-    if (FTimeLeft && !FTimeLeft->parent()) delete FTimeLeft.data();
+    if (pTimeLeft && !pTimeLeft->parent()) delete pTimeLeft.data();
 }
 
 void TRoomView::BuildPicture() {
-    FPicturePanel = new QFrame(this);
-    FPicturePanel->setObjectName("pPicture");
-    FPicturePanel->setFixedWidth(274);
-    auto* column = new QVBoxLayout(FPicturePanel);
+    pPicture = new QFrame(this);
+    pPicture->setObjectName("pPicture");
+    pPicture->setFixedWidth(274);
+    auto* column = new QVBoxLayout(pPicture);
     column->setContentsMargins(0, 0, 0, 0);  // the style sheet's frame line takes one pixel
     column->setSpacing(0);
-    column->addWidget(Spacer("Bevel1", 0, 8, FPicturePanel));
+    column->addWidget(Spacer("Bevel1", 0, 8, pPicture));
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addWidget(Spacer("Bevel2", 8, 0, FPicturePanel));
+    row->addWidget(Spacer("Bevel2", 8, 0, pPicture));
     auto* cell = new QGridLayout;
     cell->setContentsMargins(0, 0, 0, 0);
-    FPicture = new TPictureBox(FPicturePanel);
-    FPicture->setObjectName("imPicture");
-    FPicture->setAccessibleName("Round picture");
-    FPicture->setMinimumSize(1, 1);
-    FPicture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    FPictureInfo = PlainLabel("lPictureInfo", QString(), FPicturePanel);
-    FPictureInfo->setAlignment(Qt::AlignCenter);
-    FPictureInfo->setWordWrap(false);
-    FPictureInfo->setFont(ArialFont(21));
-    FPictureInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    FPictureInfo->setCursor(Qt::PointingHandCursor);
-    FPictureInfo->setFocusPolicy(Qt::StrongFocus);
-    FPictureInfo->installEventFilter(this);
-    cell->addWidget(FPicture, 0, 0);
-    cell->addWidget(FPictureInfo, 0, 0);
+    imPicture = new TPictureBox(pPicture);
+    imPicture->setObjectName("imPicture");
+    imPicture->setAccessibleName("Round picture");
+    imPicture->setMinimumSize(1, 1);
+    imPicture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    lPictureInfo = PlainLabel("lPictureInfo", QString(), pPicture);
+    lPictureInfo->setAlignment(Qt::AlignCenter);
+    lPictureInfo->setWordWrap(false);
+    lPictureInfo->setFont(ArialFont(21));
+    lPictureInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    lPictureInfo->setCursor(Qt::PointingHandCursor);
+    lPictureInfo->setFocusPolicy(Qt::StrongFocus);
+    lPictureInfo->installEventFilter(this);
+    cell->addWidget(imPicture, 0, 0);
+    cell->addWidget(lPictureInfo, 0, 0);
     row->addLayout(cell, 1);
-    row->addWidget(Spacer("Bevel3", 8, 0, FPicturePanel));
+    row->addWidget(Spacer("Bevel3", 8, 0, pPicture));
     column->addLayout(row, 1);
-    FBevel4 = Spacer("Bevel4", 0, 8, FPicturePanel);
-    column->addWidget(FBevel4);
-    FRoundInfo = new TAnimatedLabel("   Final round:", FPicturePanel);
-    FRoundInfo->setObjectName("lRoundInfo");
-    FRoundInfo->setFixedHeight(38);
-    FRoundInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FRoundInfo->setFont(ArialFont(19, true));
-    FRoundInfo->hide();
-    connect(FRoundInfo, &TAnimatedLabel::AnimationFinished, this, [this] { RoundInfoFinished(); });
-    column->addWidget(FRoundInfo);
+    Bevel4 = Spacer("Bevel4", 0, 8, pPicture);
+    column->addWidget(Bevel4);
+    lRoundInfo = new TAnimatedLabel("   Final round:", pPicture);
+    lRoundInfo->setObjectName("lRoundInfo");
+    lRoundInfo->setFixedHeight(38);
+    lRoundInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lRoundInfo->setFont(ArialFont(19, true));
+    lRoundInfo->hide();
+    connect(lRoundInfo, &TAnimatedLabel::AnimationFinished, this, [this] { RoundInfoFinished(); });
+    column->addWidget(lRoundInfo);
 }
 
 void TRoomView::BuildCaptionPages() {
-    FCaptions = new QStackedWidget(this);
-    FCaptions->setObjectName("pcCaptions");
-    FCaptions->setFrameShape(QFrame::NoFrame);
-    FCaptions->addWidget(BuildIdlePage());
-    FCaptions->addWidget(BuildPreparePage());
-    FCaptions->addWidget(BuildEnterCaptionPage());
-    FCaptions->addWidget(BuildCaptionsPage());
-    FWinnerPage = new TWinnerPage(FCaptions);
-    FCaptions->addWidget(FWinnerPage);
+    pcCaptions = new QStackedWidget(this);
+    pcCaptions->setObjectName("pcCaptions");
+    pcCaptions->setFrameShape(QFrame::NoFrame);
+    pcCaptions->addWidget(BuildIdlePage());
+    pcCaptions->addWidget(BuildPreparePage());
+    pcCaptions->addWidget(BuildEnterCaptionPage());
+    pcCaptions->addWidget(BuildCaptionsPage());
+    tsWinner = new TWinnerPage(pcCaptions);
+    pcCaptions->addWidget(tsWinner);
 }
 
 QWidget* TRoomView::BuildIdlePage() {
-    FIdlePage = new QWidget;
-    FIdlePage->setObjectName("tsIdle");
-    auto* layout = new QVBoxLayout(FIdlePage);
+    tsIdle = new QWidget;
+    tsIdle->setObjectName("tsIdle");
+    auto* layout = new QVBoxLayout(tsIdle);
     layout->setContentsMargins(0, 0, 0, 0);
     // While the room waits, a new player is pointed to the rules.
-    FIdleHint = PlainLabel("lIdle", QString::fromStdString(IdleRoomHint()), FIdlePage);
-    FIdleHint->setAlignment(Qt::AlignCenter);
-    FIdleHint->setWordWrap(true);
-    FIdleHint->setFont(ArialFont(13));
-    layout->addWidget(FIdleHint);
-    return FIdlePage;
+    lIdle = PlainLabel("lIdle", QString::fromStdString(IdleRoomHint()), tsIdle);
+    lIdle->setAlignment(Qt::AlignCenter);
+    lIdle->setWordWrap(true);
+    lIdle->setFont(ArialFont(13));
+    layout->addWidget(lIdle);
+    return tsIdle;
 }
 
 QWidget* TRoomView::BuildPreparePage() {
-    FPreparePage = new QWidget;
-    FPreparePage->setObjectName("tsPrepare");
-    auto* layout = new QVBoxLayout(FPreparePage);
+    tsPrepare = new QWidget;
+    tsPrepare->setObjectName("tsPrepare");
+    auto* layout = new QVBoxLayout(tsPrepare);
     layout->setContentsMargins(0, 0, 0, 0);
-    FPrepare = PlainLabel("lPrepare", QString(), FPreparePage);
-    FPrepare->setAlignment(Qt::AlignCenter);
-    FPrepare->setWordWrap(true);
-    FPrepare->setFont(ArialFont(13, true));
-    layout->addWidget(FPrepare);
-    return FPreparePage;
+    lPrepare = PlainLabel("lPrepare", QString(), tsPrepare);
+    lPrepare->setAlignment(Qt::AlignCenter);
+    lPrepare->setWordWrap(true);
+    lPrepare->setFont(ArialFont(13, true));
+    layout->addWidget(lPrepare);
+    return tsPrepare;
 }
 
 QWidget* TRoomView::BuildEnterCaptionPage() {
-    FEnterCaptionPage = new QWidget;
-    FEnterCaptionPage->setObjectName("tsEnterCaption");
-    auto* layout = new QVBoxLayout(FEnterCaptionPage);
+    tsEnterCaption = new QWidget;
+    tsEnterCaption->setObjectName("tsEnterCaption");
+    auto* layout = new QVBoxLayout(tsEnterCaption);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    FInstruction = PlainLabel("lInstruction", QString(), FEnterCaptionPage);
-    FInstruction->setFixedHeight(73);
-    FInstruction->setAlignment(Qt::AlignCenter);
-    FInstruction->setWordWrap(true);
-    FInstruction->setFont(ArialFont(19));
-    FInstruction->hide();
-    layout->addWidget(FInstruction);
-    FCaptionPrompt = PlainLabel("lCaptionPrompt", "Enter your caption for this picture:",
-                                FEnterCaptionPage);
-    FCaptionPrompt->setFont(ArialFont(13, true));
-    FCaptionPrompt->setFixedHeight(30);
-    FCaptionPrompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    layout->addWidget(FCaptionPrompt);
+    lInstruction = PlainLabel("lInstruction", QString(), tsEnterCaption);
+    lInstruction->setFixedHeight(73);
+    lInstruction->setAlignment(Qt::AlignCenter);
+    lInstruction->setWordWrap(true);
+    lInstruction->setFont(ArialFont(19));
+    lInstruction->hide();
+    layout->addWidget(lInstruction);
+    lCaptionPrompt = PlainLabel("lCaptionPrompt", "Enter your caption for this picture:",
+                                tsEnterCaption);
+    lCaptionPrompt->setFont(ArialFont(13, true));
+    lCaptionPrompt->setFixedHeight(30);
+    lCaptionPrompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(lCaptionPrompt);
 
-    FCaptionPanel = new QFrame(FEnterCaptionPage);
-    FCaptionPanel->setObjectName("pCaption");
-    auto* panel = new QVBoxLayout(FCaptionPanel);
+    pCaption = new QFrame(tsEnterCaption);
+    pCaption->setObjectName("pCaption");
+    auto* panel = new QVBoxLayout(pCaption);
     panel->setContentsMargins(0, 0, 0, 0);
-    FCaptionEdit = new TCaptionEdit(FCaptionPanel);
-    FCaptionEdit->setFont(ArialFont(21));
-    FCaptionEdit->OnEnterKey = [this] {
+    eCaption = new TCaptionEdit(pCaption);
+    eCaption->setFont(ArialFont(21));
+    eCaption->OnEnterKey = [this] {
         bool swallowed = false;
         Guard([&] { swallowed = CaptionEnterKey(); });
         return swallowed;
     };
-    connect(FCaptionEdit, &QTextEdit::textChanged, this, [this] { Guard([this] { CaptionChanged(); }); });
-    panel->addWidget(FCaptionEdit);
-    layout->addWidget(FCaptionPanel, 1);
+    connect(eCaption, &QTextEdit::textChanged, this, [this] { Guard([this] { CaptionChanged(); }); });
+    panel->addWidget(eCaption);
+    layout->addWidget(pCaption, 1);
 
-    FCaptionButtons = new QWidget(FEnterCaptionPage);
-    FCaptionButtons->setObjectName("pCaptionButtons");
-    FCaptionButtons->setFixedHeight(36);
-    auto* buttons = new QHBoxLayout(FCaptionButtons);
+    pCaptionButtons = new QWidget(tsEnterCaption);
+    pCaptionButtons->setObjectName("pCaptionButtons");
+    pCaptionButtons->setFixedHeight(36);
+    auto* buttons = new QHBoxLayout(pCaptionButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
-    FCaptionResult = PlainLabel("lCaptionResult", QString(), FCaptionButtons);
-    FCaptionResult->setFont(ArialFont(13));
-    FCaptionResult->setAlignment(Qt::AlignCenter);
+    lCaptionResult = PlainLabel("lCaptionResult", QString(), pCaptionButtons);
+    lCaptionResult->setFont(ArialFont(13));
+    lCaptionResult->setAlignment(Qt::AlignCenter);
     // A refusal naming characters takes two lines of the strip.
-    FCaptionResult->setWordWrap(true);
-    FCaptionResult->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    buttons->addWidget(FCaptionResult, 1);
-    auto* sendPanel = new QWidget(FCaptionButtons);
+    lCaptionResult->setWordWrap(true);
+    lCaptionResult->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    buttons->addWidget(lCaptionResult, 1);
+    auto* sendPanel = new QWidget(pCaptionButtons);
     sendPanel->setObjectName("pSendCaption");
     sendPanel->setFixedWidth(112);
-    FSendButton = new QToolButton(sendPanel);
-    FSendButton->setObjectName("btSendCaption");
-    FSendButton->setGeometry(9, 6, 95, 25);
-    FSendButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    FSendButton->setAutoRaise(true);
+    btSendCaption = new QToolButton(sendPanel);
+    btSendCaption->setObjectName("btSendCaption");
+    btSendCaption->setGeometry(9, 6, 95, 25);
+    btSendCaption->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btSendCaption->setAutoRaise(true);
     // Only Tab reaches it: a click leaves the focus where it was, so Space in the chat
     // input never lands here.
-    FSendButton->setFocusPolicy(Qt::TabFocus);
-    FSendButton->setCursor(Qt::PointingHandCursor);
-    connect(FSendButton, &QToolButton::clicked, this, [this] {
+    btSendCaption->setFocusPolicy(Qt::TabFocus);
+    btSendCaption->setCursor(Qt::PointingHandCursor);
+    connect(btSendCaption, &QToolButton::clicked, this, [this] {
         if (FSendButtonAction) FSendButtonAction->trigger();
     });
-    SetSendAction(FSendCaptionAction);
+    SetSendAction(aSendCaption);
     buttons->addWidget(sendPanel);
-    layout->addWidget(FCaptionButtons);
-    return FEnterCaptionPage;
+    layout->addWidget(pCaptionButtons);
+    return tsEnterCaption;
 }
 
 namespace {
@@ -275,88 +275,88 @@ constexpr int kRoundLineHeight = 24;
 } // namespace
 
 QWidget* TRoomView::BuildRoundLine() {
-    FRoundLinePanel = new QWidget(this);
-    FRoundLinePanel->setObjectName("pRoundLine");
-    FRoundLinePanel->setFixedHeight(kRoundLineHeight);
-    auto* row = new QHBoxLayout(FRoundLinePanel);
+    pRoundLine = new QWidget(this);
+    pRoundLine->setObjectName("pRoundLine");
+    pRoundLine->setFixedHeight(kRoundLineHeight);
+    auto* row = new QHBoxLayout(pRoundLine);
     row->setContentsMargins(8, 2, 0, 2);
     row->setSpacing(8);
-    FRoundLine = PlainLabel("lRoundLine", QString(), FRoundLinePanel);
-    FRoundLine->setFont(ArialFont(12, true));
-    FRoundLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lRoundLine = PlainLabel("lRoundLine", QString(), pRoundLine);
+    lRoundLine->setFont(ArialFont(12, true));
+    lRoundLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A long line is cut at the label's end rather than widening the page.
-    FRoundLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    FRoundLine->setMinimumWidth(1);
-    row->addWidget(FRoundLine, 1);
-    FHowToPlay = new QToolButton(FRoundLinePanel);
-    FHowToPlay->setObjectName("btHowToPlay");
-    FHowToPlay->setText("How to play");
-    FHowToPlay->setToolTip("The rules of the game (Shift+F1)");
-    FHowToPlay->setAccessibleName("How to play");
-    FHowToPlay->setAutoRaise(true);
-    FHowToPlay->setCursor(Qt::PointingHandCursor);
-    FHowToPlay->setFocusPolicy(Qt::TabFocus);
-    FHowToPlay->setFont(ArialFont(12));
-    connect(FHowToPlay, &QToolButton::clicked, this, [this] { emit HowToPlayRequested(); });
-    row->addWidget(FHowToPlay);
-    return FRoundLinePanel;
+    lRoundLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lRoundLine->setMinimumWidth(1);
+    row->addWidget(lRoundLine, 1);
+    btHowToPlay = new QToolButton(pRoundLine);
+    btHowToPlay->setObjectName("btHowToPlay");
+    btHowToPlay->setText("How to play");
+    btHowToPlay->setToolTip("The rules of the game (Shift+F1)");
+    btHowToPlay->setAccessibleName("How to play");
+    btHowToPlay->setAutoRaise(true);
+    btHowToPlay->setCursor(Qt::PointingHandCursor);
+    btHowToPlay->setFocusPolicy(Qt::TabFocus);
+    btHowToPlay->setFont(ArialFont(12));
+    connect(btHowToPlay, &QToolButton::clicked, this, [this] { emit HowToPlayRequested(); });
+    row->addWidget(btHowToPlay);
+    return pRoundLine;
 }
 
 QWidget* TRoomView::BuildCaptionsPage() {
-    FCaptionsPage = new QWidget;
-    FCaptionsPage->setObjectName("tsCaptions");
-    auto* layout = new QVBoxLayout(FCaptionsPage);
+    tsCaptions = new QWidget;
+    tsCaptions->setObjectName("tsCaptions");
+    auto* layout = new QVBoxLayout(tsCaptions);
     // The frame's captions title floats over the top of the work area; the grid starts
     // below it, so its first row is never covered.
     layout->setContentsMargins(0, kCaptionsTitleClearance, 0, 0);
-    FGrid = new TCaptionsGrid(FCaptionsPage);
-    connect(FGrid, &TCaptionsGrid::VoteCast, this, [this](int row) { Guard([this, row] { VoteCast(row); }); });
-    connect(FGrid, &TCaptionsGrid::OwnCaptionPicked, this, [this] { Guard([this] { OwnCaptionPicked(); }); });
-    layout->addWidget(FGrid);
-    return FCaptionsPage;
+    sgCaptions = new TCaptionsGrid(tsCaptions);
+    connect(sgCaptions, &TCaptionsGrid::VoteCast, this, [this](int row) { Guard([this, row] { VoteCast(row); }); });
+    connect(sgCaptions, &TCaptionsGrid::OwnCaptionPicked, this, [this] { Guard([this] { OwnCaptionPicked(); }); });
+    layout->addWidget(sgCaptions);
+    return tsCaptions;
 }
 
 void TRoomView::SetSendAction(QAction* action) {
     FSendButtonAction = action;
-    FSendButton->setText(action->text());
+    btSendCaption->setText(action->text());
     const QString hint = action->toolTip();
-    FSendButton->setToolTip(hint);
-    FSendButton->setAccessibleName(action->text());
-    FSendButton->setAccessibleDescription(hint);
+    btSendCaption->setToolTip(hint);
+    btSendCaption->setAccessibleName(action->text());
+    btSendCaption->setAccessibleDescription(hint);
     // As wide as its text needs ("Retract caption" is the longer), at any scale.
-    FSendButton->ensurePolished();
-    const QSize wanted = FSendButton->sizeHint();
+    btSendCaption->ensurePolished();
+    const QSize wanted = btSendCaption->sizeHint();
     const int width = std::max(95, wanted.width() + 4);
-    FSendButton->resize(width, std::max(25, wanted.height()));
-    FSendButton->parentWidget()->setFixedWidth(width + 17);
+    btSendCaption->resize(width, std::max(25, wanted.height()));
+    btSendCaption->parentWidget()->setFixedWidth(width + 17);
 }
 
 void TRoomView::ShowIdlePage() {
-    FCaptions->setCurrentWidget(FIdlePage);
+    pcCaptions->setCurrentWidget(tsIdle);
     UpdateRoundLine();
 }
 
-QWidget* TRoomView::TimeLeftDisplay() const { return FTimeLeft; }
-QWidget* TRoomView::CaptionEntry() const { return FCaptionEdit; }
-QWidget* TRoomView::CaptionsGrid() const { return FGrid; }
-QWidget* TRoomView::CurrentCaptionPage() const { return FCaptions->currentWidget(); }
+QWidget* TRoomView::TimeLeftDisplay() const { return pTimeLeft; }
+QWidget* TRoomView::CaptionEntry() const { return eCaption; }
+QWidget* TRoomView::CaptionsGrid() const { return sgCaptions; }
+QWidget* TRoomView::CurrentCaptionPage() const { return pcCaptions->currentWidget(); }
 int TRoomView::CaptionsTag() const { return FCaptionsTag; }
 void TRoomView::SetCaptionsTag(int tag) { FCaptionsTag = tag; }
 
 void TRoomView::RefreshPictures() {
-    if (FTimeLeft) FTimeLeft->SetTimerPicture(FContext.Look.Picture("timer.bmp"));
+    if (pTimeLeft) pTimeLeft->SetTimerPicture(FContext.Look.Picture("timer.bmp"));
 }
 
 void TRoomView::ApplySkinColors(const TSkinColors& c) {
     FColors = c;
     StyleRoomParts(*this, c);
-    FGrid->SetColors(c.Content, c.Text, c.Winner);
-    FGrid->SetText2Color(c.Text2);
-    FWinnerPage->SetColors(c.Panel, c.Text, c.Winner);
+    sgCaptions->SetColors(c.Content, c.Text, c.Winner);
+    sgCaptions->SetText2Color(c.Text2);
+    tsWinner->SetColors(c.Panel, c.Text, c.Winner);
 }
 
 bool TRoomView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FPictureInfo) {
+    if (watched == lPictureInfo) {
         const bool press = event->type() == QEvent::MouseButtonPress;
         bool key = false;
         if (event->type() == QEvent::KeyPress) {

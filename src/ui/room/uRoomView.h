@@ -142,39 +142,39 @@ private:
     TFrameServices& FFrame;
 
     // tsRoom
-    QFrame* FPicturePanel = nullptr;      // pPicture
-    QWidget* FBevel4 = nullptr;
-    TPictureBox* FPicture = nullptr;      // imPicture
-    QLabel* FPictureInfo = nullptr;       // lPictureInfo
-    TAnimatedLabel* FRoundInfo = nullptr; // lRoundInfo
-    QStackedWidget* FCaptions = nullptr;  // pcCaptions
-    QWidget* FRoundLinePanel = nullptr;   // pRoundLine, under the pages
-    QLabel* FRoundLine = nullptr;         // lRoundLine
-    QToolButton* FHowToPlay = nullptr;    // btHowToPlay
-    QWidget* FIdlePage = nullptr;         // tsIdle
-    QLabel* FIdleHint = nullptr;          // lIdle
-    QWidget* FPreparePage = nullptr;      // tsPrepare
-    QLabel* FPrepare = nullptr;           // lPrepare
-    QWidget* FEnterCaptionPage = nullptr; // tsEnterCaption
-    QLabel* FInstruction = nullptr;       // lInstruction
-    QLabel* FCaptionPrompt = nullptr;     // lCaptionPrompt
-    QFrame* FCaptionPanel = nullptr;      // pCaption
-    TCaptionEdit* FCaptionEdit = nullptr; // eCaption
-    QWidget* FCaptionButtons = nullptr;   // pCaptionButtons
-    QLabel* FCaptionResult = nullptr;     // lCaptionResult
-    QToolButton* FSendButton = nullptr;   // btSendCaption
-    QWidget* FCaptionsPage = nullptr;     // tsCaptions
-    TCaptionsGrid* FGrid = nullptr;       // sgCaptions
-    TWinnerPage* FWinnerPage = nullptr;   // tsWinner
-    QLabel* FAnnouncer = nullptr;         // lAnnounce: the live text for screen readers
+    QFrame* pPicture = nullptr;
+    QWidget* Bevel4 = nullptr;
+    TPictureBox* imPicture = nullptr;
+    QLabel* lPictureInfo = nullptr;
+    TAnimatedLabel* lRoundInfo = nullptr;
+    QStackedWidget* pcCaptions = nullptr;
+    QWidget* pRoundLine = nullptr;  // under the pages
+    QLabel* lRoundLine = nullptr;
+    QToolButton* btHowToPlay = nullptr;
+    QWidget* tsIdle = nullptr;
+    QLabel* lIdle = nullptr;
+    QWidget* tsPrepare = nullptr;
+    QLabel* lPrepare = nullptr;
+    QWidget* tsEnterCaption = nullptr;
+    QLabel* lInstruction = nullptr;
+    QLabel* lCaptionPrompt = nullptr;
+    QFrame* pCaption = nullptr;
+    TCaptionEdit* eCaption = nullptr;
+    QWidget* pCaptionButtons = nullptr;
+    QLabel* lCaptionResult = nullptr;
+    QToolButton* btSendCaption = nullptr;
+    QWidget* tsCaptions = nullptr;
+    TCaptionsGrid* sgCaptions = nullptr;
+    TWinnerPage* tsWinner = nullptr;
+    QLabel* lAnnounce = nullptr;  // the live text for screen readers
     // pTimeLeft, placed by the frame in its title area, which may be destroyed first.
-    QPointer<TTimeLeftDisplay> FTimeLeft;
-    QAction* FLoadPictureAction = nullptr;
-    QAction* FSendCaptionAction = nullptr;
-    QAction* FRetractCaptionAction = nullptr;
-    QAction* FSendVoteAction = nullptr;
+    QPointer<TTimeLeftDisplay> pTimeLeft;
+    QAction* aLoadPicture = nullptr;
+    QAction* aSendCaption = nullptr;
+    QAction* aRetractCaption = nullptr;
+    QAction* aSendVote = nullptr;
     QAction* FSendButtonAction = nullptr; // the action btSendCaption runs
-    QTimer* FTimeLeftTimer = nullptr;     // tmTimeLeft
+    QTimer* tmTimeLeft = nullptr;
 
     TKepHttpDownload FPictureDownload = nullptr;
     int FFadeTime = 0;

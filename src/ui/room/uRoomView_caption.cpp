@@ -3,7 +3,7 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepGameTexts.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/room/uCaptionEdit.h"
 
 #include <QAction>
@@ -30,24 +30,24 @@ void SetSelection(QTextEdit& edit, int anchor, int position) {
 } // namespace
 
 void TRoomView::SetCaptionResult(const QString& text, Qt::Alignment alignment) {
-    FCaptionResult->setAlignment(alignment | Qt::AlignVCenter);
-    FCaptionResult->setText(text);
-    FCaptionResult->setAccessibleName(text);
+    lCaptionResult->setAlignment(alignment | Qt::AlignVCenter);
+    lCaptionResult->setText(text);
+    lCaptionResult->setAccessibleName(text);
 }
 
 void TRoomView::CaptionChanged() {
     if (FSettingCaption) return;
-    const QString text = FCaptionEdit->toPlainText();
-    QTextCursor cursor = FCaptionEdit->textCursor();
+    const QString text = eCaption->toPlainText();
+    QTextCursor cursor = eCaption->textCursor();
     int anchor = cursor.anchor(), position = cursor.position();
     QString clean = WithoutControls(text, &anchor, &position);
     if (clean != text) {
         FSettingCaption = true;
-        FCaptionEdit->setPlainText(clean);
-        SetSelection(*FCaptionEdit, anchor, position);
+        eCaption->setPlainText(clean);
+        SetSelection(*eCaption, anchor, position);
         FSettingCaption = false;
     }
-    if (!FCaptionEdit->isEnabled()) return;
+    if (!eCaption->isEnabled()) return;
     if (clean.size() > kMaxCaptionLength) {
         const int start = std::min(anchor, position);
         const int length = std::abs(anchor - position);
@@ -55,12 +55,12 @@ void TRoomView::CaptionChanged() {
         const int newStart = std::min(start, kMaxCaptionLength);
         const int newLength = std::min(length, kMaxCaptionLength - newStart);
         FSettingCaption = true;
-        FCaptionEdit->setPlainText(clean);
+        eCaption->setPlainText(clean);
         // The selection keeps its start and length, its end at the cursor side.
         if (position >= anchor)
-            SetSelection(*FCaptionEdit, newStart, newStart + newLength);
+            SetSelection(*eCaption, newStart, newStart + newLength);
         else
-            SetSelection(*FCaptionEdit, newStart + newLength, newStart);
+            SetSelection(*eCaption, newStart + newLength, newStart);
         FSettingCaption = false;
     }
     SetCaptionResult(QStringLiteral("chars: %1/%2").arg(clean.size()).arg(kMaxCaptionLength),
@@ -68,13 +68,13 @@ void TRoomView::CaptionChanged() {
 }
 
 bool TRoomView::CaptionEnterKey() {
-    if (!FSendButton->isEnabled()) return false;
-    if (!FCaptionEdit->toPlainText().trimmed().isEmpty()) SendCaption();
+    if (!btSendCaption->isEnabled()) return false;
+    if (!eCaption->toPlainText().trimmed().isEmpty()) SendCaption();
     return true;
 }
 
 void TRoomView::SendCaption() {
-    const QString caption = FCaptionEdit->toPlainText().trimmed();
+    const QString caption = eCaption->toPlainText().trimmed();
     if (caption.isEmpty()) return;
     const std::string refusal = CodePageRefusal(caption.toStdString());
     if (!refusal.empty()) {
@@ -83,24 +83,24 @@ void TRoomView::SendCaption() {
         Announce(QString::fromStdString(refusal));
         return;
     }
-    FSendButton->setEnabled(false);
-    FSendButton->hide();
-    FCaptionEdit->setEnabled(false);
+    btSendCaption->setEnabled(false);
+    btSendCaption->hide();
+    eCaption->setEnabled(false);
     // The keyboard stays with the game pages, so the digits of the coming vote reach the
     // captions instead of the chat input.
-    FCaptions->setFocus(Qt::OtherFocusReason);
+    pcCaptions->setFocus(Qt::OtherFocusReason);
     SetCaptionResult("Sending caption to server...", Qt::AlignHCenter);
     const double typing = (FContext.Clock.Now() - FCaptionStart) * 86400000.0;
     FContext.Engine.SendCaption(caption.toStdString(), std::max(0.0, std::round(typing)));
 }
 
 void TRoomView::RetractCaption() {
-    if (FCaptions->currentWidget() != FEnterCaptionPage || FSendButtonAction != FRetractCaptionAction ||
-        FCaptionEdit->isEnabled())
+    if (pcCaptions->currentWidget() != tsEnterCaption || FSendButtonAction != aRetractCaption ||
+        eCaption->isEnabled())
         return;
-    FSendButton->setEnabled(false);
-    FSendButton->hide();
-    FCaptionEdit->setEnabled(false);
+    btSendCaption->setEnabled(false);
+    btSendCaption->hide();
+    eCaption->setEnabled(false);
     SetCaptionResult("Retracting caption...", Qt::AlignHCenter);
     Announce("Retracting caption...");
     FContext.Engine.RetractCaption();
@@ -108,20 +108,20 @@ void TRoomView::RetractCaption() {
 
 void TRoomView::CaptionAccepted() {
     SetCaptionResult("Your caption was accepted", Qt::AlignHCenter);
-    SetSendAction(FRetractCaptionAction);
-    FSendButton->setEnabled(true);
-    FSendButton->show();
+    SetSendAction(aRetractCaption);
+    btSendCaption->setEnabled(true);
+    btSendCaption->show();
     Announce("Your caption was accepted");
 }
 
 void TRoomView::CaptionRetracted() {
     SetCaptionResult("Your caption was retracted", Qt::AlignHCenter);
-    SetSendAction(FSendCaptionAction);
-    FSendButton->setEnabled(true);
-    FSendButton->show();
-    FCaptionEdit->setEnabled(true);
+    SetSendAction(aSendCaption);
+    btSendCaption->setEnabled(true);
+    btSendCaption->show();
+    eCaption->setEnabled(true);
     FCaptionStart = FContext.Clock.Now();
-    if (FCaptionEdit->isVisible()) FCaptionEdit->setFocus();
+    if (eCaption->isVisible()) eCaption->setFocus();
     Announce("Your caption was retracted");
 }
 

@@ -6,7 +6,7 @@
 #include "platform/uImages.h"
 #include "protocol/uVocabulary.h"
 #include "sound/USounds.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uAnimatedLabel.h"
 #include "ui/widgets/uPictureBox.h"
@@ -56,27 +56,27 @@ void TRoomView::ShowPictureInfo(const QString& text) {
     FPictureInfoText = text;
     QString shown = text;
     shown.replace("\r\n", "\n").replace('\r', '\n');
-    FPictureInfo->setText(shown);
-    FPictureInfo->setAccessibleName(QString(shown).replace('\n', ' '));
+    lPictureInfo->setText(shown);
+    lPictureInfo->setAccessibleName(QString(shown).replace('\n', ' '));
     // Only a text that offers a retry looks clickable.
     const bool clickable = text != kPictureComing && text != QString::fromStdString(WaitingForPlayersText());
-    FPictureInfo->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    FPictureInfo->show();
+    lPictureInfo->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    lPictureInfo->show();
 }
 
 void TRoomView::ShowIdlePicture() {
     // The room waits for players; a picture still fading out keeps its place.
-    if (FPicture->isHidden()) ShowPictureInfo(QString::fromStdString(WaitingForPlayersText()));
+    if (imPicture->isHidden()) ShowPictureInfo(QString::fromStdString(WaitingForPlayersText()));
 }
 
-QString TRoomView::PictureInfo() const { return FPictureInfo->isHidden() ? QString() : FPictureInfoText; }
-int TRoomView::Brightness() const { return FPicture->Brightness(); }
-bool TRoomView::PictureShown() const { return !FPicture->isHidden(); }
+QString TRoomView::PictureInfo() const { return lPictureInfo->isHidden() ? QString() : FPictureInfoText; }
+int TRoomView::Brightness() const { return imPicture->Brightness(); }
+bool TRoomView::PictureShown() const { return !imPicture->isHidden(); }
 
 void TRoomView::ResetPicture() {
-    FPicture->ResetEffects();
-    FPicture->SetBrightness(0);
-    FPicture->hide();
+    imPicture->ResetEffects();
+    imPicture->SetBrightness(0);
+    imPicture->hide();
     ShowPictureInfo(kNotLoaded);
 }
 
@@ -91,7 +91,7 @@ void TRoomView::LoadPicture() {
             FPictureDownload = nullptr;
             engine.ReleaseHttpDownload(old);
         }
-        FPicture->hide();
+        imPicture->hide();
         ShowPictureInfo(kPictureComing);
         return;
     }
@@ -100,8 +100,8 @@ void TRoomView::LoadPicture() {
         FPictureDownload = nullptr;
         engine.ReleaseHttpDownload(old);
     }
-    FPicture->SetBrightness(0);
-    FPicture->hide();
+    imPicture->SetBrightness(0);
+    imPicture->hide();
     ShowPictureInfo(kLoading);
     LetMessagesRun();
     FPictureDownload = engine.CurrentRoom() ? engine.LoadRoomPicture(kPictureTries) : nullptr;
@@ -119,23 +119,23 @@ void TRoomView::CompletePictureDownload() {
     } release{engine, download};
 
     if (!engine.HttpDownloadError(download).empty()) {
-        FPicture->hide();
+        imPicture->hide();
         ShowPictureInfo(kDownloadFailed);
         return;
     }
     const QImage image = DecodeBitmap(engine.HttpDownloadStream(download));
     if (image.isNull() || image.width() <= 0) {
-        FPicture->hide();
+        imPicture->hide();
         ShowPictureInfo(kInternalError);
         return;
     }
-    FPicture->SetPicture(image);
+    imPicture->SetPicture(image);
     GrowPicture();
     if (!FFrame.AutoHeightLocked()) FitPictureHeight();
-    FPictureInfo->hide();
+    lPictureInfo->hide();
     LetMessagesRun();
-    FPicture->SetBrightness(0);
-    FPicture->show();
+    imPicture->SetBrightness(0);
+    imPicture->show();
     FFadeIn = true;
     FFadeTime = kFadeDuration;
     FFadeSound = nullptr;
@@ -144,12 +144,12 @@ void TRoomView::CompletePictureDownload() {
 
 void TRoomView::FitPictureHeight() {
     if (layout()) layout()->activate();
-    const QImage& picture = FPicture->Picture();
+    const QImage& picture = imPicture->Picture();
     // imPicture's width between its spacers; a hidden widget's own width is not kept up.
-    const int wc = FPicturePanel->contentsRect().width() - 8 - 8;
+    const int wc = pPicture->contentsRect().width() - 8 - 8;
     const double scaled = static_cast<double>(wc) / picture.width() * picture.height();
     int h = static_cast<int>(std::lround(scaled)) + 8 + 8 + 4;
-    if (!FRoundInfo->isHidden()) h += FRoundInfo->height();
+    if (!lRoundInfo->isHidden()) h += lRoundInfo->height();
     FFrame.FitPageAreaHeight(h);
 }
 
@@ -162,11 +162,11 @@ constexpr int kPanelFrame = 8 + 8 + 2;  // the spacers and the frame line
 constexpr QSize kRoundPicture(480, 360);
 } // namespace
 
-int TRoomView::PicturePanelWidth() const { return FPicturePanel->width(); }
+int TRoomView::PicturePanelWidth() const { return pPicture->width(); }
 
 QSize TRoomView::PictureDrawnSize() const {
-    if (FPicture->isHidden() || FPicture->Picture().isNull()) return {};
-    return FPicture->Picture().size().scaled(FPicture->size(), Qt::KeepAspectRatio);
+    if (imPicture->isHidden() || imPicture->Picture().isNull()) return {};
+    return imPicture->Picture().size().scaled(imPicture->size(), Qt::KeepAspectRatio);
 }
 
 void TRoomView::resizeEvent(QResizeEvent* event) {
@@ -177,19 +177,19 @@ void TRoomView::resizeEvent(QResizeEvent* event) {
 void TRoomView::GrowPicture() {
     // A wider page gives the picture the same share of it, never more than the picture's
     // own size (each of its pixels on at most one device pixel per ratio step).
-    const QImage& picture = FPicture->Picture();
+    const QImage& picture = imPicture->Picture();
     const QSize own = picture.isNull() ? kRoundPicture : picture.size();
     int wanted = static_cast<int>(std::lround(width() * double(kDesignPanelWidth) / kDesignPageWidth));
     wanted = std::clamp(wanted, kDesignPanelWidth, std::max(kDesignPanelWidth, own.width() + kPanelFrame));
     if (FFrame.AutoHeightLocked() && height() > 0) {
         // The page does not grow to fit: no wider than the picture can be drawn in its height.
         int room = height() - kPanelFrame;
-        if (!FRoundInfo->isHidden()) room -= FRoundInfo->height();
+        if (!lRoundInfo->isHidden()) room -= lRoundInfo->height();
         const int byHeight = static_cast<int>(std::lround(room * double(own.width()) / own.height())) + kPanelFrame;
         wanted = std::clamp(byHeight, kDesignPanelWidth, wanted);
     }
-    if (wanted == FPicturePanel->width()) return;
-    FPicturePanel->setFixedWidth(wanted);
+    if (wanted == pPicture->width()) return;
+    pPicture->setFixedWidth(wanted);
     // The automatic height follows the wider picture, once the layout has taken the width.
     if (!FFrame.AutoHeightLocked() && PictureShown())
         QTimer::singleShot(0, this, [this] { Guard([this] { FitPictureHeight(); }); });
@@ -210,10 +210,10 @@ void TRoomView::StepPictureFade() {
     if (FFadeTime > 0) {
         const float f = 1.0f - static_cast<float>(FFadeTime) / static_cast<float>(kFadeDuration);
         const int level = static_cast<int>(std::lround((FFadeIn ? f : 1.0f - f) * 100.0f));
-        if (level != FPicture->Brightness()) FPicture->SetBrightness(level);
+        if (level != imPicture->Brightness()) imPicture->SetBrightness(level);
     } else {
         FFadeTime = 0;
-        FPicture->SetBrightness(FFadeIn ? 100 : 0);
+        imPicture->SetBrightness(FFadeIn ? 100 : 0);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "engine/uKepGameTexts.h"
 #include "protocol/uVocabulary.h"
 #include "sound/USounds.h"
-#include "ui/main/uFrameServices.h"
+#include "ui/uFrameServices.h"
 #include "ui/room/uCaptionEdit.h"
 #include "ui/room/uCaptionsGrid.h"
 #include "ui/room/uTimeLeftDisplay.h"
@@ -37,18 +37,18 @@ void TRoomView::HandleRoomState(int32_t roomId) {
     switch (gameState) {
     case gsIdle:
         ShowIdlePage();
-        if (FPicture->Brightness() == 100) StartFadeOut();
+        if (imPicture->Brightness() == 100) StartFadeOut();
         ShowIdlePicture();
         break;
     case gsPrepare: {
-        FPrepare->clear();
-        FPictureInfo->show();
+        lPrepare->clear();
+        lPictureInfo->show();
         const QString text = ShownText(PrepareText(room));
-        FPrepare->setText(text);
-        FPrepare->setAccessibleName(text);
-        FCaptions->setCurrentWidget(FPreparePage);
-        FGrid->Clear();
-        FWinnerPage->Clear();
+        lPrepare->setText(text);
+        lPrepare->setAccessibleName(text);
+        pcCaptions->setCurrentWidget(tsPrepare);
+        sgCaptions->Clear();
+        tsWinner->Clear();
         Announce(text);
         break;
     }
@@ -61,29 +61,29 @@ void TRoomView::HandleRoomState(int32_t roomId) {
         const bool voting = gameState == gsVoting;
         const QString title = QString::fromStdString(CaptionsTitle(gameState));
         FFrame.SetCaptionsTitle(title);
-        FGrid->setEnabled(voting);
-        FGrid->SetVotingState(voting);
-        FCaptions->setCurrentWidget(FCaptionsPage);
+        sgCaptions->setEnabled(voting);
+        sgCaptions->SetVotingState(voting);
+        pcCaptions->setCurrentWidget(tsCaptions);
         if (voting) {
             // The banner stays, without its animation.
-            FRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::None);
-            FRoundInfo->Stop();
-            FGrid->ClearVoteConfirmation();
+            lRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::None);
+            lRoundInfo->Stop();
+            sgCaptions->ClearVoteConfirmation();
         }
         FillCaptions(voting);
         Announce(title);
         if (voting && entered) {
             // The keyboard goes to the captions unless the player is typing a chat line.
-            if (!FFrame.ChatInputBusy()) FGrid->setFocus(Qt::OtherFocusReason);
+            if (!FFrame.ChatInputBusy()) sgCaptions->setFocus(Qt::OtherFocusReason);
             emit VotingStarted();
         }
         break;
     }
     case gsEnding:
-        FGrid->setEnabled(false);
-        FGrid->SetVotingState(false);
-        FCaptions->setCurrentWidget(FWinnerPage);
-        FWinnerPage->FitLabels();
+        sgCaptions->setEnabled(false);
+        sgCaptions->SetVotingState(false);
+        pcCaptions->setCurrentWidget(tsWinner);
+        tsWinner->FitLabels();
         FFrame.RepaintUsersList();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         break;
@@ -91,11 +91,11 @@ void TRoomView::HandleRoomState(int32_t roomId) {
         break;
     }
 
-    if (!FPictureInfo->isHidden()) LoadPicture();
+    if (!lPictureInfo->isHidden()) LoadPicture();
     // The room may have gone while messages ran.
-    if (FTimeLeft) {
-        if (const TKepClientRoom* now = engine.CurrentRoom()) FTimeLeft->ShowSeconds(now->TimeLeft() / 1000);
-        FTimeLeft->show();
+    if (pTimeLeft) {
+        if (const TKepClientRoom* now = engine.CurrentRoom()) pTimeLeft->ShowSeconds(now->TimeLeft() / 1000);
+        pTimeLeft->show();
     }
     FFrame.SetCaptionsTitleVisible((gameState == gsVoting || gameState == gsCaptions) &&
                                    !FFrame.LobbyPageShown());
@@ -103,76 +103,76 @@ void TRoomView::HandleRoomState(int32_t roomId) {
     FFrame.RepaintUsersList();
 }
 
-QString TRoomView::RoundLineText() const { return FRoundLine->text(); }
+QString TRoomView::RoundLineText() const { return lRoundLine->text(); }
 
 void TRoomView::UpdateRoundLine() {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
     const QString text = room && !room->IsLobby ? QString::fromStdString(RoundLine(*room)) : QString();
-    FRoundLine->setText(text);
-    FRoundLine->setAccessibleName(text);
-    FRoundLine->setToolTip(text);
+    lRoundLine->setText(text);
+    lRoundLine->setAccessibleName(text);
+    lRoundLine->setToolTip(text);
 }
 
 void TRoomView::OwnCaptionPicked() {
     // Said once per try, here and to readers of the screen; nothing goes to the server.
     const QString text = QString::fromStdString(OwnCaptionRefusal());
-    FRoundLine->setText(text);
-    FRoundLine->setAccessibleName(text);
+    lRoundLine->setText(text);
+    lRoundLine->setAccessibleName(text);
     Announce(text);
 }
 
 void TRoomView::ShowFinalRound(const TKepClientRoom& room) {
     const QString instruction = ShownText(room.FinalRoundText());
     if (!instruction.isEmpty()) {
-        if (FRoundInfo->isHidden()) {
-            FRoundInfo->Stop();
-            FRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::Typing);
-            FRoundInfo->Start();
-            FRoundInfo->show();
+        if (lRoundInfo->isHidden()) {
+            lRoundInfo->Stop();
+            lRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::Typing);
+            lRoundInfo->Start();
+            lRoundInfo->show();
             FContext.Sounds.PlaySound("final_round.mp3", skEffect);
         }
-        FInstruction->setText(instruction);
-        FInstruction->setAccessibleName(instruction);
-        FInstruction->show();
+        lInstruction->setText(instruction);
+        lInstruction->setAccessibleName(instruction);
+        lInstruction->show();
     } else {
-        FInstruction->hide();
-        FRoundInfo->hide();
-        FRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::None);
-        FRoundInfo->Stop();
+        lInstruction->hide();
+        lRoundInfo->hide();
+        lRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::None);
+        lRoundInfo->Stop();
     }
 }
 
 void TRoomView::RoundInfoFinished() {
-    FRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::Blinking);
-    FRoundInfo->Start();
+    lRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::Blinking);
+    lRoundInfo->Start();
 }
 
 void TRoomView::ShowPicturePage(const TKepClientRoom& room) {
-    FCaptions->setCurrentWidget(FEnterCaptionPage);
+    pcCaptions->setCurrentWidget(tsEnterCaption);
     if (room.State.HasVote != 0 && room.State.CaptionSent != 0) {
-        FCaptionEdit->setEnabled(false);
-        FCaptionEdit->setPlainText("The caption has been already sent...");
-        FSendButton->setEnabled(false);
-        FSendButton->hide();
+        eCaption->setEnabled(false);
+        eCaption->setPlainText("The caption has been already sent...");
+        btSendCaption->setEnabled(false);
+        btSendCaption->hide();
         Announce("The caption has been already sent...");
     } else {
-        FCaptionEdit->clear();
-        FCaptionEdit->setEnabled(true);
+        eCaption->clear();
+        eCaption->setEnabled(true);
         FCaptionStart = FContext.Clock.Now();
         // A half-typed chat line keeps the keyboard.
-        if (FContext.Profile.AutoJumpCaret && !FFrame.ChatInputBusy()) FCaptionEdit->setFocus();
-        FSendButton->setEnabled(true);
-        FSendButton->show();
-        SetSendAction(FSendCaptionAction);
-        Announce(FCaptionPrompt->text());
+        if (FContext.Profile.AutoJumpCaret && !FFrame.ChatInputBusy()) eCaption->setFocus();
+        btSendCaption->setEnabled(true);
+        btSendCaption->show();
+        SetSendAction(aSendCaption);
+        Announce(lCaptionPrompt->text());
     }
-    FCaptionResult->clear();
+    lCaptionResult->clear();
 }
 
 void TRoomView::FillCaptions(bool voting) {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
-    if (room) FGrid->SetVotingState(room->GameStateValue() == gsVoting);
-    FGrid->Fill(voting, room);
+    if (room) sgCaptions->SetVotingState(room->GameStateValue() == gsVoting);
+    sgCaptions->Fill(voting, room);
 }
 
 void TRoomView::VoteCast(int) {
@@ -181,14 +181,14 @@ void TRoomView::VoteCast(int) {
 }
 
 void TRoomView::SendVote() {
-    if (FGrid->VotedRow() >= 0) FContext.Engine.Vote(FGrid->VotedRow());
+    if (sgCaptions->VotedRow() >= 0) FContext.Engine.Vote(sgCaptions->VotedRow());
 }
 
 void TRoomView::VoteResult(bool accepted) {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
-    const bool shown = FCaptions->currentWidget() == FCaptionsPage;
+    const bool shown = pcCaptions->currentWidget() == tsCaptions;
     const bool voting = room && room->GameStateValue() == gsVoting;
-    FGrid->VoteResult(accepted, shown && voting);
+    sgCaptions->VoteResult(accepted, shown && voting);
     Announce(accepted ? QStringLiteral("Your vote was accepted") : QStringLiteral("Your vote was rejected"));
 }
 
@@ -196,7 +196,7 @@ void TRoomView::HandleRoundResult() {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
     if (!room) return;
     const TRoundResultTexts texts = RoundResultTexts(*room);
-    FWinnerPage->ShowResult(ShownText(texts.WonUser), ShownText(texts.WinningCaption),
+    tsWinner->ShowResult(ShownText(texts.WonUser), ShownText(texts.WinningCaption),
                             ShownText(texts.GameWinInfo), ShownText(CaptionAuthorText(*room)));
     for (const std::string& sound : texts.Sounds) FContext.Sounds.QueueSound(sound, skEffect, -1, false);
     QString spoken = QString::fromStdString(texts.WonUser);
@@ -209,11 +209,11 @@ void TRoomView::HandleRoundResult() {
 
 void TRoomView::Announce(const QString& text) {
     FAnnouncement = text;
-    FAnnouncer->setText(text);
-    FAnnouncer->setAccessibleName(text);
-    QAccessibleEvent changed(FAnnouncer, QAccessible::NameChanged);
+    lAnnounce->setText(text);
+    lAnnounce->setAccessibleName(text);
+    QAccessibleEvent changed(lAnnounce, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
-    QAccessibleEvent alert(FAnnouncer, QAccessible::Alert);
+    QAccessibleEvent alert(lAnnounce, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
     emit Announced(text);
 }

@@ -12,25 +12,25 @@
 namespace kep::ui {
 
 void TRoomView::TimeLeftTick() {
-    if (!FTimeLeft) return;
-    FTimeLeft->setEnabled(false);
+    if (!pTimeLeft) return;
+    pTimeLeft->setEnabled(false);
     struct TEnable {
         QWidget* Display;
         ~TEnable() { Display->setEnabled(true); }
-    } enable{FTimeLeft};
+    } enable{pTimeLeft};
 
     TKepClientRoom* room = FContext.Engine.CurrentRoom();
     if (!room) {
-        FTimeLeft->hide();
+        pTimeLeft->hide();
         FContext.Sounds.StopSound("clock3.mp3");
         return;
     }
     room->CountDownTimeLeft(kTimeLeftStep);
     const int32_t left = room->TimeLeft();
-    FTimeLeft->ShowSeconds(left / 1000);
-    if (left == 0) FTimeLeft->hide();
-    if (left > 0 && left <= 5000 && FCaptions->currentWidget() == FEnterCaptionPage &&
-        FCaptionEdit->isEnabled())
+    pTimeLeft->ShowSeconds(left / 1000);
+    if (left == 0) pTimeLeft->hide();
+    if (left > 0 && left <= 5000 && pcCaptions->currentWidget() == tsEnterCaption &&
+        eCaption->isEnabled())
         FContext.Sounds.PlaySound("clock3.mp3", skEffect);
     else
         FContext.Sounds.StopSound("clock3.mp3");

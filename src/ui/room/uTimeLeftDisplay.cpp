@@ -73,32 +73,32 @@ TTimeLeftDisplay::TTimeLeftDisplay(QWidget* parent) : QWidget(parent) {
     setObjectName("pTimeLeft");
     setFixedSize(50, 36);
     setAccessibleName("Time left");
-    FTimer = new QLabel(this);
-    FTimer->setObjectName("imTimer");
-    FTimer->setAccessibleName("Time left");
-    FTimer->setGeometry(0, 0, 50, 36);
-    FTimer->setScaledContents(true);
-    FDigits = SegmentDisplay(this, "dgTimeLeft", LitColor);
+    imTimer = new QLabel(this);
+    imTimer->setObjectName("imTimer");
+    imTimer->setAccessibleName("Time left");
+    imTimer->setGeometry(0, 0, 50, 36);
+    imTimer->setScaledContents(true);
+    dgTimeLeft = SegmentDisplay(this, "dgTimeLeft", LitColor);
     // The display speaks for itself; the digits and the picture are parts of it.
-    FDigits->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dgTimeLeft->setAttribute(Qt::WA_TransparentForMouseEvents);
     ShowSeconds(0);
     hide();
 }
 
 void TTimeLeftDisplay::SetTimerPicture(const QPixmap& picture) {
-    FTimer->setPixmap(picture);
-    FTimer->setVisible(!picture.isNull());
+    imTimer->setPixmap(picture);
+    imTimer->setVisible(!picture.isNull());
     update();
 }
 
 void TTimeLeftDisplay::ShowSeconds(int seconds) {
     FSeconds = std::max(seconds, 0);
     const int digits = std::max(2, static_cast<int>(QString::number(FSeconds).size()));
-    if (FDigits->digitCount() != digits) FDigits->setDigitCount(digits);
-    const int previous = FDigits->intValue();
-    FDigits->display(FSeconds);
-    SetDigitColor(*FDigits, DigitColor());
-    FDigits->setAccessibleName(QStringLiteral("Time left"));
+    if (dgTimeLeft->digitCount() != digits) dgTimeLeft->setDigitCount(digits);
+    const int previous = dgTimeLeft->intValue();
+    dgTimeLeft->display(FSeconds);
+    SetDigitColor(*dgTimeLeft, DigitColor());
+    dgTimeLeft->setAccessibleName(QStringLiteral("Time left"));
     if (previous != FSeconds) {
         QAccessibleValueChangeEvent changed(this, FSeconds);
         QAccessible::updateAccessibility(&changed);
@@ -111,7 +111,7 @@ QColor TTimeLeftDisplay::DigitColor() const {
 
 void TTimeLeftDisplay::paintEvent(QPaintEvent*) {
     // Without the skin's picture, a plate of the display's own colour stands in.
-    if (FTimer->isVisible()) return;
+    if (imTimer->isVisible()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -27,7 +27,7 @@ public:
     void SetTimerPicture(const QPixmap& picture);
     void ShowSeconds(int seconds);
     int Seconds() const { return FSeconds; }
-    QLCDNumber* Digits() const { return FDigits; }
+    QLCDNumber* Digits() const { return dgTimeLeft; }
     // The colour the digits are drawn in now.
     QColor DigitColor() const;
 
@@ -35,8 +35,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* FTimer;
-    QLCDNumber* FDigits;  // dgTimeLeft
+    QLabel* imTimer;
+    QLCDNumber* dgTimeLeft;
     int FSeconds = 0;
 };
 

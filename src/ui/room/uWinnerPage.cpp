@@ -110,36 +110,36 @@ TWinnerPage::TWinnerPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    FWonUser = new TWinnerLabel("lWonUser", this);
-    FWonCaption = new TCaptionBox(this);
-    FGameWinInfo = new TWinnerLabel("lGameWinInfo", this);
-    FWonAuthor = new QLabel(this);
-    FWonAuthor->setObjectName("lWonAuthor");
-    FWonAuthor->setTextFormat(Qt::PlainText);
-    FWonAuthor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lWonUser = new TWinnerLabel("lWonUser", this);
+    lWonCaption = new TCaptionBox(this);
+    lGameWinInfo = new TWinnerLabel("lGameWinInfo", this);
+    lWonAuthor = new QLabel(this);
+    lWonAuthor->setObjectName("lWonAuthor");
+    lWonAuthor->setTextFormat(Qt::PlainText);
+    lWonAuthor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont authorFont = PixelFont("Arial", 15);
     authorFont.setItalic(true);
-    FWonAuthor->setFont(authorFont);
-    FWonAuthor->hide();
-    layout->addWidget(FWonUser);
+    lWonAuthor->setFont(authorFont);
+    lWonAuthor->hide();
+    layout->addWidget(lWonUser);
     auto* box = new QVBoxLayout;
     box->setContentsMargins(16, 16, 16, 8);
     box->setSpacing(4);
-    box->addWidget(FWonCaption, 1);
-    box->addWidget(FWonAuthor);
+    box->addWidget(lWonCaption, 1);
+    box->addWidget(lWonAuthor);
     layout->addLayout(box, 1);
-    layout->addWidget(FGameWinInfo);
+    layout->addWidget(lGameWinInfo);
     SetColors(designed::Panel, designed::Text, designed::Winner);
 }
 
 void TWinnerPage::ShowResult(const QString& wonUser, const QString& wonCaption,
                              const QString& gameWinInfo, const QString& author) {
-    FWonUser->SetText(wonUser);
-    FWonCaption->SetText(wonCaption);
-    FWonAuthor->setText(author);
-    FWonAuthor->setAccessibleName(author);
-    FWonAuthor->setVisible(!author.isEmpty());
-    FGameWinInfo->SetText(gameWinInfo);
+    lWonUser->SetText(wonUser);
+    lWonCaption->SetText(wonCaption);
+    lWonAuthor->setText(author);
+    lWonAuthor->setAccessibleName(author);
+    lWonAuthor->setVisible(!author.isEmpty());
+    lGameWinInfo->SetText(gameWinInfo);
     FitLabels();
 }
 
@@ -147,12 +147,12 @@ void TWinnerPage::Clear() { ShowResult(QString(), QString(), QString()); }
 
 void TWinnerPage::SetColors(const QColor& panel, const QColor& text, const QColor& winner) {
     StyleWinnerParts(*this, panel, text);
-    FWonCaption->SetFill(winner);
+    lWonCaption->SetFill(winner);
 }
 
 void TWinnerPage::FitLabels() {
-    FitWinnerLabel(*FWonUser);
-    FitWinnerLabel(*FGameWinInfo);
+    FitWinnerLabel(*lWonUser);
+    FitWinnerLabel(*lGameWinInfo);
 }
 
 void TWinnerPage::resizeEvent(QResizeEvent* event) {

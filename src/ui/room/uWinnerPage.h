@@ -59,19 +59,19 @@ public:
     void SetColors(const QColor& panel, const QColor& text, const QColor& winner);
     void FitLabels();
 
-    TWinnerLabel* WonUser() const { return FWonUser; }
-    TCaptionBox* WonCaption() const { return FWonCaption; }
-    TWinnerLabel* GameWinInfo() const { return FGameWinInfo; }
-    QLabel* WonAuthor() const { return FWonAuthor; }
+    TWinnerLabel* WonUser() const { return lWonUser; }
+    TCaptionBox* WonCaption() const { return lWonCaption; }
+    TWinnerLabel* GameWinInfo() const { return lGameWinInfo; }
+    QLabel* WonAuthor() const { return lWonAuthor; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    TWinnerLabel* FWonUser;
-    TCaptionBox* FWonCaption;
-    QLabel* FWonAuthor;  // lWonAuthor, under the caption: who wrote it
-    TWinnerLabel* FGameWinInfo;
+    TWinnerLabel* lWonUser;
+    TCaptionBox* lWonCaption;
+    QLabel* lWonAuthor;  // under the caption: who wrote it
+    TWinnerLabel* lGameWinInfo;
 };
 
 } // namespace kep::ui

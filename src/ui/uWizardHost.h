@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <string>
 
+class QWidget;
+
 namespace kep::ui {
+
+struct TUiContext;
 
 // The logon that opened the window, for a reconnect: kept in memory only (the password is
 // the one typed in this run, written nowhere unless the player had it remembered).
@@ -27,5 +31,9 @@ public:
     // The last logon that worked; none by default.
     virtual TLogonIdentity LastLogon() const { return {}; }
 };
+
+// The window of a session, a top-level window freeing itself when closed: the wizard makes
+// one at each logon without knowing its class, which the frame's unit defines.
+QWidget* NewSessionWindow(TUiContext& context, TWizardHost& wizard);
 
 } // namespace kep::ui

@@ -3,9 +3,9 @@
 // of one view alone gives its own.
 #include <QString>
 
-namespace kep::ui {
+#include <string>
 
-class TFormUserInfo;
+namespace kep::ui {
 
 class TFrameServices {
 public:
@@ -33,8 +33,9 @@ public:
     // The page control shows the lobby page.
     virtual bool LobbyPageShown() const = 0;
 
-    // The profile dialog while one is open (error lines reach it), else null.
-    virtual TFormUserInfo* OpenProfileDialog() const = 0;
+    // An error line of the chat, for the profile dialog while one is open (a refused
+    // submission is told there too); nothing when none is.
+    virtual void ShowProfileSubmitError(const std::string& text) = 0;
 };
 
 } // namespace kep::ui

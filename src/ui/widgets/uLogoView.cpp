@@ -1,4 +1,4 @@
-#include "ui/logon/uLogoView.h"
+#include "ui/widgets/uLogoView.h"
 
 #include <QPainter>
 #include <QPainterPath>

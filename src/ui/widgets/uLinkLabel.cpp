@@ -1,4 +1,4 @@
-#include "ui/logon/uLinkLabel.h"
+#include "ui/widgets/uLinkLabel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

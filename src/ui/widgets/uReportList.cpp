@@ -1,4 +1,4 @@
-#include "ui/lobby/uReportList.h"
+#include "ui/widgets/uReportList.h"
 
 #include "ui/look/uSkinParts.h"
 #include "ui/uColors.h"

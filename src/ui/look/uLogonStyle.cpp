@@ -1,6 +1,6 @@
-#include "ui/logon/uLogonStyle.h"
+#include "ui/look/uLogonStyle.h"
 
-#include "ui/logon/uLinkLabel.h"
+#include "ui/widgets/uLinkLabel.h"
 #include "ui/widgets/uFonts.h"
 
 #include <QAbstractButton>

@@ -1,0 +1,3 @@
+#pragma once
+// A view including a sibling view.
+#include "ui/chat/uChatPane.h"
