@@ -12,11 +12,11 @@
 // just a screenful (40 lines): the part that could grow with the lines already shown.
 #include "BenchPrompts.h"
 #include "engine/uKepClientEngine.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatLine.h"
 #include "ui/chat/uChatPane.h"

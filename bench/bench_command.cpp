@@ -1,6 +1,6 @@
 // Serialising and parsing commands against plain memory copying of the same bytes. All
 // report bytes per second over header plus payload, so the ratio to memcpy reads directly.
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,11 +8,11 @@
 #include "BenchService.h"
 #include "engine/uKepClientEngine.h"
 #include "platform/uClock.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/logon/uFormLogon.h"
 #include "ui/look/uLook.h"
-#include "ui/main/umain.h"
+#include "ui/main/uMain.h"
 #include "ui/uGuard.h"
 #include "ui/uPrompts.h"
 

@@ -19,13 +19,13 @@
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatView.h"
 #include "ui/logon/uFormLogon.h"
 #include "ui/look/uLook.h"
 #include "ui/uWizardHost.h"
-#include "ui/main/umain.h"
+#include "ui/main/uMain.h"
 #include "ui/uGuard.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "bench_mini_server.h"
 
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"

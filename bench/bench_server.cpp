@@ -13,7 +13,7 @@
 #include "PlayedHosts.h"
 #include "bench_mini_server.h"
 
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"

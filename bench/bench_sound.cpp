@@ -5,7 +5,7 @@
 // time takes (cpu_per_audio_s; goal: below 0.02).
 //
 // BM_MixOnly is the mixer alone, driven by hand, without SDL.
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "sound/uSoundLib.h"
 
 #include <benchmark/benchmark.h>

@@ -5,9 +5,9 @@
 //
 // Two kinds of content: 0 is text-like (compresses about 3:1, as bitmaps and texts do),
 // 1 is noisy 16-bit audio (barely compresses, as sound files do).
-#include "storage/ucryptedfilestream.h"
-#include "storage/zpackage.h"
-#include "storage/zpackagewriter.h"
+#include "storage/uCryptedFileStream.h"
+#include "storage/uZPackage.h"
+#include "storage/uZPackageWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

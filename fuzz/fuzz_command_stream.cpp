@@ -4,7 +4,7 @@
 //
 // Input: a sequence of (chunk size byte, chunk bytes); the size byte plus one is the length
 // of the chunk that follows (the last chunk may be shorter).
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // in front, so the fuzzer reaches the handlers behind the logon sooner. Any crash, sanitizer
 // report or escaping exception is a fault.
 #include "platform/uClock.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
 #include "server/uAccounts.h"

@@ -1,7 +1,7 @@
 // The pack reader on arbitrary files, opened both ways, with and without a program key,
 // every entry extracted. A pack may be refused with a kep::Exception; a crash, a sanitizer
 // report, another exception or an allocation past the limits is a fault.
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // each one, carries out a resent command only once, and enforces the payload and rate limits
 // before the command reaches the service.
 #include "platform/uClock.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "server/uSessionSink.h"
 
 #include <array>

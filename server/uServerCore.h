@@ -4,7 +4,7 @@
 // come in through ReceiveCommand, time moves through Tick, and bytes leave through each
 // session's sink. Bots act through the same checked operations as the commands.
 #include "platform/uClock.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepRecords.h"
 #include "server/uAccounts.h"
 #include "server/uConnection.h"

@@ -1,6 +1,6 @@
 #include "server/uWire.h"
 
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
 

@@ -6,7 +6,7 @@
 // form. Shutdown (the destructor) runs the other way round. The Qt application object must
 // exist first, because the store may have to ask where to keep its files.
 #include "app/uAppOptions.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/uPrompts.h"
 

@@ -5,7 +5,7 @@
 #include "engine/uTextWords.h"
 #include "protocol/uKepTopBit.h"
 #include "protocol/uVocabulary.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 
 #include <QCoreApplication>
 

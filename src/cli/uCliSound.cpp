@@ -1,6 +1,6 @@
 #include "cli/uCliSound.h"
 
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 
 namespace kep::cli {

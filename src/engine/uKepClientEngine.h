@@ -4,7 +4,7 @@
 // user's own record), the chat language and the ignore and buddy lists. Windows subscribe
 // to its events, read its accessors and act through its operations; they never see a
 // command.
-#include "engine/uKEPUserInfo.h"
+#include "engine/uKepUserInfo.h"
 #include "engine/uKepClientRoom.h"
 #include "engine/uKepEvent.h"
 #include "engine/uKepHttpDownloads.h"

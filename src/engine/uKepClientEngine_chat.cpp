@@ -1,7 +1,7 @@
 // Chat lines both ways: the senders of the chat, social and administrator commands, the
 // handling of deliveries and replies, the rendering of a line and the typed-line history.
 #include "engine/uKepClientEngine.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"

@@ -2,7 +2,7 @@
 // The commands received and not yet dispatched. The network thread adds, the main timer
 // takes; the queue is bounded by count and by bytes so that a server sending faster than
 // the client can follow cannot grow the client's memory without end.
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 
 #include <atomic>
 #include <cstddef>

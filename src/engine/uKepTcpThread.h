@@ -4,7 +4,7 @@
 // wait ends when a command is queued, and what it receives is announced to the GUI thread.
 #include "platform/uClock.h"
 #include "platform/uDateTime.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 
 #include <atomic>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "platform/uLocked.h"
 #include "platform/uTcpClient.h"
 #include "platform/uWakeup.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -46,7 +46,7 @@ constexpr int kOutputDirectSound = 2;  // the same here; the value the sound man
 // FMUSIC_GetType results.
 enum TMusicType : int { mtNone = 0, mtMod = 1, mtS3m = 2, mtXm = 3, mtIt = 4 };
 
-// FSOUND_GetError codes; SoundErrorText (USounds.h) has their texts.
+// FSOUND_GetError codes; SoundErrorText (uSounds.h) has their texts.
 enum TSoundLibError : int {
     seNone = 0,
     seBusy = 1,               // not allowed after FSOUND_Init

@@ -7,7 +7,7 @@
 //
 // No user interface here: the folder browser and the Yes/No boxes are the two callbacks
 // OnBrowseFolder and OnConfirm, which the application sets. Unset, they answer No.
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 
 #include <cstdint>
 #include <functional>

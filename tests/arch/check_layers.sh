@@ -85,7 +85,7 @@ fi
 # record: no window includes the command packet, the command codes, the records, the top
 # bit, or the engine's transport. The protocol's fixed words (uVocabulary.h: game states,
 # rank and room kind names) stay open to them.
-command_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(protocol/(uKEPCommand|uKepCodes|uKepRecords|uKepChatRecords|uKepTopBit)|engine/(uKepTransport|uKepTcpThread|uKepIncomingQueue))\.h"'
+command_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(protocol/(uKepCommand|uKepCodes|uKepRecords|uKepChatRecords|uKepTopBit)|engine/(uKepTransport|uKepTcpThread|uKepIncomingQueue))\.h"'
 for layer in ui app; do
   [ -d "$src/$layer" ] || continue
   hits=$(grep -rnE "$command_re" "$src/$layer" --include='*.h' --include='*.cpp' || true)

@@ -10,7 +10,7 @@
 #include "engine/uKepClientEngine.h"
 #include "protocol/uVocabulary.h"
 #include "ui/logon/uFormLogon.h"
-#include "ui/main/umain.h"
+#include "ui/main/uMain.h"
 #include "ui/room/uCaptionsGrid.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 // The dispatcher, the lobby and the user's own record.
 #include "EngineFixture.h"
 
-#include "engine/uKEPUserInfo.h"
+#include "engine/uKepUserInfo.h"
 #include "protocol/uVocabulary.h"
 
 namespace kep {

@@ -1,4 +1,4 @@
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepRecords.h"
 
 #include "WireBytes.h"

@@ -2,7 +2,7 @@
 // A blocking game client for tests: sends commands with its own distinct stamps, keeps every
 // command the server sends, and waits for the ones a test asks for.
 #include "platform/uTcpClient.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepRecords.h"
 
 #include <cstdint>

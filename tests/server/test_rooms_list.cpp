@@ -1,7 +1,7 @@
 // The lobby's rooms list within one payload: the rooms file refuses more rooms than a list
 // carries, and a service with more anyway sends the busiest that fit.
 #include "TServerFixture.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
 #include "server/uLog.h"

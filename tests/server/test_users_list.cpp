@@ -2,7 +2,7 @@
 // as our engine does ends up with. The service runs without sockets here, with thousands of
 // in-memory sessions.
 #include "TServerFixture.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
 #include "server/uLog.h"

@@ -3,8 +3,8 @@
 // ProTracker module written byte by byte, packs of them in a temporary folder, and a
 // fixture that runs the real library on SDL's dummy driver with manual mixing, so a test
 // decides exactly how much sound has played.
-#include "sound/USounds.h"
-#include "storage/zpackagewriter.h"
+#include "sound/uSounds.h"
+#include "storage/uZPackageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // those of packs that were not there before.
 #include "SoundTestSupport.h"
 
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 
 namespace kep::test {

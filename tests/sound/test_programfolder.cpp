@@ -3,7 +3,7 @@
 // before the program folder.
 #include "SoundTestSupport.h"
 
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uProgramFolder.h"
 
 #include <fstream>

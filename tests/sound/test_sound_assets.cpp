@@ -2,8 +2,8 @@
 // and decodes; the music pack holds a module and a stream, each a proper track.
 #include "SoundTestSupport.h"
 
-#include "sound/USounds.h"
-#include "storage/zpackage.h"
+#include "sound/uSounds.h"
+#include "storage/uZPackage.h"
 
 #include <filesystem>
 

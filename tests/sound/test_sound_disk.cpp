@@ -3,7 +3,7 @@
 // must not.
 #include "SoundTestSupport.h"
 
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,7 +2,7 @@
 // and the error box.
 #include "SoundTestSupport.h"
 
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 
 #include <cstdlib>
 

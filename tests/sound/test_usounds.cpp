@@ -3,7 +3,7 @@
 #include "SoundTestSupport.h"
 
 #include "platform/uClock.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 
 #include <algorithm>

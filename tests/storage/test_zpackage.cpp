@@ -1,5 +1,5 @@
 // The reader against packs built byte by byte here, never by our writer.
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 
 #include "PackBytes.h"
 

@@ -1,6 +1,6 @@
 // Damaged and hostile packs: each gives a clear error naming the pack, and nothing is read
 // past the file or allocated beyond it.
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 
 #include "PackBytes.h"
 

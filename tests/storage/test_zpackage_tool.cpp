@@ -1,5 +1,5 @@
 // The zumvo-pack program itself, run as a child process.
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 
 #include "PackBytes.h"
 

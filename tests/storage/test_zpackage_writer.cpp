@@ -1,6 +1,6 @@
-#include "storage/zpackagewriter.h"
+#include "storage/uZPackageWriter.h"
 
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 
 #include "PackBytes.h"
 

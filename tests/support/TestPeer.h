@@ -2,7 +2,7 @@
 // A game-server stand-in on 127.0.0.1 for transport tests: accepts one connection, records
 // every command it receives, and confirms, withholds, sends raw bytes, closes or resets
 // when told.
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 
 #include <atomic>
 #include <condition_variable>

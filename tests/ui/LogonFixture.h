@@ -8,7 +8,7 @@
 #include "Shots.h"
 #include "TestWebServer.h"
 
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "ui/logon/uFormLogon.h"
 #include "ui/look/uLook.h"
 #include "ui/uGuard.h"

@@ -5,7 +5,7 @@
 #include "UiFixture.h"
 
 #include "ui/uWizardHost.h"
-#include "ui/main/umain.h"
+#include "ui/main/uMain.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "ui/widgets/uAnimatedLabel.h"
 
 #include "TestWebServer.h"
-#include "storage/zpackagewriter.h"
+#include "storage/uZPackageWriter.h"
 #include "ui/uFrameServices.h"
 #include "ui/room/uRoomView.h"
 

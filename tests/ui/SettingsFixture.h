@@ -3,7 +3,7 @@
 // writer, skin files, and the program-wide track cache emptied for every test.
 #include "UiFixture.h"
 
-#include "storage/zpackagewriter.h"
+#include "storage/uZPackageWriter.h"
 #include "ui/dialogs/uSettings.h"
 #include "ui/dialogs/uSettings_trackcache.h"
 

@@ -9,7 +9,7 @@
 
 #include "protocol/uKepChatRecords.h"
 
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "ui/look/uLook.h"
 #include "ui/uGuard.h"
 #include "ui/uUiContext.h"

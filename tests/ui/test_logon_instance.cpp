@@ -3,7 +3,7 @@
 #include "EngineFixture.h"
 #include "ChildProcess.h"
 
-#include "ui/logon/OneInstance.h"
+#include "ui/logon/uOneInstance.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include "LogonFixture.h"
 
 #include "ui/logon/uUpdateAnimation.h"
-#include "ui/main/umain.h"
+#include "ui/main/uMain.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The designed pictures, the shipped skins and the bitmap loading rules.
 #include "platform/uException.h"
 #include "storage/uProgramFolder.h"
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uLookEntries.h"
 #include "ui/look/uMappedBitmap.h"

@@ -1,7 +1,7 @@
 // Contact sheets of the designed look for people to look at (build/shots/look_*.png): every
 // picture at its design size, a mock-up of the main window's title and frame in both
 // skins, and the same at twice the size as a 2x screen shows it.
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uLookEntries.h"
 

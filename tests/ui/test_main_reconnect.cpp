@@ -8,7 +8,7 @@
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
 #include "ui/chat/uChatView.h"
-#include "ui/main/umain.h"
+#include "ui/main/uMain.h"
 
 #include <QAbstractItemView>
 #include <QPointer>

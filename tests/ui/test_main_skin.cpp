@@ -3,7 +3,7 @@
 #include "MainFixture.h"
 
 #include "storage/uProgramFolder.h"
-#include "storage/zpackagewriter.h"
+#include "storage/uZPackageWriter.h"
 #include "ui/main/uFramePicture.h"
 #include "ui/widgets/uImageButton.h"
 

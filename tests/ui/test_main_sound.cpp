@@ -3,7 +3,7 @@
 // and a hand-back to the wizard leaves nothing playing or waiting to play.
 #include "MainFixture.h"
 
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "ui/chat/uChatView.h"
 #include "ui/dialogs/uSettings.h"
 

@@ -5,8 +5,8 @@
 // Classic (the designed look) and Dusk (a dark look), enciphered with the skin key.
 #include "look/LookDraw.h"
 
-#include "storage/zpackage.h"
-#include "storage/zpackagewriter.h"
+#include "storage/uZPackage.h"
+#include "storage/uZPackageWriter.h"
 #include "ui/look/uLookEntries.h"
 #include "ui/look/uMappedBitmap.h"
 

@@ -5,12 +5,12 @@
 // byte, the chunking). Run it after a format changes: make fuzz-seeds.
 #include "PictureSamples.h"
 #include "platform/uImages.h"
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 #include "protocol/uKepChatRecords.h"
 #include "protocol/uKepCodes.h"
 #include "protocol/uKepRecords.h"
 #include "storage/uUserProfile.h"
-#include "storage/zpackagewriter.h"
+#include "storage/uZPackageWriter.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // zumvo-pack: builds, lists and extracts resource packs. The format work is done by
 // TZPackageWriter and TZPackage; this file only reads the command line and reports.
 #include "platform/uFiles.h"
-#include "storage/ucryptedfilestream.h"
-#include "storage/zpackage.h"
-#include "storage/zpackagewriter.h"
+#include "storage/uCryptedFileStream.h"
+#include "storage/uZPackage.h"
+#include "storage/uZPackageWriter.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "ui/dialogs/uAbout.h"
 
 #include "storage/uUserProfile.h"
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 #include "ui/dialogs/uHowToPlay.h"
 #include "ui/widgets/uLinkLabel.h"
 #include "ui/widgets/uLogoView.h"

@@ -2,7 +2,7 @@
 // manager while the dialog is open.
 #include "ui/dialogs/uSettings_sound.h"
 
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "ui/uGuard.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "ui/dialogs/uSettings_trackcache.h"
 
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "ui/logon/uFormLogon_ui.h"
 
 #include "engine/uKepClientEngine.h"
-#include "sound/USounds.h"
-#include "ui/logon/OneInstance.h"
+#include "sound/uSounds.h"
+#include "ui/logon/uOneInstance.h"
 #include "ui/logon/uActionButton.h"
 #include "ui/look/uLogonStyle.h"
 #include "ui/logon/uUpdateAnimation.h"

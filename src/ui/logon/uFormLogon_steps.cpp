@@ -5,7 +5,7 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uTextWords.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/logon/uActionButton.h"
 #include "ui/widgets/uLinkLabel.h"

@@ -2,7 +2,7 @@
 
 #include "platform/uException.h"
 #include "storage/uProgramFolder.h"
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 #include "ui/look/uLookEntries.h"
 #include "ui/look/uMappedBitmap.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepGameTexts.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "ui/look/uLook.h"
 #include "ui/look/uSkinParts.h"
 #include "ui/uFrameServices.h"

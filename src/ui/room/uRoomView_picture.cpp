@@ -5,7 +5,7 @@
 #include "engine/uKepGameTexts.h"
 #include "platform/uImages.h"
 #include "protocol/uVocabulary.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "ui/uFrameServices.h"
 #include "ui/uGuard.h"
 #include "ui/widgets/uAnimatedLabel.h"

@@ -4,7 +4,7 @@
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepGameTexts.h"
 #include "protocol/uVocabulary.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "ui/uFrameServices.h"
 #include "ui/room/uCaptionEdit.h"
 #include "ui/room/uCaptionsGrid.h"

@@ -3,7 +3,7 @@
 #include "ui/room/uRoomView.h"
 
 #include "engine/uKepClientEngine.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "ui/room/uCaptionEdit.h"
 #include "ui/room/uTimeLeftDisplay.h"
 

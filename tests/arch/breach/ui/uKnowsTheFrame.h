@@ -1,3 +1,3 @@
 #pragma once
 // A shared piece at the bottom including the frame on top.
-#include "ui/main/umain.h"
+#include "ui/main/uMain.h"

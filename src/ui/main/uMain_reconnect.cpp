@@ -1,8 +1,8 @@
 // A lost connection tried again from the open window: the game area says it waits, the chat
 // says when the next try comes, Cancel (or Esc) gives up; on success the player is back in
 // the room, and a refusal, a cancel or the end of the five minutes hand back to the wizard.
-#include "ui/main/umain.h"
-#include "ui/main/umain_ui.h"
+#include "ui/main/uMain.h"
+#include "ui/main/uMain_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uKepMessage.h"

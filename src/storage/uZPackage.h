@@ -4,8 +4,8 @@
 // the entries, each a 49-byte record followed by its data, one zlib stream. All integers
 // little-endian. Packs are read either on demand (only the directory stays in memory) or
 // in memory (the data of all entries is kept, deciphered).
-#include "storage/ucryptedfilestream.h"
-#include "storage/zpackage_memorystream.h"
+#include "storage/uCryptedFileStream.h"
+#include "storage/uZPackage_memorystream.h"
 
 #include <cstddef>
 #include <cstdint>

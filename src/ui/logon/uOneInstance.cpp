@@ -1,4 +1,4 @@
-#include "ui/logon/OneInstance.h"
+#include "ui/logon/uOneInstance.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,5 +1,5 @@
 // Where the packs are, and how the settings store learns about new music packs.
-#include "USounds.h"
+#include "uSounds.h"
 
 #include "storage/uProgramFolder.h"
 #include "storage/uUserProfile.h"

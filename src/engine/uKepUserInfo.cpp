@@ -1,5 +1,5 @@
-#include "engine/uKEPUserInfo.h"
-#include "protocol/uKEPCommand.h"
+#include "engine/uKepUserInfo.h"
+#include "protocol/uKepCommand.h"
 
 #include "protocol/uKepCodes.h"
 

@@ -1,10 +1,10 @@
 // The frame: construction and the creation event, the view switch, the title and the
 // user's own information, and the services the views use.
-#include "ui/main/umain.h"
-#include "ui/main/umain_ui.h"
+#include "ui/main/uMain.h"
+#include "ui/main/uMain_ui.h"
 
 #include "engine/uKepClientEngine.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"

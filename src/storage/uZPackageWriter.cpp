@@ -1,9 +1,9 @@
-#include "storage/zpackagewriter.h"
+#include "storage/uZPackageWriter.h"
 
 #include "platform/uByteStream.h"
 #include "platform/uCodePage.h"
-#include "storage/ucryptedfilestream.h"
-#include "storage/zpackage.h"
+#include "storage/uCryptedFileStream.h"
+#include "storage/uZPackage.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // The room the chat panel is given below the pages: enough for three chat lines over the
 // input and four rows of the users list under its header, in the fonts they have now. It is
 // no minimum: the panel's minimum stays the design's 0, which a tall picture may take.
-#include "ui/main/umain.h"
-#include "ui/main/umain_ui.h"
+#include "ui/main/uMain.h"
+#include "ui/main/uMain_ui.h"
 
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uChatView.h"

@@ -2,7 +2,7 @@
 // Inflates the data of one pack entry: a zlib stream, whose two header bytes are skipped,
 // or raw deflate data when the bytes do not begin with a valid zlib header. Inflation stops
 // at the final deflate block; what follows it (the Adler-32 trailer) is not looked at.
-#include "storage/zpackage_memorystream.h"
+#include "storage/uZPackage_memorystream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // TFormMain, the window a player lives in after logging on: the frame of the lobby, room,
 // chat and users views, with the skin, the stored placement, the engine's events, the
 // 40 ms interface timer and the navigation.
-#include "engine/uKEPUserInfo.h"
+#include "engine/uKepUserInfo.h"
 #include "engine/uKepEvent.h"
 #include "platform/uDateTime.h"
 #include "ui/uFrameServices.h"
@@ -116,7 +116,7 @@ public:
     // One tick of tmIface (the timer calls it; tests may too).
     void tmIfaceTimer();
 
-    // A lost connection being tried again (umain_reconnect.cpp).
+    // A lost connection being tried again (uMain_reconnect.cpp).
     bool Reconnecting() const { return FReconnect.Active(); }
     const TKepReconnect& ReconnectSchedule() const { return FReconnect; }
     void CancelReconnect();
@@ -129,7 +129,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Layout (umain_layout.cpp), one function per area.
+    // Layout (uMain_layout.cpp), one function per area.
     void CreateTitleArea();
     void CreateButtonsStrip();
     void CreateCaptionsTitle();
@@ -149,29 +149,29 @@ private:
     TImageButton* TitleButton(QWidget* parent, const char* name, const char* hint, QSize size,
                               QPoint at);
 
-    // Creation (umain.cpp).
+    // Creation (uMain.cpp).
     void FormCreate();
     void StartSound();
 
-    // Skin (umain_skin.cpp).
+    // Skin (uMain_skin.cpp).
     void ApplyPicture(const QString& entry, const QPixmap& picture);
     void ApplyDesignedLook();
     void ApplySkinColors();
     void RefreshViewPictures();
 
-    // Engine events (umain_events.cpp).
+    // Engine events (uMain_events.cpp).
     void SubscribeEngine();
     void UnsubscribeEngine();
     void HandleDisconnected();
     void QueueProfile(const TProfileRecord& record);
 
-    // Timer steps (umain_timer.cpp).
+    // Timer steps (uMain_timer.cpp).
     void ShowNextProfile();
     void UpdateConnectionLabel();
     void PaintFocusFrames();
     void CompletePhotoDownload();
 
-    // Navigation (umain_navigation.cpp).
+    // Navigation (uMain_navigation.cpp).
     bool IsDragControl(QObject* watched, bool forDoubleClick) const;
     void StartWindowMove();
     bool InLobby() const;
@@ -183,7 +183,7 @@ private:
     // The controls that carry the focus frame (chat input, rooms list, caption entry).
     std::array<QWidget*, 3> FramedControls() const;
 
-    // Reconnect (umain_reconnect.cpp).
+    // Reconnect (uMain_reconnect.cpp).
     void CreateReconnectPage();
     bool ReconnectWanted() const;
     void BeginReconnect(int32_t roomId);
@@ -194,17 +194,17 @@ private:
     void ShowReconnectCountdown();
     void SayInChat(const std::string& text);
 
-    // Placement (umain_placement.cpp).
+    // Placement (uMain_placement.cpp).
     void RestorePlacement();
     void SavePlacement();
 
-    // Close (umain_events.cpp).
+    // Close (uMain_events.cpp).
     void FormClose();
     void FormDestroy();
 
     TUiContext& FContext;
     TWizardHost& FWizard;
-    // The controls by their design names (umain_ui.h, known to the frame's files only).
+    // The controls by their design names (uMain_ui.h, known to the frame's files only).
     std::unique_ptr<TFormMainUi> FUi;
 
     // Frame state.

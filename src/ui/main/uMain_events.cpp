@@ -1,10 +1,10 @@
 // The engine's events, each forwarded to the view it concerns; the lost connection; the
 // close sequence and the destruction.
-#include "ui/main/umain.h"
-#include "ui/main/umain_ui.h"
+#include "ui/main/uMain.h"
+#include "ui/main/uMain_ui.h"
 
 #include "engine/uKepClientEngine.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"
 #include "ui/lobby/uLobbyView.h"

@@ -1,5 +1,5 @@
 // TSounds: the packs, the cache of loaded sounds, the queue and the playlist.
-#include "USounds.h"
+#include "uSounds.h"
 
 #include <algorithm>
 #include <filesystem>

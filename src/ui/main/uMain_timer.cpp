@@ -1,10 +1,10 @@
 // The interface timer tmIface (40 ms): sound, the return to the wizard, the profile queue,
 // the connection label, pending settings, the focus frame and the downloads.
-#include "ui/main/umain.h"
-#include "ui/main/umain_ui.h"
+#include "ui/main/uMain.h"
+#include "ui/main/uMain_ui.h"
 
 #include "engine/uKepClientEngine.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/dialogs/uUserInfo.h"

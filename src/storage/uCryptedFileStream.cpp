@@ -1,4 +1,4 @@
-#include "storage/ucryptedfilestream.h"
+#include "storage/uCryptedFileStream.h"
 
 #include <algorithm>
 #include <bit>

@@ -11,7 +11,7 @@
 #include "platform/uClock.h"
 #include "platform/uException.h"
 #include "sound/uSoundLib.h"
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 
 #include <cstddef>
 #include <cstdint>

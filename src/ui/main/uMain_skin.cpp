@@ -1,10 +1,10 @@
 // The skin: the pictures and glyphs of the skin table, loaded from the skin pack in the
 // table's order, and the skin colours of the colour table.
-#include "ui/main/umain.h"
-#include "ui/main/umain_ui.h"
+#include "ui/main/uMain.h"
+#include "ui/main/uMain_ui.h"
 
 #include "storage/uUserProfile.h"
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 #include "engine/uTextWords.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"

@@ -1,6 +1,6 @@
-#include "storage/zpackage_inflate.h"
+#include "storage/uZPackage_inflate.h"
 
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 
 #include <algorithm>
 #include <cstdint>

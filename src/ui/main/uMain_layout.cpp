@@ -1,6 +1,6 @@
 // The frame's controls, one function per area, with the design's sizes.
-#include "ui/main/umain.h"
-#include "ui/main/umain_ui.h"
+#include "ui/main/uMain.h"
+#include "ui/main/uMain_ui.h"
 
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"

@@ -1,4 +1,4 @@
-#include "protocol/uKEPCommand.h"
+#include "protocol/uKepCommand.h"
 
 #include "platform/uByteStream.h"
 #include "platform/uTcpClient.h"

@@ -1,7 +1,7 @@
 // Actions and keys, Back / Next / Refresh, focus cycling, dragging the borderless window
 // by its title, maximising and minimising, Always on top.
-#include "ui/main/umain.h"
-#include "ui/main/umain_ui.h"
+#include "ui/main/uMain.h"
+#include "ui/main/uMain_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "storage/uUserProfile.h"

@@ -1,5 +1,5 @@
 // TSound: one sound's library handle, its bytes, volume and looping.
-#include "USounds.h"
+#include "uSounds.h"
 
 #include <algorithm>
 #include <cmath>

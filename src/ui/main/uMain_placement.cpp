@@ -1,7 +1,7 @@
 // The stored placement: window state, position and size and the seven properties, under
 // "FormMain\" of the program's registry key; restored at creation, written at destruction.
-#include "ui/main/umain.h"
-#include "ui/main/umain_ui.h"
+#include "ui/main/uMain.h"
+#include "ui/main/uMain_ui.h"
 
 #include "platform/uRegistry.h"
 #include "ui/chat/uUsersList.h"

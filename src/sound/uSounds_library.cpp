@@ -1,5 +1,5 @@
 // Starting and stopping the library, its error texts, and the error box.
-#include "USounds.h"
+#include "uSounds.h"
 
 #include <array>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The settings the window shows, and the dialogs it opens: settings and about.
-#include "ui/main/umain.h"
-#include "ui/main/umain_ui.h"
+#include "ui/main/uMain.h"
+#include "ui/main/uMain_ui.h"
 
 #include "engine/uKepClientEngine.h"
 #include "engine/uTextWords.h"
-#include "sound/USounds.h"
+#include "sound/uSounds.h"
 #include "storage/uUserProfile.h"
 #include "ui/chat/uChatPane.h"
 #include "ui/chat/uUsersList.h"

@@ -1,4 +1,4 @@
-#include "storage/zpackage_memorystream.h"
+#include "storage/uZPackage_memorystream.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "storage/zpackage.h"
+#include "storage/uZPackage.h"
 
 #include "platform/uByteStream.h"
 #include "platform/uCodePage.h"
 #include "platform/uText.h"
-#include "storage/zpackage_inflate.h"
+#include "storage/uZPackage_inflate.h"
 
 #include <algorithm>
 #include <span>
