@@ -86,6 +86,8 @@ TEST_F(Logon, ReplyEndsTheWaitAndLoadsTheUsersLists) {
     EXPECT_FALSE(engine->NeverLoggedOn());
     EXPECT_EQ(engine->StaffMessage(), "Hello bob");
     EXPECT_EQ(engine->IgnoreList(), std::vector<std::string>{"joe"});
+    // The peer answers before it files what it got: wait for the filing.
+    ASSERT_TRUE(peer.WaitForCommands(1));
     const TLogonRequest sent =
         LogonRequestOf(peer.Commands().at(0));
     EXPECT_EQ(sent.UserName, "bob");
@@ -97,6 +99,7 @@ TEST_F(Logon, ReplyEndsTheWaitAndLoadsTheUsersLists) {
     engine->AddIgnore("kim", answer);
     engine->Logon("ann", "pw", kLogonMember);
     EXPECT_EQ(engine->OwnUserName(), "ann");
+    ASSERT_TRUE(peer.WaitForCommands(3));
     std::vector<uint8_t> codes;
     for (const auto& r : peer.Commands()) codes.push_back(r.Header.Code);
     EXPECT_EQ(codes, (std::vector<uint8_t>{csLogon, csLogout, csLogon}));
@@ -176,6 +179,7 @@ TEST_F(ConnectAndLogon, LeavesTheOldConnectionAndLogsOnTrimmedWithTheCallersWork
     engine->ConnectAndLogon("  bob\t", " secret ", kLogonGuest, work);
     EXPECT_TRUE(engine->LoggedOn());
     EXPECT_EQ(engine->OwnUserName(), "bob");
+    ASSERT_TRUE(peer.WaitForCommands(1));
     ASSERT_EQ(peer.CommandCount(), 1u);
     const TLogonRequest sent =
         LogonRequestOf(peer.Commands().at(0));
