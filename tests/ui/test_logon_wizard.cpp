@@ -179,6 +179,21 @@ TEST_F(Wizard, GuestLogonOpensTheMainWindowByItself) {
     EXPECT_EQ(lastRequest.UserName, "Guesty");  // trimmed
 }
 
+// With its action off (a retrieval waits), Alt+F types no "f" into the name or password.
+TEST_F(Wizard, AnAltKeyWhoseActionIsOffTypesNothing) {
+    Open();
+    auto* name = Find<QComboBox>("cbUserName");
+    name->setCurrentText("Pia");
+    wizard->findChild<QAction*>("aGuestLogin")->setEnabled(false);
+    QTest::keyClick(name->lineEdit(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(name->currentText(), "Pia");
+    auto* password = Find<QLineEdit>("ePassword");
+    QTest::keyClick(password, Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(password->text().isEmpty());
+    QTest::keyClick(name->lineEdit(), Qt::Key_A);
+    EXPECT_EQ(name->currentText(), "Pia" + QString("a")) << "other keys still type";
+}
+
 TEST_F(Wizard, StaffMessageWaitsForNextWhichStoresTheLoginFields) {
     staffMessage = "The server restarts at noon.";
     for (const bool remember : {true, false}) {

@@ -175,12 +175,16 @@ void TFormLogon::closeEvent(QCloseEvent* event) {
 }
 
 bool TFormLogon::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == static_cast<QObject*>(FUi->ePassword) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Action("aLogin")->trigger();
-            return true;  // swallowed
-        }
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // An Alt key is a shortcut or nothing: while its action is off (a retrieval waits) it
+    // must not type its letter into the name or the password.
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty()) return true;
+    if (watched == static_cast<QObject*>(FUi->ePassword) &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        Action("aLogin")->trigger();
+        return true;  // swallowed
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -252,6 +252,7 @@ QWidget* TFormLogon::BuildStep1() {
     FUi->cbUserName = new TDropDown("cbUserName", "Username:", page);
     FUi->cbUserName->setEditable(true);
     FUi->cbUserName->setInsertPolicy(QComboBox::NoInsert);
+    FUi->cbUserName->lineEdit()->installEventFilter(this);
 
     auto* lPassword = Label("lPassword", "Password:", page);
     FUi->ePassword = Edit("ePassword", "Password:", page, true);
