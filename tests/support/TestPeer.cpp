@@ -96,8 +96,13 @@ void TTestPeer::Run() {
             TReceived r{parse.Header(), std::vector<uint8_t>(begin, begin + kHeaderSize + parse.PayloadLength())};
             start = buffer.ReadPosition();
             // After our own half-close nothing can be sent: a command still arriving is only received.
-            if (FAutoConfirm.load() && !FWriteShut.load()) Confirm(parse.Stamp());
-            if (OnCommand) OnCommand(*this, r);
+            try {
+                if (FAutoConfirm.load() && !FWriteShut.load()) Confirm(parse.Stamp());
+                if (OnCommand) OnCommand(*this, r);
+            } catch (const std::runtime_error&) {
+                // The client went away while it was answered (a test that closes or cancels
+                // mid-logon): the answer is lost, the command still counts as received.
+            }
             {
                 std::lock_guard<std::mutex> g(FLock);
                 FCommands.push_back(std::move(r));
