@@ -26,8 +26,8 @@ public:
             ::dup2(out[1], 1);
             ::close(out[0]);
             std::freopen("/dev/null", "w", stderr);
-            ::execl(ZUMVO_SERVER, ZUMVO_SERVER, "--bind", "127.0.0.1", "--game-port", "0", "--web-port",
-                    "0", "--data", data.c_str(), "--bots", bots, nullptr);
+            ::execl(ZUMVO_SERVER, ZUMVO_SERVER, "--bind", "127.0.0.1", "--game-port", "0",
+                    "--web-port", "0", "--data", data.c_str(), "--bots", bots, nullptr);
             ::_exit(127);
         }
         ::close(out[1]);
@@ -78,4 +78,4 @@ bool WaitFor(Done done, double seconds, double step = 0.02) {
     return true;
 }
 
-} // namespace kep::bench
+}  // namespace kep::bench

@@ -1,8 +1,8 @@
 // The baselines of the start-up benchmark: a bare Qt Widgets window of the wizard's size that
 // says "first paint" once its first frame is drawn and then stops itself to have its memory
-// read, as zumvo does with ZUMVO_REPORT_FIRST_PAINT=stop (=end exits there). With --text it draws one line of
-// text, so the second baseline pays what any window with words pays (the font database, a
-// font file, shaping) and the bare one does not.
+// read, as zumvo does with ZUMVO_REPORT_FIRST_PAINT=stop (=end exits there). With --text it draws
+// one line of text, so the second baseline pays what any window with words pays (the font database,
+// a font file, shaping) and the bare one does not.
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
@@ -39,7 +39,7 @@ private:
     bool FText;
     bool FPainted = false;
 };
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const bool text = argc > 1 && std::strcmp(argv[1], "--text") == 0;

@@ -78,11 +78,13 @@ struct TWorld {
     std::unique_ptr<ui::TUiContext> Context;
 
     explicit TWorld(int lines) {
-        Folder = std::filesystem::temp_directory_path() / ("zumvo-bench-chat-" + std::to_string(::getpid()));
+        Folder = std::filesystem::temp_directory_path() /
+                 ("zumvo-bench-chat-" + std::to_string(::getpid()));
         std::filesystem::create_directories(Folder);
         Profile = std::make_unique<TUserProfile>(Folder.string() + "/");
         Engine = std::make_unique<TKepClient>(Profile.get(), Time);
-        Context = std::make_unique<ui::TUiContext>(ui::TUiContext{*Engine, *Profile, Sounds, Prompts, Look, Time});
+        Context = std::make_unique<ui::TUiContext>(
+            ui::TUiContext{*Engine, *Profile, Sounds, Prompts, Look, Time});
 
         TLogonReplyRecord reply;
         reply.UserId = 1;
@@ -109,11 +111,14 @@ struct TWorld {
     static std::vector<uint8_t> Line(int i) {
         TChatMessageRecord r;
         r.Sender = "player" + std::to_string(i % 17);
-        r.Text = i % 40 == 5 ? "look at http://127.0.0.1:7081/pictures/" + std::to_string(i) + ".jpg, it is great"
-                             : "a chat line of ordinary length, number " + std::to_string(i) + " of the evening";
+        r.Text = i % 40 == 5 ? "look at http://127.0.0.1:7081/pictures/" + std::to_string(i) +
+                                   ".jpg, it is great"
+                             : "a chat line of ordinary length, number " + std::to_string(i) +
+                                   " of the evening";
         return r.Encode();
     }
-    void Deliver(uint8_t code, std::vector<uint8_t> payload, int32_t room, int32_t user, uint8_t sub) {
+    void Deliver(uint8_t code, std::vector<uint8_t> payload, int32_t room, int32_t user,
+                 uint8_t sub) {
         TKepCommandHeader h;
         h.Code = code;
         h.Sub = sub;
@@ -143,7 +148,8 @@ void AppendToPlainDocument(const TWorld& world, QTextDocument& document) {
     QTextCursor cursor(&document);
     for (std::size_t i = 0; i < room->MessageCount(); ++i) {
         const TKepMessage* m = room->MessageAt(i);
-        const auto line = ui::ChatLineFor(*world.Engine, *world.Profile, m->Kind, room->Id(), m->From, m->Text, m);
+        const auto line = ui::ChatLineFor(*world.Engine, *world.Profile, m->Kind, room->Id(),
+                                          m->From, m->Text, m);
         if (!line) continue;
         if (i > 0) cursor.insertBlock();
         ui::InsertChatText(cursor, line->Text, ui::ChatLineFormat(*world.Profile, *line));
@@ -220,7 +226,7 @@ void BM_AddLineAtTenThousand(benchmark::State& state) {
 }
 BENCHMARK(BM_AddLineAtTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -144,6 +144,6 @@ BENCHMARK(BM_ToBytesThenReadFromStream)->Apply(PayloadSizes);
 BENCHMARK(BM_MemcpySocket)->Apply(PayloadSizes);
 BENCHMARK(BM_EngineRead)->Apply(PayloadSizes);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -84,7 +84,8 @@ double CpuSeconds() {
 void BM_IdleInTheLobby(benchmark::State& state) {
     const fs::path home = fs::temp_directory_path() / ("zumvo-idle-" + std::to_string(::getpid()));
     fs::remove_all(home);
-    for (const char* d : {"run", "config", "data", "store", "service"}) fs::create_directories(home / d);
+    for (const char* d : {"run", "config", "data", "store", "service"})
+        fs::create_directories(home / d);
     ::chmod((home / "run").c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
@@ -98,10 +99,13 @@ void BM_IdleInTheLobby(benchmark::State& state) {
             break;
         }
         bench::TBenchPrompts prompts;
-        ui::SetGuardErrorBox([&prompts](const std::string& text) { prompts.Error(nullptr, QString::fromStdString(text)); });
+        ui::SetGuardErrorBox([&prompts](const std::string& text) {
+            prompts.Error(nullptr, QString::fromStdString(text));
+        });
         TSounds sounds;
         TUserProfile profile((home / "store").string() + "/");
-        profile.ServerListUrl = "http://127.0.0.1:" + std::to_string(service.WebPort()) + "/hostsa.txt";
+        profile.ServerListUrl =
+            "http://127.0.0.1:" + std::to_string(service.WebPort()) + "/hostsa.txt";
         profile.MuteAll = true;
         {
             TKepClient engine(&profile, SystemClock());
@@ -116,7 +120,9 @@ void BM_IdleInTheLobby(benchmark::State& state) {
             wizard.findChild<QComboBox*>("cbUserName")->setCurrentText("idler");
             wizard.findChild<QAbstractButton*>("btGuestLogin")->click();
             ui::TFormMain* main = wizard.MainForm();
-            if (!main || !WaitFor([&] { return engine.CurrentRoom() && engine.CurrentRoom()->IsLobby; }, 20)) {
+            if (!main ||
+                !WaitFor([&] { return engine.CurrentRoom() && engine.CurrentRoom()->IsLobby; },
+                         20)) {
                 state.SkipWithError("no main window in the lobby");
                 break;
             }
@@ -125,8 +131,9 @@ void BM_IdleInTheLobby(benchmark::State& state) {
             for (QWidget* top : QApplication::topLevelWidgets())
                 for (QTimer* t : top->findChildren<QTimer*>())
                     if (t->isActive())
-                        std::fprintf(stderr, "timer %-20s %5d ms in %s\n", qPrintable(t->objectName()),
-                                     t->interval(), qPrintable(t->parent()->objectName()));
+                        std::fprintf(stderr, "timer %-20s %5d ms in %s\n",
+                                     qPrintable(t->objectName()), t->interval(),
+                                     qPrintable(t->parent()->objectName()));
             const auto begin = std::chrono::steady_clock::now();
             const auto threadsBefore = ThreadSeconds();
             const double before = CpuSeconds();
@@ -136,9 +143,11 @@ void BM_IdleInTheLobby(benchmark::State& state) {
             for (const auto& [thread, seconds] : ThreadSeconds()) {
                 const auto was = threadsBefore.find(thread);
                 const double spent = seconds - (was == threadsBefore.end() ? 0.0 : was->second);
-                if (spent > 0) std::fprintf(stderr, "thread %-28s %6.3f s\n", thread.c_str(), spent);
+                if (spent > 0)
+                    std::fprintf(stderr, "thread %-28s %6.3f s\n", thread.c_str(), spent);
             }
-            const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            const double span =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
             state.SetIterationTime(span);
             cpu += used;
             wall += span;
@@ -156,14 +165,16 @@ void BM_IdleInTheLobby(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleInTheLobby)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     // Our own option first; the rest goes to the benchmark library.
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--seconds=", 10) == 0) gSeconds = std::max(1.0, std::atof(argv[i] + 10));
-        else rest.push_back(argv[i]);
+        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
+            gSeconds = std::max(1.0, std::atof(argv[i] + 10));
+        else
+            rest.push_back(argv[i]);
     }
     int count = static_cast<int>(rest.size());
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -75,9 +75,11 @@ double ThreadCpuMs() {
 
 // The folders a client run keeps to itself.
 fs::path FreshHome(const char* tag) {
-    const fs::path home = fs::temp_directory_path() / (std::string("zumvo-") + tag + "-" + std::to_string(::getpid()));
+    const fs::path home = fs::temp_directory_path() /
+                          (std::string("zumvo-") + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(home);
-    for (const char* d : {"run", "config", "data", "store", "service"}) fs::create_directories(home / d);
+    for (const char* d : {"run", "config", "data", "store", "service"})
+        fs::create_directories(home / d);
     ::chmod((home / "run").c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
@@ -120,8 +122,7 @@ public:
 private:
     void Run() {
         pollfd accept{FListen, POLLIN, 0};
-        while (!FStop && ::poll(&accept, 1, 50) <= 0) {
-        }
+        while (!FStop && ::poll(&accept, 1, 50) <= 0) {}
         if (FStop) return;
         const int client = ::accept(FListen, nullptr, nullptr);
         const int service = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -146,7 +147,8 @@ private:
                     const auto now = Clock::now();
                     recent.append(buffer.data(), static_cast<std::size_t>(n));
                     std::lock_guard<std::mutex> g(FLock);
-                    if (!FWatched.empty() && !FSeen && recent.find(FWatched) != std::string::npos) FSeen = now;
+                    if (!FWatched.empty() && !FSeen && recent.find(FWatched) != std::string::npos)
+                        FSeen = now;
                     if (recent.size() > 4096) recent.erase(0, recent.size() - 256);
                 }
                 ::send(p[1 - i].fd, buffer.data(), static_cast<std::size_t>(n), MSG_NOSIGNAL);
@@ -174,7 +176,8 @@ public:
         FTcp.Port = static_cast<uint16_t>(port);
         FTcp.Connect();
     }
-    std::unique_ptr<TKepCommand> Send(const TCommandFields& f, std::span<const uint8_t> payload = {}) {
+    std::unique_ptr<TKepCommand> Send(const TCommandFields& f,
+                                      std::span<const uint8_t> payload = {}) {
         auto c = NewCommand(f, payload);
         FLastStamp = c->Stamp();
         c->SendTo(FTcp);
@@ -206,7 +209,7 @@ private:
 
 // The service's own time for the logon's exchanges, and for confirming a chat line.
 struct TServiceTimes {
-    double LogonMs = 0;    // logon, then rooms and users asked for: until both lists came
+    double LogonMs = 0;  // logon, then rooms and users asked for: until both lists came
     double ConfirmMs = 0;  // a chat line until its confirmation
 };
 
@@ -237,8 +240,8 @@ TServiceTimes ServiceTimes(int port, const std::string& name) {
         probe.Send({.Code = csChatMessage, .Sub = mkRoom, .RoomId = 0}, line.Encode());
         const TDateTime stamp = probe.LastStamp();
         confirms.push_back(Ms(probe.Until([&](const TKepCommand& c) {
-                                  return c.HasCode(scConfirm) && c.ConfirmedStamp() == stamp;
-                              }) - sent));
+            return c.HasCode(scConfirm) && c.ConfirmedStamp() == stamp;
+        }) - sent));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // no flood
     }
     t.ConfirmMs = Median(confirms);
@@ -248,11 +251,14 @@ TServiceTimes ServiceTimes(int port, const std::string& name) {
 // The client as a player starts it: wizard, guest logon, main window in the lobby.
 struct TClientRun {
     TClientRun(const fs::path& home, int webPort)
-        : Profile((home / "store").string() + "/"), Engine(&Profile, SystemClock()),
+        : Profile((home / "store").string() + "/"),
+          Engine(&Profile, SystemClock()),
           Context{Engine, Profile, Sounds, Prompts, Look, SystemClock()} {
         Profile.ServerListUrl = "http://127.0.0.1:" + std::to_string(webPort) + "/hostsa.txt";
         Profile.MuteAll = true;
-        ui::SetGuardErrorBox([this](const std::string& text) { Prompts.Error(nullptr, QString::fromStdString(text)); });
+        ui::SetGuardErrorBox([this](const std::string& text) {
+            Prompts.Error(nullptr, QString::fromStdString(text));
+        });
         Wizard = std::make_unique<ui::TFormLogon>(Context);
         Wizard->show();
     }
@@ -305,7 +311,8 @@ void BM_Logon(benchmark::State& state) {
             state.SkipWithError("the wizard did not find the service");
             break;
         }
-        client.Wizard->findChild<QComboBox*>("cbUserName")->setCurrentText("guest" + QString::number(run++));
+        client.Wizard->findChild<QComboBox*>("cbUserName")
+            ->setCurrentText("guest" + QString::number(run++));
         std::unique_ptr<TPaintWatch> watch;
         const auto begin = Clock::now();
         // The click returns once the main window is up; the rooms come after.
@@ -316,7 +323,8 @@ void BM_Logon(benchmark::State& state) {
             state.SkipWithError("no main window");
             break;
         }
-        watch = std::make_unique<TPaintWatch>(rooms->viewport(), [rooms] { return rooms->model()->rowCount() > 0; });
+        watch = std::make_unique<TPaintWatch>(rooms->viewport(),
+                                              [rooms] { return rooms->model()->rowCount() > 0; });
         rooms->viewport()->update();
         if (!bench::WaitFor([&] { return watch->Painted.has_value(); }, 10, 0.001)) {
             state.SkipWithError("the lobby was never painted with its rooms");
@@ -369,7 +377,8 @@ void BM_SendPath(benchmark::State& state) {
             QApplication::sendEvent(input, &press);
             blocked.push_back(Ms(Clock::now() - begin));
             // Each event that arrives is looked at: no polling interval adds to the time.
-            while (!pane->PlainText().contains(marker) && Clock::now() - begin < std::chrono::seconds(5))
+            while (!pane->PlainText().contains(marker) &&
+                   Clock::now() - begin < std::chrono::seconds(5))
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             const auto back = Clock::now();
             shown.push_back(Ms(back - begin));
@@ -377,11 +386,13 @@ void BM_SendPath(benchmark::State& state) {
             bench::RunEvents(0.04);  // a player's pace, and no flood
         }
     }
-    state.counters["blocked_max_ms"] = blocked.empty() ? 0 : *std::max_element(blocked.begin(), blocked.end());
+    state.counters["blocked_max_ms"] =
+        blocked.empty() ? 0 : *std::max_element(blocked.begin(), blocked.end());
     state.counters["blocked_median_ms"] = Median(blocked);
     state.counters["wire_median_ms"] = Median(onWire);
     state.counters["shown_median_ms"] = Median(shown);
-    state.counters["shown_max_ms"] = shown.empty() ? 0 : *std::max_element(shown.begin(), shown.end());
+    state.counters["shown_max_ms"] =
+        shown.empty() ? 0 : *std::max_element(shown.begin(), shown.end());
     state.counters["service_confirm_ms"] = confirm;
     state.counters["shown_ratio"] = confirm > 0 ? Median(shown) / confirm : 0;
     fs::remove_all(home);
@@ -409,7 +420,7 @@ TUserRecord LobbyUser(int32_t id) {
 
 struct TLobbyFigures {
     double SettledMs = 0;
-    double ArrivalUs = 0;        // GUI thread CPU per arrival, in a burst
+    double ArrivalUs = 0;  // GUI thread CPU per arrival, in a burst
     double SingleArrivalUs = 0;  // the same one at a time, each painted
 };
 
@@ -461,7 +472,8 @@ TLobbyFigures LargeLobby(const fs::path& home, int users, int arrivals) {
     const auto begin = Clock::now();
     TUsersList list;
     list.Users.push_back(LobbyUser(1));
-    for (int id = 2; id <= std::min(users, kListMost - 1) + 1; ++id) list.Users.push_back(LobbyUser(id));
+    for (int id = 2; id <= std::min(users, kListMost - 1) + 1; ++id)
+        list.Users.push_back(LobbyUser(id));
     send(scRoomUsers, list.Encode(), 0, 1);
     for (int id = static_cast<int>(list.Users.size()) + 1; id <= users + 1; ++id)
         send(scUserEntered, LobbyUser(id).Encode(), 0, id);
@@ -470,7 +482,8 @@ TLobbyFigures LargeLobby(const fs::path& home, int users, int arrivals) {
 
     bench::RunEvents(0.2);
     const double cpu = ThreadCpuMs();
-    for (int id = users + 2; id < users + 2 + arrivals; ++id) send(scUserEntered, LobbyUser(id).Encode(), 0, id);
+    for (int id = users + 2; id < users + 2 + arrivals; ++id)
+        send(scUserEntered, LobbyUser(id).Encode(), 0, id);
     bench::WaitFor([&] { return model->rowCount() == users + 1 + arrivals; }, 60, 0.001);
     bench::RunEvents(0.05);  // the last paint
     figures.ArrivalUs = (ThreadCpuMs() - cpu) * 1e3 / arrivals;
@@ -508,12 +521,14 @@ void BM_LargeLobby(benchmark::State& state) {
     state.counters["arrival_ratio_5000_100"] =
         figures[100].ArrivalUs > 0 ? figures[5000].ArrivalUs / figures[100].ArrivalUs : 0;
     state.counters["single_ratio_5000_100"] =
-        figures[100].SingleArrivalUs > 0 ? figures[5000].SingleArrivalUs / figures[100].SingleArrivalUs : 0;
+        figures[100].SingleArrivalUs > 0
+            ? figures[5000].SingleArrivalUs / figures[100].SingleArrivalUs
+            : 0;
     fs::remove_all(home);
 }
 BENCHMARK(BM_LargeLobby)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -40,8 +40,8 @@ struct TPeer {
     bool WaitingWritable = false;
 };
 
-void AppendCommand(std::vector<uint8_t>& out, uint8_t code, uint8_t sub, int32_t room,
-                   int32_t user, std::span<const uint8_t> payload, double stamp) {
+void AppendCommand(std::vector<uint8_t>& out, uint8_t code, uint8_t sub, int32_t room, int32_t user,
+                   std::span<const uint8_t> payload, double stamp) {
     TKepCommandHeader h;
     h.Code = code;
     h.Sub = sub;
@@ -52,10 +52,11 @@ void AppendCommand(std::vector<uint8_t>& out, uint8_t code, uint8_t sub, int32_t
     const std::size_t at = out.size();
     out.resize(at + kHeaderSize + payload.size());
     h.EncodeTo(out.data() + at);
-    if (!payload.empty()) std::memcpy(out.data() + at + kHeaderSize, payload.data(), payload.size());
+    if (!payload.empty())
+        std::memcpy(out.data() + at + kHeaderSize, payload.data(), payload.size());
 }
 
-} // namespace
+}  // namespace
 
 struct TMiniServer::TImpl {
     TImpl() {
@@ -165,51 +166,56 @@ struct TMiniServer::TImpl {
     void Handle(TPeer& peer) {
         AppendCommand(peer.Out, scConfirm, 0, -1, 0, {}, Stamp);
         const double confirmed = Command.Stamp();
-        std::memcpy(peer.Out.data() + peer.Out.size() - kHeaderSize + 10, &confirmed, sizeof confirmed);
+        std::memcpy(peer.Out.data() + peer.Out.size() - kHeaderSize + 10, &confirmed,
+                    sizeof confirmed);
         Queue(peer);
         switch (Command.Code() & kCodeMask) {
-        case csLogon: {
-            const TLogonRequest request = TLogonRequest::Decode(Command.PayloadBytes());
-            peer.Name = request.UserName;
-            Names[peer.Name] = &peer;
-            TLogonReplyRecord reply;
-            reply.UserId = peer.Id;
-            reply.AccountType = kAccountGuest;
-            reply.UserName = peer.Name;
-            AppendCommand(peer.Out, scLogonReply, 0, -1, peer.Id, reply.Encode(), Stamp);
-            MoveTo(peer, 0);
-            break;
-        }
-        case csJoinRoom: {
-            MoveTo(peer, Command.RoomId());
-            TUserRecord record;
-            record.UserId = peer.Id;
-            record.UserName = peer.Name;
-            AppendCommand(peer.Out, scUserEntered, 0, peer.Room, peer.Id, record.Encode(), Stamp);
-            break;
-        }
-        case csChatMessage: {
-            const TChatMessageRecord line = TChatMessageRecord::Decode(Command.PayloadBytes());
-            if ((Command.Sub() & kCodeMask) == 2) {
-                const auto target = Names.find(line.Recipient);
-                if (target == Names.end()) break;
-                const TChatMessageRecord to{peer.Name, line.Recipient, line.Text};
-                AppendCommand(target->second->Out, scChatMessage, 2, -1, peer.Id, to.Encode(), Stamp);
-                Queue(*target->second);
-                const TChatMessageRecord self{"self", line.Recipient, line.Text};
-                AppendCommand(peer.Out, scChatMessage, 2, -1, peer.Id, self.Encode(), Stamp);
-            } else {
-                const TChatMessageRecord out{peer.Name, "", line.Text};
-                Scratch.clear();
-                AppendCommand(Scratch, scChatMessage, 1, peer.Room, peer.Id, out.Encode(), Stamp);
-                for (TPeer* member : Rooms[peer.Room]) {
-                    member->Out.insert(member->Out.end(), Scratch.begin(), Scratch.end());
-                    Queue(*member);
-                }
+            case csLogon: {
+                const TLogonRequest request = TLogonRequest::Decode(Command.PayloadBytes());
+                peer.Name = request.UserName;
+                Names[peer.Name] = &peer;
+                TLogonReplyRecord reply;
+                reply.UserId = peer.Id;
+                reply.AccountType = kAccountGuest;
+                reply.UserName = peer.Name;
+                AppendCommand(peer.Out, scLogonReply, 0, -1, peer.Id, reply.Encode(), Stamp);
+                MoveTo(peer, 0);
+                break;
             }
-            break;
-        }
-        default: break;
+            case csJoinRoom: {
+                MoveTo(peer, Command.RoomId());
+                TUserRecord record;
+                record.UserId = peer.Id;
+                record.UserName = peer.Name;
+                AppendCommand(peer.Out, scUserEntered, 0, peer.Room, peer.Id, record.Encode(),
+                              Stamp);
+                break;
+            }
+            case csChatMessage: {
+                const TChatMessageRecord line = TChatMessageRecord::Decode(Command.PayloadBytes());
+                if ((Command.Sub() & kCodeMask) == 2) {
+                    const auto target = Names.find(line.Recipient);
+                    if (target == Names.end()) break;
+                    const TChatMessageRecord to{peer.Name, line.Recipient, line.Text};
+                    AppendCommand(target->second->Out, scChatMessage, 2, -1, peer.Id, to.Encode(),
+                                  Stamp);
+                    Queue(*target->second);
+                    const TChatMessageRecord self{"self", line.Recipient, line.Text};
+                    AppendCommand(peer.Out, scChatMessage, 2, -1, peer.Id, self.Encode(), Stamp);
+                } else {
+                    const TChatMessageRecord out{peer.Name, "", line.Text};
+                    Scratch.clear();
+                    AppendCommand(Scratch, scChatMessage, 1, peer.Room, peer.Id, out.Encode(),
+                                  Stamp);
+                    for (TPeer* member : Rooms[peer.Room]) {
+                        member->Out.insert(member->Out.end(), Scratch.begin(), Scratch.end());
+                        Queue(*member);
+                    }
+                }
+                break;
+            }
+            default:
+                break;
         }
     }
 
@@ -283,4 +289,4 @@ TMiniServer::TMiniServer() : FImpl(std::make_unique<TImpl>()) {}
 TMiniServer::~TMiniServer() = default;
 uint16_t TMiniServer::Port() const { return FImpl->BoundPort; }
 
-} // namespace kep::bench
+}  // namespace kep::bench

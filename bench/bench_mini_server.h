@@ -24,4 +24,4 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
-} // namespace kep::bench
+}  // namespace kep::bench

@@ -1,7 +1,8 @@
 // The game's chat echo while the web site registers new members flat out: one guest says a
 // line in the lobby every 20 ms and another times how long it takes to arrive, while
-// registration threads post the form with real password hashing. Arguments: registering threads (0 for the baseline). Reported: echo p50,
-// p99 and max in ms, and the registrations stored per second. Goal: p99 under 20 ms.
+// registration threads post the form with real password hashing. Arguments: registering threads (0
+// for the baseline). Reported: echo p50, p99 and max in ms, and the registrations stored per
+// second. Goal: p99 under 20 ms.
 #include "TTestClient.h"
 #include "server/uZumvoServer.h"
 
@@ -33,10 +34,11 @@ bool Register(httplib::Client& http, const std::string& name) {
     if (at == std::string::npos) return false;
     const std::size_t start = at + mark.size();
     const httplib::Headers headers{{"Cookie", set.substr(0, set.find(';'))}};
-    const httplib::Params params{{"name", name},
-                                 {"password", "secret12"},
-                                 {"password2", "secret12"},
-                                 {"token", form->body.substr(start, form->body.find('"', start) - start)}};
+    const httplib::Params params{
+        {"name", name},
+        {"password", "secret12"},
+        {"password2", "secret12"},
+        {"token", form->body.substr(start, form->body.find('"', start) - start)}};
     const auto res = http.Post("/register", headers, params);
     return res && res->status == 200;
 }
@@ -45,7 +47,8 @@ void BM_ChatEchoWhileRegistering(benchmark::State& state) {
     const int registering = static_cast<int>(state.range(0));
     for (auto _ : state) {
         const std::filesystem::path data =
-            std::filesystem::temp_directory_path() / ("zumvo-bench-registrations-" + std::to_string(getpid()));
+            std::filesystem::temp_directory_path() /
+            ("zumvo-bench-registrations-" + std::to_string(getpid()));
         std::filesystem::remove_all(data);
         server::TServerOptions options;
         options.GamePort = 0;
@@ -83,7 +86,8 @@ void BM_ChatEchoWhileRegistering(benchmark::State& state) {
             const auto sent = TSteady::now();
             talker.Chat(1, text, 0);
             if (listener.WaitForChat(text, 10000))
-                echoes.push_back(std::chrono::duration<double, std::milli>(TSteady::now() - sent).count());
+                echoes.push_back(
+                    std::chrono::duration<double, std::milli>(TSteady::now() - sent).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         stop = true;
@@ -93,12 +97,15 @@ void BM_ChatEchoWhileRegistering(benchmark::State& state) {
 
         std::sort(echoes.begin(), echoes.end());
         const auto at = [&](double q) {
-            return echoes.empty() ? 0.0 : echoes[std::min(echoes.size() - 1, static_cast<std::size_t>(q * echoes.size()))];
+            return echoes.empty() ? 0.0
+                                  : echoes[std::min(echoes.size() - 1,
+                                                    static_cast<std::size_t>(q * echoes.size()))];
         };
         state.counters["echo_p50_ms"] = at(0.50);
         state.counters["echo_p99_ms"] = at(0.99);
         state.counters["echo_max_ms"] = echoes.empty() ? 0.0 : echoes.back();
-        state.counters["registrations_per_s"] = stored.load() / std::chrono::duration<double>(kRun).count();
+        state.counters["registrations_per_s"] =
+            stored.load() / std::chrono::duration<double>(kRun).count();
     }
 }
 
@@ -110,6 +117,6 @@ BENCHMARK(BM_ChatEchoWhileRegistering)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -48,8 +48,8 @@ namespace {
 using namespace kep;
 using TSteady = std::chrono::steady_clock;
 
-constexpr int kFlatOutCommands = 20;   // per client
-constexpr int kPacedCommands = 3;      // per client, one a second
+constexpr int kFlatOutCommands = 20;  // per client
+constexpr int kPacedCommands = 3;  // per client, one a second
 constexpr int kClientThreads = 4;
 constexpr int kRoomSize = 20;
 constexpr auto kDeadline = std::chrono::seconds(30);  // a stuck server fails the run
@@ -157,8 +157,8 @@ bool Confirmed(TBenchClient& c, const TKepCommand& command) {
 // next command or returns false when the client has finished. Clients that have finished
 // keep reading until every thread's clients have, so that nobody's output backs up into the
 // server's queues.
-void RunPhase(std::vector<TBenchClient>& clients, std::atomic<int>& remaining,
-              const TWaitFor& done, const std::function<bool(TBenchClient&)>& next, bool paced,
+void RunPhase(std::vector<TBenchClient>& clients, std::atomic<int>& remaining, const TWaitFor& done,
+              const std::function<bool(TBenchClient&)>& next, bool paced,
               std::vector<double>* latencies) {
     std::size_t open = clients.size();
     std::vector<pollfd> fds(clients.size());
@@ -175,7 +175,8 @@ void RunPhase(std::vector<TBenchClient>& clients, std::atomic<int>& remaining,
                     SendChat(c);
                     c.NextAt += std::chrono::seconds(1);
                 } else {
-                    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(c.NextAt - now);
+                    const auto wait =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(c.NextAt - now);
                     timeout = std::min(timeout, static_cast<int>(wait.count()) + 1);
                 }
             }
@@ -188,7 +189,8 @@ void RunPhase(std::vector<TBenchClient>& clients, std::atomic<int>& remaining,
             if (!Drain(c, done) || !wasAwaiting) continue;
             c.Awaiting = false;
             if (latencies)
-                latencies->push_back(std::chrono::duration<double, std::milli>(TSteady::now() - c.SentAt).count());
+                latencies->push_back(
+                    std::chrono::duration<double, std::milli>(TSteady::now() - c.SentAt).count());
             if (!next(c)) {
                 --open;
                 --remaining;
@@ -254,9 +256,12 @@ private:
                 while (command.ReadFromStream(c.In)) {
                     if (!command.HasCode(scError)) continue;
                     const std::string text = TServerTextRecord::Decode(command.PayloadBytes()).Text;
-                    if (text.starts_with("Wrong password")) ++FChecked;
-                    else if (text.starts_with("Too many wrong")) ++FSlowed;
-                    else if (text.starts_with("The server is busy")) ++FBusy;
+                    if (text.starts_with("Wrong password"))
+                        ++FChecked;
+                    else if (text.starts_with("Too many wrong"))
+                        ++FSlowed;
+                    else if (text.starts_with("The server is busy"))
+                        ++FBusy;
                     answered = true;
                 }
                 c.In.CompactIfDrained();
@@ -274,9 +279,9 @@ private:
 
 struct TFigures {
     double P50 = 0, P99 = 0;
-    double CpuPer1000 = 0;     // ms
+    double CpuPer1000 = 0;  // ms
     double NsPerRecipient = 0;
-    double LogonCpu = 0;       // ms for all logons (and joins)
+    double LogonCpu = 0;  // ms for all logons (and joins)
 };
 
 // Drives one server at the given port through logon, joins and chat.
@@ -312,18 +317,19 @@ TFigures Drive(uint16_t port, int clientCount, bool rooms, bool paced) {
                     SendCommand(c, csLogon, 0, -1, logon.Encode());
                 }
                 // In the rooms layout the join goes out as soon as the logon reply is in.
-                RunPhase(mine, loggingOn,
-                         [](TBenchClient& c, const TKepCommand& command) {
-                             if (command.HasCode(scLogonReply)) {
-                                 c.Id = TLogonReplyRecord::Decode(command.PayloadBytes()).UserId;
-                                 if (c.Room == 0) return true;
-                                 SendCommand(c, csJoinRoom, 0, c.Room, {});
-                                 return false;
-                             }
-                             return command.HasCode(scUserEntered) && c.Id != 0 &&
-                                    command.UserId() == c.Id && command.RoomId() == c.Room;
-                         },
-                         [](TBenchClient&) { return false; }, false, nullptr);
+                RunPhase(
+                    mine, loggingOn,
+                    [](TBenchClient& c, const TKepCommand& command) {
+                        if (command.HasCode(scLogonReply)) {
+                            c.Id = TLogonReplyRecord::Decode(command.PayloadBytes()).UserId;
+                            if (c.Room == 0) return true;
+                            SendCommand(c, csJoinRoom, 0, c.Room, {});
+                            return false;
+                        }
+                        return command.HasCode(scUserEntered) && c.Id != 0 &&
+                               command.UserId() == c.Id && command.RoomId() == c.Room;
+                    },
+                    [](TBenchClient&) { return false; }, false, nullptr);
                 logonCpu[index] = CpuSeconds(RUSAGE_THREAD) - before;
                 sync.arrive_and_wait();
                 if (t == 0) marks[1] = CpuSeconds(RUSAGE_SELF);
@@ -334,14 +340,15 @@ TFigures Drive(uint16_t port, int clientCount, bool rooms, bool paced) {
                     c.NextAt = start + std::chrono::microseconds(1000000LL * c.Index / clientCount);
                     if (!paced) SendChat(c);
                 }
-                RunPhase(mine, chatting, Confirmed,
-                         [paced](TBenchClient& c) {
-                             if (paced) return c.Sent < kPacedCommands;
-                             if (c.Sent >= kFlatOutCommands) return false;
-                             SendChat(c);
-                             return true;
-                         },
-                         paced, &threadLatencies[index]);
+                RunPhase(
+                    mine, chatting, Confirmed,
+                    [paced](TBenchClient& c) {
+                        if (paced) return c.Sent < kPacedCommands;
+                        if (c.Sent >= kFlatOutCommands) return false;
+                        SendChat(c);
+                        return true;
+                    },
+                    paced, &threadLatencies[index]);
                 chatCpu[index] = CpuSeconds(RUSAGE_THREAD) - before;
                 sync.arrive_and_wait();
                 if (t == 0) marks[2] = CpuSeconds(RUSAGE_SELF);
@@ -361,7 +368,9 @@ TFigures Drive(uint16_t port, int clientCount, bool rooms, bool paced) {
     for (auto& l : threadLatencies) latencies.insert(latencies.end(), l.begin(), l.end());
     std::sort(latencies.begin(), latencies.end());
     const auto percentile = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>(p * static_cast<double>(latencies.size() - 1))];
+        return latencies.empty() ? 0.0
+                                 : latencies[static_cast<std::size_t>(
+                                       p * static_cast<double>(latencies.size() - 1))];
     };
     f.P50 = percentile(0.50);
     f.P99 = percentile(0.99);
@@ -378,8 +387,8 @@ TFigures Drive(uint16_t port, int clientCount, bool rooms, bool paced) {
     for (int i = 0; i < perClient; ++i) lines += IsRoomLine(i) ? 1 : 0;
     const double roomSize = rooms ? kRoomSize : clientCount;
     // A private message reaches its recipient and comes back to its sender.
-    const double recipients = static_cast<double>(clientCount) *
-                              ((perClient - lines) * 2.0 + lines * roomSize);
+    const double recipients =
+        static_cast<double>(clientCount) * ((perClient - lines) * 2.0 + lines * roomSize);
     f.CpuPer1000 = serverCpu * 1000.0 / (commands / 1000.0);
     f.NsPerRecipient = serverCpu * 1e9 / recipients;
     return f;
@@ -389,8 +398,9 @@ std::string WriteRooms(const std::string& data, int clientCount) {
     std::filesystem::create_directories(data);
     std::ofstream out(data + "/rooms.ini");
     for (int r = 1; r <= (clientCount + kRoomSize - 1) / kRoomSize; ++r)
-        out << "[" << r << "]\nname = Room " << r << "\ndescription = bench\nmax_users = "
-            << kRoomSize << "\nmembers_only = no\nclean = no\n";
+        out << "[" << r << "]\nname = Room " << r
+            << "\ndescription = bench\nmax_users = " << kRoomSize
+            << "\nmembers_only = no\nclean = no\n";
     return data;
 }
 
@@ -400,7 +410,8 @@ void BM_ChatLoad(benchmark::State& state) {
     const bool paced = state.range(2) != 0;
     const bool attack = state.range(3) != 0;
     const std::string data =
-        (std::filesystem::temp_directory_path() / ("zumvo-bench-" + std::to_string(getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("zumvo-bench-" + std::to_string(getpid())))
+            .string();
     server::TServerOptions options;
     options.GamePort = 0;
     options.WebPort = 0;
@@ -468,6 +479,6 @@ BENCHMARK(BM_ChatLoad)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -73,9 +73,13 @@ void BM_TrackAndTwoEffects(benchmark::State& state, const std::string& track) {
     CloseSound();
 }
 BENCHMARK_CAPTURE(BM_TrackAndTwoEffects, module, std::string("sunny_lanes.mod"))
-    ->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TrackAndTwoEffects, ogg, std::string("evening_walk.ogg"))
-    ->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MixOnly(benchmark::State& state, const std::string& track) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -90,9 +94,8 @@ void BM_MixOnly(benchmark::State& state, const std::string& track) {
             benchmark::DoNotOptimize(block.data());
         }
         // Audio seconds mixed per CPU second: its inverse is the share of a core.
-        state.counters["audio_s_per_s"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) * 1024 / kMixRate,
-                               benchmark::Counter::kIsRate);
+        state.counters["audio_s_per_s"] = benchmark::Counter(
+            static_cast<double>(state.iterations()) * 1024 / kMixRate, benchmark::Counter::kIsRate);
     }
     CloseSound();
     SoundLibSetManualMixing(false);
@@ -100,6 +103,6 @@ void BM_MixOnly(benchmark::State& state, const std::string& track) {
 BENCHMARK_CAPTURE(BM_MixOnly, module, std::string("sunny_lanes.mod"));
 BENCHMARK_CAPTURE(BM_MixOnly, ogg, std::string("evening_walk.ogg"));
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

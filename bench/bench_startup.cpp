@@ -26,7 +26,8 @@ namespace {
 // The platform every program of a run starts under.
 const std::string& Platform() {
     static const std::string platform = [] {
-        if (const char* named = std::getenv("QT_QPA_PLATFORM"); named && *named) return std::string(named);
+        if (const char* named = std::getenv("QT_QPA_PLATFORM"); named && *named)
+            return std::string(named);
         const char* display = std::getenv("DISPLAY");
         return std::string(display && *display ? "xcb" : "offscreen");
     }();
@@ -81,7 +82,8 @@ TStart Start(const char* program, const char* argument, const std::filesystem::p
         if (n <= 0) break;
         seen.append(buffer, static_cast<std::size_t>(n));
     }
-    result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    result.Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     result.RssKb = ResidentKb(pid);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
@@ -99,7 +101,8 @@ double Median(std::vector<double> values) {
 // The three programs take turns, so a machine that slows down for a while slows all three;
 // medians keep one disturbed start from moving a ratio.
 void BM_ColdStartToFirstPaint(benchmark::State& state) {
-    const auto home = std::filesystem::temp_directory_path() / ("zumvo-bench-" + std::to_string(::getpid()));
+    const auto home =
+        std::filesystem::temp_directory_path() / ("zumvo-bench-" + std::to_string(::getpid()));
     std::vector<double> time, bareTime, textTime, rss, bareRss, textRss;
     for (auto _ : state) {
         const TStart bare = Start(ZUMVO_BARE_WINDOW, "--bare", home);
@@ -131,10 +134,11 @@ void BM_ColdStartToFirstPaint(benchmark::State& state) {
     state.counters["text_rss_kb"] = Median(textRss);
     state.counters["bare_rss_kb"] = Median(bareRss);
     const double textKb = Median(textRss);
-    state.counters["rss_goal_ratio"] = textKb > 0 ? (1.1 * textKb + (ec ? 0.0 : sfx / 1024.0)) / textKb : 0;
+    state.counters["rss_goal_ratio"] =
+        textKb > 0 ? (1.1 * textKb + (ec ? 0.0 : sfx / 1024.0)) / textKb : 0;
 }
 BENCHMARK(BM_ColdStartToFirstPaint)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -32,7 +32,7 @@ std::vector<uint8_t> MakeContent(int kind) {
     const auto next = [&x] { return x = x * 1664525u + 1013904223u; };
     if (kind == 0) {
         static const char* const kWords[] = {
-            "caption ", "round ", "winner ", "lobby ", "token ", "vote ",   "picture ",
+            "caption ", "round ", "winner ", "lobby ", "token ", "vote ",  "picture ",
             "players ", "chat ",  "room ",   "the ",   "a ",     "funny ", "wins!\r\n"};
         while (out.size() < kEntrySize) {
             const char* word = kWords[(next() >> 16) % 14];
@@ -41,7 +41,8 @@ std::vector<uint8_t> MakeContent(int kind) {
     } else {
         for (std::size_t i = 0; out.size() < kEntrySize; ++i) {
             const double tone = 9000.0 * std::sin(static_cast<double>(i) * 0.031);
-            const auto sample = static_cast<int16_t>(tone + static_cast<int>((next() >> 20) % 2048));
+            const auto sample =
+                static_cast<int16_t>(tone + static_cast<int>((next() >> 20) % 2048));
             out.push_back(static_cast<uint8_t>(sample));
             out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8));
         }
@@ -56,7 +57,8 @@ struct TFixture {
     std::string Plain[2], Enciphered[2];
 
     TFixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-packs-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "bench-packs-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
         Dir = pattern;
         for (int kind = 0; kind < 2; ++kind) {
@@ -105,7 +107,8 @@ void BM_ZlibUncompress(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ratio"] = static_cast<double>(kEntrySize) / static_cast<double>(compressed.size());
+    state.counters["ratio"] =
+        static_cast<double>(kEntrySize) / static_cast<double>(compressed.size());
     SetThroughput(state);
 }
 
@@ -169,6 +172,6 @@ BENCHMARK(BM_Extract)
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

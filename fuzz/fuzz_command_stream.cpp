@@ -38,7 +38,7 @@ void CheckCommand(kep::TKepCommand& command, const uint8_t* consumedBytes, std::
     Require(rewire.size() == consumed && std::memcmp(rewire.data(), consumedBytes, consumed) == 0);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     kep::TReceiveBuffer buffer;

@@ -29,7 +29,7 @@ kep::TManualClock& Clock() {
     return clock;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -29,15 +29,15 @@ void Check(std::span<const uint8_t> payload) {
 using TCheck = void (*)(std::span<const uint8_t>);
 
 constexpr TCheck kChecks[] = {
-    Check<kep::TLogonRequest>,      Check<kep::TLogonReplyRecord>,  Check<kep::TUserRecord>,
-    Check<kep::TRoomInfoRecord>,    Check<kep::TRoomStateRecord>,   Check<kep::TRoomsList>,
-    Check<kep::TUsersList>,         Check<kep::TCaptionRecord>,     Check<kep::TCaptionsList>,
-    Check<kep::TRoundResultRecord>, Check<kep::TProfileSubmission>, Check<kep::TProfileRecord>,
-    Check<kep::TServerTextRecord>,  Check<kep::TChatMessageRecord>, Check<kep::TNameRequest>,
-    Check<kep::TServerControlRecord>, Check<kep::TWhereIsReply>,    Check<kep::TUserIpReply>,
+    Check<kep::TLogonRequest>,        Check<kep::TLogonReplyRecord>,  Check<kep::TUserRecord>,
+    Check<kep::TRoomInfoRecord>,      Check<kep::TRoomStateRecord>,   Check<kep::TRoomsList>,
+    Check<kep::TUsersList>,           Check<kep::TCaptionRecord>,     Check<kep::TCaptionsList>,
+    Check<kep::TRoundResultRecord>,   Check<kep::TProfileSubmission>, Check<kep::TProfileRecord>,
+    Check<kep::TServerTextRecord>,    Check<kep::TChatMessageRecord>, Check<kep::TNameRequest>,
+    Check<kep::TServerControlRecord>, Check<kep::TWhereIsReply>,      Check<kep::TUserIpReply>,
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

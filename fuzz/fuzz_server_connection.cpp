@@ -31,7 +31,8 @@ struct TMemorySink final : TSessionSink {
     void RequestClose(const std::string&) override { CloseAsked = true; }
 };
 
-std::vector<uint8_t> Command(uint8_t code, int32_t roomId, std::span<const uint8_t> payload, double stamp) {
+std::vector<uint8_t> Command(uint8_t code, int32_t roomId, std::span<const uint8_t> payload,
+                             double stamp) {
     TKepCommandHeader header;
     header.Code = code;
     header.Stamp = stamp;
@@ -44,7 +45,7 @@ std::vector<uint8_t> Command(uint8_t code, int32_t roomId, std::span<const uint8
     return {bytes.begin(), bytes.end()};
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool quiet = (SetLogLevel(TLogLevel::Silent), true);
@@ -61,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     config.Timings = {50, 200, 200, 50, 50, 2};
     config.Seed = 1;
     config.LogonTimeoutMs = 5000;
-    TServerCore core(config, accounts, DefaultRooms(), {"a.jpg", "b.png"}, clock,
-                     [&now] { return now; }, work);
+    TServerCore core(
+        config, accounts, DefaultRooms(), {"a.jpg", "b.png"}, clock, [&now] { return now; }, work);
     TBots bots(core, accounts, 2, true, 1);
     core.AddTickHook([&bots](int64_t t) { bots.Tick(t); });
 

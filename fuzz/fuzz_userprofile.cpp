@@ -36,10 +36,11 @@ void Require(bool condition) {
     if (!condition) std::abort();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zumvo-fuzz-profile-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zumvo-fuzz-profile-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     gRoot = pattern;
     ::setenv("XDG_CONFIG_HOME", (gRoot + "/config").c_str(), 1);
@@ -69,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(font->Size >= kep::kMinFontSize && font->Size <= kep::kMaxFontSize);
         Require(font->Color <= 0xFFFFFF && !font->Name.empty());
     }
-    for (const kep::TColor c : {profile.AwayColor, profile.JoinLeaveColor, profile.PrivateToColor,
-                                profile.PrivateFromColor, profile.MeColor, profile.ServerColor,
-                                profile.ErrorsColor, profile.PanelColor, profile.DkPanelColor,
-                                profile.ContentColor, profile.TextColor, profile.Text2Color,
-                                profile.WinnerColor})
+    for (const kep::TColor c :
+         {profile.AwayColor, profile.JoinLeaveColor, profile.PrivateToColor,
+          profile.PrivateFromColor, profile.MeColor, profile.ServerColor, profile.ErrorsColor,
+          profile.PanelColor, profile.DkPanelColor, profile.ContentColor, profile.TextColor,
+          profile.Text2Color, profile.WinnerColor})
         Require(c <= 0xFFFFFF);
     Require(profile.Skin.empty() || kep::TUserProfile::IsPlainFileName(profile.Skin));
     Require(profile.ServerNames.size() == profile.ServerAddresses.size());

@@ -42,7 +42,7 @@ void CheckPlan(std::string_view value, uint64_t size) {
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
@@ -54,13 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     THeadScanner whole, pieces;
     const std::size_t head = whole.Feed(request);
     std::size_t taken = 0;
-    for (std::size_t at = 0; at < request.size() && pieces.State() == THeadScanner::TState::InHead;) {
+    for (std::size_t at = 0;
+         at < request.size() && pieces.State() == THeadScanner::TState::InHead;) {
         const std::size_t step = 1 + (at * 7) % 13;
         const std::string_view piece = request.substr(at, step);
         taken += pieces.Feed(piece);
         at += piece.size();
     }
-    if (taken != head || pieces.State() != whole.State() || whole.Size() > THeadScanner::kMaxHead + 1) std::abort();
+    if (taken != head || pieces.State() != whole.State() ||
+        whole.Size() > THeadScanner::kMaxHead + 1)
+        std::abort();
     if (whole.State() == THeadScanner::TState::TooLong) return 0;
 
     const THeadRefusal refusal = CheckHead(request.substr(0, head));

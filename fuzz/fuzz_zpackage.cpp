@@ -34,8 +34,8 @@ void Write(const uint8_t* data, std::size_t size) {
     if (::ftruncate(InputFile(), 0) != 0) std::abort();
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t put = ::pwrite(InputFile(), data + done, size - done,
-                                     static_cast<off_t>(done));
+        const ssize_t put =
+            ::pwrite(InputFile(), data + done, size - done, static_cast<off_t>(done));
         if (put <= 0) std::abort();
         done += static_cast<std::size_t>(put);
     }
@@ -61,7 +61,7 @@ void Exercise(bool onDemand, int64_t programKey) {
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Write(data, size);

@@ -43,7 +43,7 @@ int Serve(const kep::server::TServerOptions& options) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace kep::server;
@@ -54,14 +54,19 @@ int main(int argc, char** argv) {
         std::cerr << "zumvo-server: " << e.what() << "\n";
         return 2;
     }
-    const std::string dataDir = line.Options.DataDir.empty() ? DefaultDataDir() : line.Options.DataDir;
+    const std::string dataDir =
+        line.Options.DataDir.empty() ? DefaultDataDir() : line.Options.DataDir;
     switch (line.Mode) {
-    case TCommandMode::Help: std::cout << HelpText(); return 0;
-    case TCommandMode::UserAdd:
-        return RunUserAdd(dataDir, line.UserName, line.Admin, std::cin, isatty(STDIN_FILENO) != 0,
-                          std::cerr);
-    case TCommandMode::UserUnban: return RunUserUnban(dataDir, line.UserName, std::cerr);
-    case TCommandMode::Serve: break;
+        case TCommandMode::Help:
+            std::cout << HelpText();
+            return 0;
+        case TCommandMode::UserAdd:
+            return RunUserAdd(dataDir, line.UserName, line.Admin, std::cin,
+                              isatty(STDIN_FILENO) != 0, std::cerr);
+        case TCommandMode::UserUnban:
+            return RunUserUnban(dataDir, line.UserName, std::cerr);
+        case TCommandMode::Serve:
+            break;
     }
     return Serve(line.Options);
 }

@@ -69,16 +69,16 @@ std::optional<TMemberRecord> ReadMember(TSqliteStatement& s) {
     return m;
 }
 
-} // namespace
+}  // namespace
 
 std::string HashPassword(const std::string& password, THashCost cost) {
     EnsureSodium();
     const bool minimal = cost == THashCost::Minimal;
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, password.data(), password.size(),
-                          minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          minimal ? crypto_pwhash_MEMLIMIT_MIN
-                                  : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(
+            hash, password.data(), password.size(),
+            minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw EAccount("out of memory while hashing a password");
     return hash;
 }
@@ -97,8 +97,7 @@ TAccounts::TAccounts(const std::string& path, THashCost cost) : FDb(path), FCost
 int32_t TAccounts::AddMember(const std::string& name, const std::string& password, bool admin,
                              TDateTime now) {
     if (std::string problem = NameProblem(name); !problem.empty()) throw EAccount(problem);
-    if (std::string problem = PasswordProblem(password); !problem.empty())
-        throw EAccount(problem);
+    if (std::string problem = PasswordProblem(password); !problem.empty()) throw EAccount(problem);
     if (FindMember(name)) throw EAccount(TakenText(name));
     return AddMemberHashed(name, HashPassword(password, FCost), admin, now);
 }
@@ -121,7 +120,9 @@ int32_t TAccounts::AddMemberHashed(const std::string& name, const std::string& h
     return ToInt32(FDb.LastInsertId());
 }
 
-std::string TAccounts::TakenText(const std::string& name) { return "The name \"" + name + "\" is taken"; }
+std::string TAccounts::TakenText(const std::string& name) {
+    return "The name \"" + name + "\" is taken";
+}
 
 std::optional<TMemberRecord> TAccounts::FindMember(const std::string& name) {
     auto s = FDb.Prepare(std::string(kMemberColumns) + "WHERE name = ?");
@@ -145,14 +146,19 @@ std::vector<TMemberRecord> TAccounts::TopMembers(int limit) {
 }
 
 void TAccounts::SetPasswordHash(int32_t id, const std::string& hash) {
-    FDb.Prepare("UPDATE members SET hash = ? WHERE id = ?").Bind(1, hash).Bind(2, int64_t{id}).Run();
+    FDb.Prepare("UPDATE members SET hash = ? WHERE id = ?")
+        .Bind(1, hash)
+        .Bind(2, int64_t{id})
+        .Run();
 }
 
 void TAccounts::UpdateProfile(int32_t id, const std::string& fullName, const std::string& contact,
-                              const std::string& about, int32_t timeBias, const std::string& newHash) {
+                              const std::string& about, int32_t timeBias,
+                              const std::string& newHash) {
     // One statement: the profile and a new password are stored together or not at all.
-    FDb.Prepare("UPDATE members SET full_name = ?, contact = ?, about = ?, time_bias = ?, "
-                "hash = CASE WHEN ? = '' THEN hash ELSE ? END WHERE id = ?")
+    FDb.Prepare(
+           "UPDATE members SET full_name = ?, contact = ?, about = ?, time_bias = ?, "
+           "hash = CASE WHEN ? = '' THEN hash ELSE ? END WHERE id = ?")
         .Bind(1, fullName)
         .Bind(2, contact)
         .Bind(3, about)
@@ -164,17 +170,24 @@ void TAccounts::UpdateProfile(int32_t id, const std::string& fullName, const std
 }
 
 void TAccounts::SetPhoto(int32_t id, const std::string& file) {
-    FDb.Prepare("UPDATE members SET photo = ? WHERE id = ?").Bind(1, file).Bind(2, int64_t{id}).Run();
+    FDb.Prepare("UPDATE members SET photo = ? WHERE id = ?")
+        .Bind(1, file)
+        .Bind(2, int64_t{id})
+        .Run();
 }
 
 void TAccounts::RecordLogon(int32_t id, TDateTime now) {
-    FDb.Prepare("UPDATE members SET last_logon = ? WHERE id = ?").Bind(1, now).Bind(2, int64_t{id}).Run();
+    FDb.Prepare("UPDATE members SET last_logon = ? WHERE id = ?")
+        .Bind(1, now)
+        .Bind(2, int64_t{id})
+        .Run();
 }
 
 void TAccounts::AddStats(int32_t id, int32_t tokens, int32_t points, int32_t captionsSent,
                          int32_t captionsWon) {
-    FDb.Prepare("UPDATE members SET tokens = tokens + ?, points = points + ?, "
-                "captions_sent = captions_sent + ?, captions_won = captions_won + ? WHERE id = ?")
+    FDb.Prepare(
+           "UPDATE members SET tokens = tokens + ?, points = points + ?, "
+           "captions_sent = captions_sent + ?, captions_won = captions_won + ? WHERE id = ?")
         .Bind(1, int64_t{tokens})
         .Bind(2, int64_t{points})
         .Bind(3, int64_t{captionsSent})
@@ -184,7 +197,10 @@ void TAccounts::AddStats(int32_t id, int32_t tokens, int32_t points, int32_t cap
 }
 
 void TAccounts::SetTokens(int32_t id, int32_t tokens) {
-    FDb.Prepare("UPDATE members SET tokens = ? WHERE id = ?").Bind(1, int64_t{tokens}).Bind(2, int64_t{id}).Run();
+    FDb.Prepare("UPDATE members SET tokens = ? WHERE id = ?")
+        .Bind(1, int64_t{tokens})
+        .Bind(2, int64_t{id})
+        .Run();
 }
 
 bool TAccounts::IsBanned(const std::string& name) {
@@ -194,7 +210,10 @@ bool TAccounts::IsBanned(const std::string& name) {
 }
 
 void TAccounts::Ban(const std::string& name, TDateTime now) {
-    FDb.Prepare("INSERT OR REPLACE INTO bans (name, since) VALUES (?, ?)").Bind(1, name).Bind(2, now).Run();
+    FDb.Prepare("INSERT OR REPLACE INTO bans (name, since) VALUES (?, ?)")
+        .Bind(1, name)
+        .Bind(2, now)
+        .Run();
 }
 
 bool TAccounts::Unban(const std::string& name) {
@@ -202,4 +221,4 @@ bool TAccounts::Unban(const std::string& name) {
     return FDb.Changes() > 0;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -53,7 +53,8 @@ public:
                       TDateTime now);
     // The same with the password hashed already (by HashPassword, on any thread); throws
     // EAccount for a bad or taken name and ESqlite when the database can not store it.
-    int32_t AddMemberHashed(const std::string& name, const std::string& hash, bool admin, TDateTime now);
+    int32_t AddMemberHashed(const std::string& name, const std::string& hash, bool admin,
+                            TDateTime now);
     static std::string TakenText(const std::string& name);
     std::optional<TMemberRecord> FindMember(const std::string& name);
     std::optional<TMemberRecord> FindMemberById(int32_t id);
@@ -80,4 +81,4 @@ private:
     THashCost FCost;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

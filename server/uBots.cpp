@@ -16,7 +16,7 @@ constexpr uint8_t kPrivateLine = 2;
 constexpr std::size_t kRecentCaptions = 24;
 constexpr int64_t kReplyGapMs = 20000;  // per room, so bots never flood the chat
 
-} // namespace
+}  // namespace
 
 TBots::TBots(TServerCore& core, TAccounts& accounts, int count, bool fast, uint32_t seed)
     : FCore(core), FFast(fast), FRandom(seed ? seed : std::random_device{}()) {
@@ -30,7 +30,8 @@ TBots::TBots(TServerCore& core, TAccounts& accounts, int count, bool fast, uint3
         FBrains.push_back(brain);
         if (TServerUser* bot = core.FindUser(id)) Place(*bot);
     }
-    core.AddChatHook([this](const TServerUser& from, uint8_t kind, int32_t roomId, const TServerUser* to,
+    core.AddChatHook([this](const TServerUser& from, uint8_t kind, int32_t roomId,
+                            const TServerUser* to,
                             const std::string& text) { Heard(from, kind, roomId, to, text); });
 }
 
@@ -61,7 +62,8 @@ void TBots::Heard(const TServerUser& from, uint8_t kind, int32_t roomId, const T
     for (const int32_t id : room->Users)
         if (TBrain* b = BrainOf(id); b && b->SayAt < 0) {
             here.push_back(b);
-            if (const TServerUser* bot = FCore.FindUser(id); bot && lower.find(LowerAscii(bot->Name)) != std::string::npos)
+            if (const TServerUser* bot = FCore.FindUser(id);
+                bot && lower.find(LowerAscii(bot->Name)) != std::string::npos)
                 named = b;
         }
     if (here.empty()) return;
@@ -80,7 +82,8 @@ std::string TBots::ChooseCaption(const TRoomGame& game) {
     const auto used = [&](std::string_view c) {
         for (const TGameCaption& g : game.Captions())
             if (g.Text == c) return true;
-        return std::find(FRecentCaptions.begin(), FRecentCaptions.end(), c) != FRecentCaptions.end();
+        return std::find(FRecentCaptions.begin(), FRecentCaptions.end(), c) !=
+               FRecentCaptions.end();
     };
     std::vector<std::string_view> fresh;
     for (const std::string_view c : all)
@@ -145,7 +148,8 @@ int64_t TBots::Pause(int lowMs, int highMs) {
         lowMs /= 6;
         highMs /= 6;
     }
-    return lowMs + static_cast<int64_t>(FRandom() % static_cast<uint32_t>(std::max(1, highMs - lowMs)));
+    return lowMs +
+           static_cast<int64_t>(FRandom() % static_cast<uint32_t>(std::max(1, highMs - lowMs)));
 }
 
 double TBots::Uniform(double low, double high) {
@@ -206,8 +210,10 @@ void TBots::FollowGame(TBrain& brain, TServerUser& bot, const TServerRoom& room,
         brain.Round = game.Round();
         brain.CaptionAt = brain.VoteAt = -1;
         const double left = game.TimeLeftMs(now);
-        if (brain.State == gsPicture) brain.CaptionAt = now + static_cast<int64_t>(left * Uniform(0.15, 0.6));
-        if (brain.State == gsVoting) brain.VoteAt = now + static_cast<int64_t>(left * Uniform(0.2, 0.7));
+        if (brain.State == gsPicture)
+            brain.CaptionAt = now + static_cast<int64_t>(left * Uniform(0.15, 0.6));
+        if (brain.State == gsVoting)
+            brain.VoteAt = now + static_cast<int64_t>(left * Uniform(0.2, 0.7));
         const TRoundOutcome& outcome = game.LastOutcome();
         if (brain.State == gsEnding && outcome.GameOver && outcome.GameWinnerId != bot.Id &&
             brain.SayAt < 0 && FRandom() % 3 == 0) {
@@ -255,4 +261,4 @@ void TBots::Greet(TBrain& brain, const TServerUser& bot, const TServerRoom& room
     brain.KnownHumans = std::move(humans);
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -61,8 +61,8 @@ private:
     std::mt19937 FRandom;
     std::vector<TBrain> FBrains;
     std::deque<std::string> FRecentCaptions;  // the last few sent, so rounds differ
-    std::vector<std::size_t> FChatDeck;       // idle lines in a shuffled order
-    std::map<int32_t, int64_t> FLastReply;    // room -> when a bot last answered there
+    std::vector<std::size_t> FChatDeck;  // idle lines in a shuffled order
+    std::map<int32_t, int64_t> FLastReply;  // room -> when a bot last answered there
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -29,12 +29,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TRangePlan PlanByteRanges(std::string_view header, uint64_t size, std::size_t maxRanges) {
     TRangePlan whole;
     const std::size_t equals = header.find('=');
-    if (header.empty() || equals == std::string_view::npos || !EqualsNoCase(Trim(header.substr(0, equals)), "bytes"))
+    if (header.empty() || equals == std::string_view::npos ||
+        !EqualsNoCase(Trim(header.substr(0, equals)), "bytes"))
         return whole;
     std::string_view rest = header.substr(equals + 1);
     TRangePlan plan;
@@ -89,4 +90,4 @@ TRangePlan PlanByteRanges(std::string_view header, uint64_t size, std::size_t ma
     return plan;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

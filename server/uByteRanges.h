@@ -26,6 +26,7 @@ struct TRangePlan {
 
 // header: the Range header's value, empty when there is none. A header that is not a
 // plain bytes range set is ignored (the whole file).
-TRangePlan PlanByteRanges(std::string_view header, uint64_t size, std::size_t maxRanges = kMaxByteRanges);
+TRangePlan PlanByteRanges(std::string_view header, uint64_t size,
+                          std::size_t maxRanges = kMaxByteRanges);
 
-} // namespace kep::server
+}  // namespace kep::server

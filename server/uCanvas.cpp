@@ -14,13 +14,15 @@ TRgb Mix(TRgb a, TRgb b, double t) {
 }
 
 TCanvas::TCanvas(int width, int height)
-    : FWidth(width), FHeight(height),
+    : FWidth(width),
+      FHeight(height),
       FPixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0) {}
 
 void TCanvas::Plot(int x, int y, TRgb colour) {
     if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
     const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) +
-                            static_cast<std::size_t>(x)) * 3;
+                            static_cast<std::size_t>(x)) *
+                           3;
     FPixels[at] = colour.R;
     FPixels[at + 1] = colour.G;
     FPixels[at + 2] = colour.B;
@@ -29,7 +31,8 @@ void TCanvas::Plot(int x, int y, TRgb colour) {
 TRgb TCanvas::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return {};
     const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) +
-                            static_cast<std::size_t>(x)) * 3;
+                            static_cast<std::size_t>(x)) *
+                           3;
     return {FPixels[at], FPixels[at + 1], FPixels[at + 2]};
 }
 
@@ -98,4 +101,4 @@ void TCanvas::Line(double x0, double y0, double x1, double y1, double width, TRg
     }
 }
 
-} // namespace kep::server
+}  // namespace kep::server

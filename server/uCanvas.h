@@ -26,7 +26,8 @@ public:
     void Ellipse(double cx, double cy, double rx, double ry, TRgb colour);
     void Circle(double cx, double cy, double r, TRgb colour) { Ellipse(cx, cy, r, r, colour); }
     // Between the two radii; only the part above cy when upperHalf.
-    void Ring(double cx, double cy, double inner, double outer, TRgb colour, bool upperHalf = false);
+    void Ring(double cx, double cy, double inner, double outer, TRgb colour,
+              bool upperHalf = false);
     void Triangle(double x0, double y0, double x1, double y1, double x2, double y2, TRgb colour);
     void Line(double x0, double y0, double x1, double y1, double width, TRgb colour);
 
@@ -36,4 +37,4 @@ private:
     std::vector<uint8_t> FPixels;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

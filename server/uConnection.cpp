@@ -10,8 +10,14 @@ namespace kep::server {
 
 TConnection::TConnection(TSessionId id, TCommandReceiver& receiver, TSessionSink& sink,
                          const TConnectionLimits& limits, TClock& clock, TMillis millis)
-    : FId(id), FReceiver(receiver), FSink(sink), FLimits(limits), FClock(clock),
-      FMillis(std::move(millis)), FTokens(limits.Burst), FLastRefill(FMillis()) {}
+    : FId(id),
+      FReceiver(receiver),
+      FSink(sink),
+      FLimits(limits),
+      FClock(clock),
+      FMillis(std::move(millis)),
+      FTokens(limits.Burst),
+      FLastRefill(FMillis()) {}
 
 bool TConnection::Feed(std::span<const uint8_t> bytes) {
     if (!FCloseReason.empty()) return false;
@@ -84,4 +90,4 @@ void TConnection::Refuse(const std::string& text) {
     FSink.SendBytes(EncodeError(text, 0, FClock.Now()));
 }
 
-} // namespace kep::server
+}  // namespace kep::server

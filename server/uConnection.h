@@ -23,10 +23,10 @@ public:
 };
 
 struct TConnectionLimits {
-    std::size_t MaxPayload = 4096;    // larger commands are confirmed and refused
-    double CommandsPerSecond = 20;    // sustained rate
-    double Burst = 60;                // commands allowed at once
-    int MaxRefusedInARow = 300;       // past this the client is flooding: drop it
+    std::size_t MaxPayload = 4096;  // larger commands are confirmed and refused
+    double CommandsPerSecond = 20;  // sustained rate
+    double Burst = 60;  // commands allowed at once
+    int MaxRefusedInARow = 300;  // past this the client is flooding: drop it
     std::size_t RememberedStamps = 1024;
 };
 
@@ -67,4 +67,4 @@ private:
     std::string FCloseReason;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

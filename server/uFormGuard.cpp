@@ -13,7 +13,7 @@ std::string Hex(const unsigned char* bytes, std::size_t n) {
     out.pop_back();
     return out;
 }
-} // namespace
+}  // namespace
 
 TFormGuard::TFormGuard() {
     if (sodium_init() < 0) throw std::runtime_error("the random source cannot start");
@@ -28,7 +28,8 @@ std::string TFormGuard::NewCookie() const {
 
 std::string TFormGuard::TokenFor(const std::string& cookie) const {
     unsigned char mac[crypto_auth_BYTES];
-    crypto_auth(mac, reinterpret_cast<const unsigned char*>(cookie.data()), cookie.size(), FKey.data());
+    crypto_auth(mac, reinterpret_cast<const unsigned char*>(cookie.data()), cookie.size(),
+                FKey.data());
     return Hex(mac, sizeof mac);
 }
 
@@ -44,7 +45,8 @@ std::string TFormGuard::CookieFrom(const std::string& header) {
     while (at < header.size()) {
         while (at < header.size() && (header[at] == ' ' || header[at] == ';')) ++at;
         const std::size_t end = header.find(';', at);
-        const std::string piece = header.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const std::string piece =
+            header.substr(at, end == std::string::npos ? std::string::npos : end - at);
         if (piece.rfind(key, 0) == 0) return piece.substr(key.size());
         if (end == std::string::npos) break;
         at = end + 1;
@@ -56,7 +58,9 @@ bool TRateLimit::Allow(const std::string& address, TClockPoint now) {
     std::lock_guard<std::mutex> g(FLock);
     // Forget addresses that have been quiet for a window, so the map stays small.
     if (FEvents.size() > 4096)
-        std::erase_if(FEvents, [&](const auto& e) { return e.second.empty() || now - e.second.back() >= FWindow; });
+        std::erase_if(FEvents, [&](const auto& e) {
+            return e.second.empty() || now - e.second.back() >= FWindow;
+        });
     auto& events = FEvents[address];
     while (!events.empty() && now - events.front() >= FWindow) events.pop_front();
     if (events.size() >= FLimit) return false;
@@ -64,4 +68,4 @@ bool TRateLimit::Allow(const std::string& address, TClockPoint now) {
     return true;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -46,4 +46,4 @@ private:
     std::map<std::string, std::deque<TClockPoint>> FEvents;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

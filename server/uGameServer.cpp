@@ -26,12 +26,16 @@ class TTcpSession;
 // Entries of one gathered write; Linux takes up to 1024.
 constexpr std::size_t kMaxIov = 1024;
 
-} // namespace
+}  // namespace
 
 struct TGameServer::TImpl final : TWorkRunner {
     explicit TImpl(TNetLimits limits)
-        : Limits(limits), Pool(static_cast<std::size_t>(std::max(1, limits.WorkThreads))),
-          Acceptor(Io), Ticker(Io), Retry(Io), LazyTimer(Io) {}
+        : Limits(limits),
+          Pool(static_cast<std::size_t>(std::max(1, limits.WorkThreads))),
+          Acceptor(Io),
+          Ticker(Io),
+          Retry(Io),
+          LazyTimer(Io) {}
 
     // Called on the game thread only; the count falls when the result is back there.
     bool Run(std::function<void()> work, std::function<void()> done) override {
@@ -100,9 +104,8 @@ public:
     TSessionId Open() {
         const std::string& address = FAddress;
         FId = FServer.Core->OpenSession(*this, address);
-        FConnection = std::make_unique<TConnection>(FId, *FServer.Core, *this,
-                                                    FServer.Limits.Connection, *FServer.Clock,
-                                                    FServer.Millis);
+        FConnection = std::make_unique<TConnection>(
+            FId, *FServer.Core, *this, FServer.Limits.Connection, *FServer.Clock, FServer.Millis);
         LogDebug("connection " + std::to_string(FId) + " from " + address);
         return FId;
     }
@@ -159,7 +162,8 @@ public:
             msghdr message{};
             message.msg_iov = entries.data();
             message.msg_iovlen = FOut.Gather(entries);
-            const ssize_t n = ::sendmsg(FSocket.native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n =
+                ::sendmsg(FSocket.native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 WaitWritable();
@@ -245,7 +249,7 @@ private:
     std::array<uint8_t, 16384> FBuffer{};
 };
 
-} // namespace
+}  // namespace
 
 void TGameServer::TImpl::MarkDirty(std::shared_ptr<TTcpSession> session) {
     Dirty.push_back(std::move(session));
@@ -295,7 +299,8 @@ void TGameServer::TImpl::Accept() {
             socket.set_option(asio::socket_base::send_buffer_size(Limits.SendBufferBytes), ignored);
         const auto remote = socket.remote_endpoint(ignored);
         std::string address =
-            ignored ? "unknown" : NamePeer(Limits.PeerNamer, remote.address().to_string(), remote.port());
+            ignored ? "unknown"
+                    : NamePeer(Limits.PeerNamer, remote.address().to_string(), remote.port());
         const char* refusal = nullptr;
         if (static_cast<int>(Sessions.size()) >= Limits.MaxConnections)
             refusal = "The server is full; please try again later";
@@ -311,7 +316,8 @@ void TGameServer::TImpl::Accept() {
             socket.close(ignored);
         } else {
             ++PerAddress[address];
-            auto session = std::make_shared<TTcpSession>(*this, std::move(socket), std::move(address));
+            auto session =
+                std::make_shared<TTcpSession>(*this, std::move(socket), std::move(address));
             Sessions[session->Open()] = session;
             session->Read();
         }
@@ -394,4 +400,4 @@ void TGameServer::Post(std::function<void()> fn) { asio::post(FImpl->Io, std::mo
 
 TWorkRunner& TGameServer::WorkRunner() { return *FImpl; }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -19,8 +19,8 @@ struct TNetLimits {
     int MaxConnections = 500;
     int MaxPerAddress = 16;  // one host can not take every place
     std::size_t MaxQueuedBytes = 1024 * 1024;  // a client that does not read is dropped
-    int TickMs = 100;                          // how often games and time-outs are looked at
-    int SendBufferBytes = 0;                   // 0: the system's default
+    int TickMs = 100;  // how often games and time-outs are looked at
+    int SendBufferBytes = 0;  // 0: the system's default
     int LazyWriteMs = 4;  // how long what others caused may wait to be written with more
     int WorkThreads = 2;  // password checks at once
     int MaxQueuedWork = 32;  // checks waiting or running; past this they are refused
@@ -52,4 +52,4 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

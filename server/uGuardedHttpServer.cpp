@@ -74,9 +74,14 @@ class TDeadlineStream final : public httplib::Stream {
 public:
     // prefix: what was read already (by the head reader), handed out first.
     TDeadlineStream(int sock, int readTimeoutMs, int writeTimeoutMs,
-                    const std::atomic<socket_t>& listening, const TPeerNamer& namer, std::string prefix)
-        : FSock(sock), FReadTimeoutMs(readTimeoutMs), FWriteTimeoutMs(writeTimeoutMs),
-          FListening(listening), FNamer(namer), FPrefix(std::move(prefix)) {}
+                    const std::atomic<socket_t>& listening, const TPeerNamer& namer,
+                    std::string prefix)
+        : FSock(sock),
+          FReadTimeoutMs(readTimeoutMs),
+          FWriteTimeoutMs(writeTimeoutMs),
+          FListening(listening),
+          FNamer(namer),
+          FPrefix(std::move(prefix)) {}
 
     // What was read and not handed out: the start of the next request.
     std::string Leftover() const {
@@ -114,8 +119,12 @@ public:
         }
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { Peer(FSock, &FNamer, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { Peer(FSock, nullptr, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        Peer(FSock, &FNamer, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        Peer(FSock, nullptr, ip, port);
+    }
     socket_t socket() const override { return FSock; }
 
 private:
@@ -159,7 +168,9 @@ private:
                                     TSteady::now() + std::chrono::milliseconds(timeoutMs));
         for (;;) {
             if (FListening.load() == INVALID_SOCKET) return false;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TSteady::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - TSteady::now())
+                    .count();
             if (left <= 0) return false;
             pollfd p{FSock, events, 0};
             const int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 100)));
@@ -190,14 +201,16 @@ void Close(int sock) {
 
 // A short answer of our own, sent once without waiting; the connection closes after it.
 void SendShort(int sock, const char* status, const std::string& text, const char* extra = "") {
-    const std::string answer = std::string("HTTP/1.1 ") + status + "\r\nContent-Type: text/plain\r\n" + extra +
-                               "Connection: close\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" +
-                               text;
-    [[maybe_unused]] const ssize_t sent = ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const std::string answer =
+        std::string("HTTP/1.1 ") + status + "\r\nContent-Type: text/plain\r\n" + extra +
+        "Connection: close\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text;
+    [[maybe_unused]] const ssize_t sent =
+        ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 int MillisLeft(TSteady::time_point until) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TSteady::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - TSteady::now()).count();
     return static_cast<int>(std::clamp<int64_t>(left, 0, 24 * 3600 * 1000));
 }
 
@@ -213,7 +226,7 @@ private:
     std::function<void()> FOnShutdown;
 };
 
-} // namespace
+}  // namespace
 
 const char* const TGuardedHttpServer::kBusyText =
     "Too many requests from your address at once; try again in a moment";
@@ -226,9 +239,9 @@ struct TGuardedHttpServer::TConnection {
     std::string Bytes;  // read and not yet handed to cpp-httplib
     THeadScanner Head;
     bool Idle = false;  // kept alive, no byte of the next request yet
-    TSteady::time_point Since;         // the head began (or the wait for it)
+    TSteady::time_point Since;  // the head began (or the wait for it)
     TSteady::time_point HeadDeadline;  // the head must be complete by then
-    TSteady::time_point Deadline;      // the whole request
+    TSteady::time_point Deadline;  // the whole request
     int Requests = 0;
 };
 
@@ -243,7 +256,7 @@ struct TGuardedHttpServer::TDispatch {
     std::mutex Lock;
     std::condition_variable Ready;
     std::vector<TConnection> Incoming;  // for the head reader
-    std::deque<TConnection> Queue;      // heads complete, for a web thread
+    std::deque<TConnection> Queue;  // heads complete, for a web thread
     bool Stopping = false;
     int Wake = -1;  // eventfd: something came in, or stop
     std::thread Reader;
@@ -254,7 +267,8 @@ struct TGuardedHttpServer::TDispatch {
         Stopping = false;
         Wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         Reader = std::thread([this] { ReadHeads(); });
-        for (int i = 0; i < std::max(1, Server.FLimits.Threads); ++i) Workers.emplace_back([this] { Work(); });
+        for (int i = 0; i < std::max(1, Server.FLimits.Threads); ++i)
+            Workers.emplace_back([this] { Work(); });
     }
 
     void Stop() {
@@ -298,8 +312,10 @@ struct TGuardedHttpServer::TDispatch {
                 c.Sock = -1;
             }
         }
-        if (c.Sock >= 0) Finish(c);
-        else Poke();
+        if (c.Sock >= 0)
+            Finish(c);
+        else
+            Poke();
     }
 
     // The head is complete: the server list at once, anything else to a web thread.
@@ -330,12 +346,14 @@ struct TGuardedHttpServer::TDispatch {
         }
         c.Head.Feed(bytes);
         if (c.Head.State() == THeadScanner::TState::TooLong) {
-            SendShort(c.Sock, "431 Request Header Fields Too Large", "The request's headers are too long\n");
+            SendShort(c.Sock, "431 Request Header Fields Too Large",
+                      "The request's headers are too long\n");
             Finish(c);
             return false;
         }
         if (c.Head.State() == THeadScanner::TState::Done) {
-            const THeadRefusal refusal = CheckHead(std::string_view(c.Bytes).substr(0, c.Head.Size()));
+            const THeadRefusal refusal =
+                CheckHead(std::string_view(c.Bytes).substr(0, c.Head.Size()));
             if (refusal.Status) {
                 SendShort(c.Sock, refusal.Status, refusal.Text);
                 Finish(c);
@@ -368,14 +386,16 @@ struct TGuardedHttpServer::TDispatch {
             // Too many heads in progress over all addresses: the oldest make room.
             const auto cap = static_cast<std::size_t>(std::max(1, Server.FLimits.MaxWaiting));
             if (Waiting.size() > cap) {
-                std::sort(Waiting.begin(), Waiting.end(),
-                          [](const TConnection& a, const TConnection& b) { return a.Since < b.Since; });
+                std::sort(
+                    Waiting.begin(), Waiting.end(),
+                    [](const TConnection& a, const TConnection& b) { return a.Since < b.Since; });
                 for (std::size_t i = 0; i < Waiting.size() - cap; ++i) {
-                    SendShort(Waiting[i].Sock, "503 Service Unavailable", std::string(kServerBusyText) + "\n",
-                              "Retry-After: 2\r\n");
+                    SendShort(Waiting[i].Sock, "503 Service Unavailable",
+                              std::string(kServerBusyText) + "\n", "Retry-After: 2\r\n");
                     Finish(Waiting[i]);
                 }
-                Waiting.erase(Waiting.begin(), Waiting.begin() + static_cast<std::ptrdiff_t>(Waiting.size() - cap));
+                Waiting.erase(Waiting.begin(),
+                              Waiting.begin() + static_cast<std::ptrdiff_t>(Waiting.size() - cap));
             }
             polled.assign(1, pollfd{Wake, POLLIN, 0});
             // Asleep until a byte, a deadline, a new connection or the stop (both poke Wake).
@@ -401,13 +421,16 @@ struct TGuardedHttpServer::TDispatch {
                     if (n > 0) {
                         c.Bytes.append(buffer.data(), static_cast<std::size_t>(n));
                         keep = Feed(c, {buffer.data(), static_cast<std::size_t>(n)});
-                    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                    } else if (n == 0 ||
+                               (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                         Finish(c);
                         keep = false;
                     }
                 }
                 if (keep && now >= c.HeadDeadline) {
-                    if (!c.Idle) SendShort(c.Sock, "408 Request Timeout", "The request took too long to arrive\n");
+                    if (!c.Idle)
+                        SendShort(c.Sock, "408 Request Timeout",
+                                  "The request took too long to arrive\n");
                     Finish(c);
                     keep = false;
                 }
@@ -418,8 +441,11 @@ struct TGuardedHttpServer::TDispatch {
     }
 
     void Work() {
-        const auto maxRequests = static_cast<int>(std::max<std::size_t>(1, Server.keep_alive_max_count_));
-        const auto millis = [](time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); };
+        const auto maxRequests =
+            static_cast<int>(std::max<std::size_t>(1, Server.keep_alive_max_count_));
+        const auto millis = [](time_t sec, time_t usec) {
+            return static_cast<int>(sec * 1000 + usec / 1000);
+        };
         for (;;) {
             TConnection c;
             {
@@ -429,17 +455,19 @@ struct TGuardedHttpServer::TDispatch {
                 c = std::move(Queue.front());
                 Queue.pop_front();
             }
-            TDeadlineStream stream(c.Sock, millis(Server.read_timeout_sec_, Server.read_timeout_usec_),
-                                   millis(Server.write_timeout_sec_, Server.write_timeout_usec_), Server.svr_sock_,
-                                   Server.FLimits.PeerNamer, std::move(c.Bytes));
+            TDeadlineStream stream(c.Sock,
+                                   millis(Server.read_timeout_sec_, Server.read_timeout_usec_),
+                                   millis(Server.write_timeout_sec_, Server.write_timeout_usec_),
+                                   Server.svr_sock_, Server.FLimits.PeerNamer, std::move(c.Bytes));
             stream.StartRequest(MillisLeft(c.Deadline), MillisLeft(c.Deadline));
             bool closed = false;
             const bool last = ++c.Requests >= maxRequests;
             // Ranges are the file answers' own business (bounded there); cpp-httplib would
             // build every range asked for in memory.
             const bool ok = MillisLeft(c.Deadline) > 0 &&
-                            Server.process_request(stream, last, closed,
-                                                   [](httplib::Request& req) { req.ranges.clear(); });
+                            Server.process_request(stream, last, closed, [](httplib::Request& req) {
+                                req.ranges.clear();
+                            });
             if (!ok || closed || last) {
                 Finish(c);
                 continue;
@@ -494,17 +522,19 @@ bool TGuardedHttpServer::process_and_close_socket(socket_t sock) {
         return false;
     }
     if (!TakeSlot(c.Address)) {
-        SendShort(sock, "503 Service Unavailable", std::string(kBusyText) + "\n", "Retry-After: 2\r\n");
+        SendShort(sock, "503 Service Unavailable", std::string(kBusyText) + "\n",
+                  "Retry-After: 2\r\n");
         Close(sock);
         return false;
     }
     const auto now = TSteady::now();
     c.Sock = sock;
     c.Since = now;
-    c.HeadDeadline = now + std::chrono::milliseconds(std::min(FLimits.HeadDeadlineMs, FLimits.RequestDeadlineMs));
+    c.HeadDeadline = now + std::chrono::milliseconds(
+                               std::min(FLimits.HeadDeadlineMs, FLimits.RequestDeadlineMs));
     c.Deadline = now + std::chrono::milliseconds(FLimits.RequestDeadlineMs);
     FDispatch->Hand(std::move(c));
     return true;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -47,4 +47,4 @@ private:
     std::unique_ptr<TDispatch> FDispatch;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -9,8 +9,10 @@ std::size_t THeadScanner::Feed(std::string_view bytes) {
     // The empty line ends the head; cpp-httplib, too, ends it only at CR LF CR LF.
     while (i < bytes.size() && FState == TState::InHead) {
         FTail = (FTail << 8) | static_cast<unsigned char>(bytes[i++]);
-        if (++FSize > kMaxHead) FState = TState::TooLong;
-        else if (FTail == 0x0d0a0d0au) FState = TState::Done;
+        if (++FSize > kMaxHead)
+            FState = TState::TooLong;
+        else if (FTail == 0x0d0a0d0au)
+            FState = TState::Done;
     }
     return i;
 }
@@ -19,20 +21,23 @@ namespace {
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
 bool SameNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 THeadRefusal CheckHead(std::string_view head) {
     const std::size_t first = head.find('\n');
@@ -56,4 +61,4 @@ THeadRefusal CheckHead(std::string_view head) {
     return {};
 }
 
-} // namespace kep::server
+}  // namespace kep::server

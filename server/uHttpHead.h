@@ -34,4 +34,4 @@ struct THeadRefusal {
 };
 THeadRefusal CheckHead(std::string_view head);
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -15,16 +15,21 @@ std::mutex GLock;
 
 const char* LevelTag(TLogLevel level) {
     switch (level) {
-    case TLogLevel::Debug: return "debug";
-    case TLogLevel::Info: return "info";
-    case TLogLevel::Warning: return "warning";
-    case TLogLevel::Error: return "error";
-    case TLogLevel::Silent: break;
+        case TLogLevel::Debug:
+            return "debug";
+        case TLogLevel::Info:
+            return "info";
+        case TLogLevel::Warning:
+            return "warning";
+        case TLogLevel::Error:
+            return "error";
+        case TLogLevel::Silent:
+            break;
     }
     return "";
 }
 
-} // namespace
+}  // namespace
 
 void SetLogLevel(TLogLevel level) { GLevel.store(level); }
 TLogLevel GetLogLevel() { return GLevel.load(); }
@@ -41,4 +46,4 @@ void Log(TLogLevel level, const std::string& text) {
     std::fflush(stderr);
 }
 
-} // namespace kep::server
+}  // namespace kep::server

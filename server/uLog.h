@@ -15,4 +15,4 @@ inline void LogInfo(const std::string& text) { Log(TLogLevel::Info, text); }
 inline void LogWarning(const std::string& text) { Log(TLogLevel::Warning, text); }
 inline void LogError(const std::string& text) { Log(TLogLevel::Error, text); }
 
-} // namespace kep::server
+}  // namespace kep::server

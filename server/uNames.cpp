@@ -10,15 +10,15 @@ namespace kep::server {
 namespace {
 
 bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
 }
 
 // Names the client gives a meaning of its own (senders of local and server lines).
-constexpr std::array<std::string_view, 7> kReservedNames = {
-    "self", "server", "kep", "parser", "whereis", "ip", "none"};
+constexpr std::array<std::string_view, 7> kReservedNames = {"self",    "server", "kep", "parser",
+                                                            "whereis", "ip",     "none"};
 
-} // namespace
+}  // namespace
 
 std::string NameProblem(std::string_view name) {
     if (name.empty()) return "Please give a user name";
@@ -26,8 +26,7 @@ std::string NameProblem(std::string_view name) {
         return "User names may be at most " + std::to_string(kMaxUserName) + " characters long";
     bool letterOrDigit = false;
     for (char c : name) {
-        if (!IsNameChar(c))
-            return "User names may hold only letters, digits, '_', '-' and '.'";
+        if (!IsNameChar(c)) return "User names may hold only letters, digits, '_', '-' and '.'";
         letterOrDigit = letterOrDigit || (c != '_' && c != '-' && c != '.');
     }
     // "." and ".." would also mean other things in the players' page addresses.
@@ -73,4 +72,4 @@ std::string CleanLine(std::string_view text) {
     return out;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

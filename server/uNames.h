@@ -7,8 +7,8 @@
 
 namespace kep::server {
 
-constexpr std::size_t kMaxUserName = 20;   // the user name slot of every record
-constexpr std::size_t kMaxPassword = 16;   // the password slot of the logon request
+constexpr std::size_t kMaxUserName = 20;  // the user name slot of every record
+constexpr std::size_t kMaxPassword = 16;  // the password slot of the logon request
 constexpr std::size_t kMinPassword = 4;
 
 // Empty when the name may be used; otherwise the reason, ready to show. Names hold letters,
@@ -25,4 +25,4 @@ bool IsSafeFileName(std::string_view name);
 // nothing in it can steer a terminal.
 std::string CleanLine(std::string_view text);
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -10,7 +10,7 @@ namespace {
 // one entry of the gathered write instead of one each.
 constexpr std::size_t kChunk = 4096;
 
-} // namespace
+}  // namespace
 
 void TOutQueue::PushCopy(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return;
@@ -77,4 +77,4 @@ void TOutQueue::Clear() {
     FBytes = 0;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -34,9 +34,9 @@ private:
     std::vector<TWireBytes> FSegments;
     // The last segment when it is a chunk of own bytes that may still grow.
     std::shared_ptr<std::vector<uint8_t>> FOpenChunk;
-    std::size_t FFront = 0;         // first segment not yet written
+    std::size_t FFront = 0;  // first segment not yet written
     std::size_t FFrontWritten = 0;  // bytes of that segment already written
-    std::size_t FBytes = 0;         // not yet written
+    std::size_t FBytes = 0;  // not yet written
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -9,8 +9,10 @@ namespace kep::server {
 
 namespace {
 // Names from outside may be long (a web form's field); no real one is longer than this.
-std::string NameKey(const std::string& name) { return LowerAscii(std::string_view(name).substr(0, 64)); }
-} // namespace
+std::string NameKey(const std::string& name) {
+    return LowerAscii(std::string_view(name).substr(0, 64));
+}
+}  // namespace
 
 TPasswordGuard::TPasswordGuard(TPasswordGuardLimits limits, TMillis millis)
     : FLimits(limits), FMillis(std::move(millis)) {}
@@ -38,7 +40,8 @@ void TPasswordGuard::Prune(int64_t now) {
     for (auto* map : {&FByPair, &FByAddress, &FByName}) {
         if (map->size() <= FLimits.MaxEntries) continue;
         std::erase_if(*map, [&](const auto& e) {
-            return e.second.Pending == 0 && (e.second.Failures == 0 || now - e.second.LastFailure > FLimits.ForgetAfterMs);
+            return e.second.Pending == 0 &&
+                   (e.second.Failures == 0 || now - e.second.LastFailure > FLimits.ForgetAfterMs);
         });
         if (map->size() <= FLimits.MaxEntries) continue;
         // Still too many: the counts used longest ago go.
@@ -47,7 +50,8 @@ void TPasswordGuard::Prune(int64_t now) {
         auto middle = uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2);
         std::nth_element(uses.begin(), middle, uses.end());
         const int64_t cut = *middle;
-        std::erase_if(*map, [&](const auto& e) { return e.second.Pending == 0 && e.second.LastUse < cut; });
+        std::erase_if(
+            *map, [&](const auto& e) { return e.second.Pending == 0 && e.second.LastUse < cut; });
     }
 }
 
@@ -59,9 +63,10 @@ int64_t TPasswordGuard::Begin(const std::string& address, const std::string& nam
     TCount& pair = Entry(FByPair, address + " " + lower, now);
     TCount& host = Entry(FByAddress, address, now);
     TCount& global = Entry(FByName, lower, now);
-    const int64_t wait = std::max({WaitFor(pair, FLimits.FreePerName, FLimits.MaxWaitMs, now),
-                                   WaitFor(host, FLimits.FreePerAddress, FLimits.MaxWaitMs, now),
-                                   WaitFor(global, FLimits.FreeGlobal, FLimits.MaxGlobalWaitMs, now)});
+    const int64_t wait =
+        std::max({WaitFor(pair, FLimits.FreePerName, FLimits.MaxWaitMs, now),
+                  WaitFor(host, FLimits.FreePerAddress, FLimits.MaxWaitMs, now),
+                  WaitFor(global, FLimits.FreeGlobal, FLimits.MaxGlobalWaitMs, now)});
     if (wait > 0) return wait;
     ++pair.Pending;
     ++host.Pending;
@@ -103,4 +108,4 @@ std::string TPasswordGuard::Refusal(int64_t waitMs) {
            (seconds == 1 ? " second" : " seconds");
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -20,10 +20,10 @@ inline constexpr const char* kPasswordsBusyText =
     "The server is busy checking passwords; please try again in a moment";
 
 struct TPasswordGuardLimits {
-    int FreePerName = 3;         // wrong passwords from an address for one name before waits
-    int FreePerAddress = 10;     // wrong passwords from an address for any names
-    int FreeGlobal = 20;         // counted wrong passwords for a name from every address
-    int CountedPerAddress = 5;   // what one address may add to a name's global count
+    int FreePerName = 3;  // wrong passwords from an address for one name before waits
+    int FreePerAddress = 10;  // wrong passwords from an address for any names
+    int FreeGlobal = 20;  // counted wrong passwords for a name from every address
+    int CountedPerAddress = 5;  // what one address may add to a name's global count
     int64_t FirstWaitMs = 1000;  // doubling from here
     int64_t MaxWaitMs = 5 * 60 * 1000;
     int64_t MaxGlobalWaitMs = 30 * 1000;
@@ -59,9 +59,9 @@ private:
     TPasswordGuardLimits FLimits;
     TMillis FMillis;
     std::mutex FLock;
-    std::map<std::string, TCount> FByPair;     // "address name" (names are lower case)
+    std::map<std::string, TCount> FByPair;  // "address name" (names are lower case)
     std::map<std::string, TCount> FByAddress;
     std::map<std::string, TCount> FByName;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -13,4 +13,4 @@ inline std::string NamePeer(const TPeerNamer& namer, const std::string& ip, int 
     return namer ? namer(ip, port) : ip;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -8,16 +8,19 @@
 
 namespace kep::server {
 
-void StorePhoto(std::span<const uint8_t> bytes, const std::string& path, const TPhotoLimits& limits) {
+void StorePhoto(std::span<const uint8_t> bytes, const std::string& path,
+                const TPhotoLimits& limits) {
     if (bytes.empty()) throw EPhoto("The photo is empty");
     if (bytes.size() > limits.MaxBytes)
         throw EPhoto("The photo is too large (at most " + std::to_string(limits.MaxBytes / 1024) +
                      " KiB)");
     const TPictureFormat format = PictureFormatOfBytes(bytes);
-    const std::string unreadable = "The photo is not a picture this server can read (BMP, PNG, GIF or JPEG, at most " +
-                                   std::to_string(std::min(limits.MaxSide, kMaxPictureSide)) + " pixels on each side)";
+    const std::string unreadable =
+        "The photo is not a picture this server can read (BMP, PNG, GIF or JPEG, at most " +
+        std::to_string(std::min(limits.MaxSide, kMaxPictureSide)) + " pixels on each side)";
     const auto checkSize = [&](int width, int height) {
-        const std::string size = "The photo is " + std::to_string(width) + " by " + std::to_string(height) + " pixels; ";
+        const std::string size =
+            "The photo is " + std::to_string(width) + " by " + std::to_string(height) + " pixels; ";
         if (width > limits.MaxSide || height > limits.MaxSide)
             throw EPhoto(size + "at most " + std::to_string(limits.MaxSide) + " on each side");
         if (int64_t{width} * height > limits.MaxPixels)
@@ -41,4 +44,4 @@ void StorePhoto(std::span<const uint8_t> bytes, const std::string& path, const T
     }
 }
 
-} // namespace kep::server
+}  // namespace kep::server

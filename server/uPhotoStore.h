@@ -29,6 +29,7 @@ struct TPhotoLimits {
 };
 
 // Throws EPhoto with a text for the uploader.
-void StorePhoto(std::span<const uint8_t> bytes, const std::string& path, const TPhotoLimits& limits);
+void StorePhoto(std::span<const uint8_t> bytes, const std::string& path,
+                const TPhotoLimits& limits);
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -69,33 +69,38 @@ constexpr std::array<std::string_view, 16> kChatLines = {
 };
 
 constexpr std::array<std::string_view, 16> kNames = {
-    "Pixel",  "Doodle", "Scribbles", "Crayon", "Smudge", "Sketchy", "Inky",   "Brushy",
-    "Palette", "Blotch", "Squiggle", "Tinker", "Dabble", "Chalky",  "Easel",  "Swatch",
+    "Pixel",   "Doodle", "Scribbles", "Crayon", "Smudge", "Sketchy", "Inky",  "Brushy",
+    "Palette", "Blotch", "Squiggle",  "Tinker", "Dabble", "Chalky",  "Easel", "Swatch",
 };
 
 struct TReplyTopic {
-    std::array<std::string_view, 6> Words;   // any of them, as a whole word
+    std::array<std::string_view, 6> Words;  // any of them, as a whole word
     std::array<std::string_view, 3> Answers;  // "%s" is the speaker's name
 };
 
 constexpr std::array<TReplyTopic, 8> kTopics = {{
-    {{"hi", "hello", "hey", "hiya", "yo", "howdy"}, {"hey %s!", "hi %s, good luck this round", "welcome %s"}},
+    {{"hi", "hello", "hey", "hiya", "yo", "howdy"},
+     {"hey %s!", "hi %s, good luck this round", "welcome %s"}},
     {{"bye", "cya", "goodnight", "later", "gn", ""}, {"bye %s!", "see you %s", "night %s"}},
-    {{"gg", "wp", "congrats", "congratulations", "", ""}, {"gg!", "well played", "gg, next one's mine"}},
+    {{"gg", "wp", "congrats", "congratulations", "", ""},
+     {"gg!", "well played", "gg, next one's mine"}},
     {{"lol", "haha", "lmao", "rofl", "hehe", ""}, {"haha", ":D", "lol, fair"}},
     {{"thanks", "thank", "ty", "thx", "", ""}, {"any time %s", "no problem", "you're welcome"}},
     {{"caption", "captions", "vote", "voted", "votes", ""},
      {"vote for the funny one!", "mine's the best, obviously", "tough choice this round"}},
     {{"picture", "pic", "image", "drawing", "colours", "colors"},
      {"who draws these?", "I see a cat in it, somehow", "strange one, this picture"}},
-    {{"bot", "bots", "robot", "", "", ""}, {"beep boop", "who, me?", "I'm just here for the Tokens"}},
+    {{"bot", "bots", "robot", "", "", ""},
+     {"beep boop", "who, me?", "I'm just here for the Tokens"}},
 }};
 
 constexpr std::array<std::string_view, 6> kQuestionAnswers = {
-    "hmm, no idea", "good question %s", "ask me after this round", "maybe?", "I'd say yes", "not sure, %s",
+    "hmm, no idea", "good question %s", "ask me after this round",
+    "maybe?",       "I'd say yes",      "not sure, %s",
 };
 constexpr std::array<std::string_view, 6> kAnyAnswers = {
-    "true", "ha, nice one %s", "fair enough", "focus, the next picture's coming", "agreed", "same here",
+    "true",   "ha, nice one %s", "fair enough", "focus, the next picture's coming",
+    "agreed", "same here",
 };
 constexpr std::array<std::string_view, 3> kPrivateAnswers = {
     "Hi %s! I'm one of the house bots: I play so that games get going. Have fun!",
@@ -131,7 +136,7 @@ std::vector<std::string> Words(std::string_view line) {
     return words;
 }
 
-} // namespace
+}  // namespace
 
 std::string BotReply(std::string_view line, const std::string& name, uint32_t random) {
     const std::vector<std::string> words = Words(line);
@@ -152,4 +157,4 @@ std::span<const std::string_view> BotCaptions() { return kCaptions; }
 std::span<const std::string_view> BotChatLines() { return kChatLines; }
 std::span<const std::string_view> BotNames() { return kNames; }
 
-} // namespace kep::server
+}  // namespace kep::server

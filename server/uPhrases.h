@@ -17,4 +17,4 @@ std::string BotReply(std::string_view line, const std::string& name, uint32_t ra
 // A bot's answer to a private message.
 std::string BotPrivateAnswer(const std::string& name, uint32_t random);
 
-} // namespace kep::server
+}  // namespace kep::server

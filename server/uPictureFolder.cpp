@@ -19,7 +19,7 @@ std::string SizeText(int width, int height) {
     return std::to_string(width) + " by " + std::to_string(height) + " pixels";
 }
 
-} // namespace
+}  // namespace
 
 TPictureFolder::TPictureFolder(std::string folder, TPhotoLimits limits)
     : FFolder(std::move(folder)), FLimits(limits) {}
@@ -34,15 +34,19 @@ std::string TPictureFolder::Check(const std::string& path, const TPhotoLimits& l
     int error = 0;
     const std::optional<std::string> text = ReadWholeFile(path, &error);
     if (!text) return std::strerror(error);
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-    if (bytes.size() > limits.MaxBytes) return "the file grew past " + std::to_string(limits.MaxBytes) + " bytes";
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()),
+                                         text->size());
+    if (bytes.size() > limits.MaxBytes)
+        return "the file grew past " + std::to_string(limits.MaxBytes) + " bytes";
     const TPictureFormat format = PictureFormatOfBytes(bytes);
     if (format == TPictureFormat::None) return "not a PNG, JPEG, GIF or BMP picture";
     const auto tooLarge = [&](int width, int height) -> std::string {
         if (width > limits.MaxSide || height > limits.MaxSide)
-            return SizeText(width, height) + ", more than " + std::to_string(limits.MaxSide) + " on a side";
+            return SizeText(width, height) + ", more than " + std::to_string(limits.MaxSide) +
+                   " on a side";
         if (int64_t{width} * height > limits.MaxPixels)
-            return SizeText(width, height) + ", more than " + std::to_string(limits.MaxPixels) + " pixels in all";
+            return SizeText(width, height) + ", more than " + std::to_string(limits.MaxPixels) +
+                   " pixels in all";
         return {};
     };
     // The size the header claims is checked before any pixel memory is taken.
@@ -70,7 +74,8 @@ const std::vector<std::string>& TPictureFolder::Refresh() {
         now.Size = st.st_size;
         now.Changed = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
         const auto before = FSeen.find(name);
-        if (before != FSeen.end() && before->second.Size == now.Size && before->second.Changed == now.Changed) {
+        if (before != FSeen.end() && before->second.Size == now.Size &&
+            before->second.Changed == now.Changed) {
             seen[name] = before->second;
             continue;
         }
@@ -92,7 +97,9 @@ const std::vector<std::string>& TPictureFolder::Refresh() {
         FUsable = std::set<std::string>(FNames.begin(), FNames.end());
     }
     if (FNames.empty()) {
-        if (!FEmptyTold) LogWarning("pictures: \"" + FFolder + "\" holds no usable picture; rounds have none until it does");
+        if (!FEmptyTold)
+            LogWarning("pictures: \"" + FFolder +
+                       "\" holds no usable picture; rounds have none until it does");
         FEmptyTold = true;
     } else {
         LogInfo("pictures: " + std::to_string(FNames.size()) + " from \"" + FFolder + "\"");
@@ -101,4 +108,4 @@ const std::vector<std::string>& TPictureFolder::Refresh() {
     return FNames;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

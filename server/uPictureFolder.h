@@ -46,4 +46,4 @@ private:
     bool FEmptyTold = false;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -33,10 +33,9 @@ double Random(TRandom& r, double low, double high) {
 }
 
 TRgb RandomColour(TRandom& r) {
-    static constexpr TRgb kBright[] = {{230, 57, 70},  {244, 162, 97}, {233, 196, 106},
-                                       {42, 157, 143}, {69, 123, 157}, {131, 56, 236},
-                                       {255, 0, 110},  {58, 134, 255}, {251, 86, 7},
-                                       {6, 214, 160}};
+    static constexpr TRgb kBright[] = {
+        {230, 57, 70},  {244, 162, 97}, {233, 196, 106}, {42, 157, 143}, {69, 123, 157},
+        {131, 56, 236}, {255, 0, 110},  {58, 134, 255},  {251, 86, 7},   {6, 214, 160}};
     return kBright[r() % std::size(kBright)];
 }
 
@@ -61,7 +60,8 @@ void Sunset(TCanvas& c, TRandom& r) {
         c.Triangle(x, 220, x + w, 220, x + w / 2, 220 - h, {92, 45, 80});
     }
     c.VerticalGradient(220, kHeight, {180, 70, 90}, {40, 20, 60});
-    for (int y = 232; y < kHeight; y += 14) c.Rect(kWidth / 2 - 60, y, kWidth / 2 + 60, y + 3, {255, 200, 120});
+    for (int y = 232; y < kHeight; y += 14)
+        c.Rect(kWidth / 2 - 60, y, kWidth / 2 + 60, y + 3, {255, 200, 120});
 }
 
 void Night(TCanvas& c, TRandom& r) {
@@ -180,7 +180,8 @@ void Snowman(TCanvas& c, TRandom& r) {
 void Abstract(TCanvas& c, TRandom& r) {
     const TRgb a = RandomColour(r), b{250, 245, 235};
     for (int y = 0; y < kHeight; y += 40)
-        for (int x = 0; x < kWidth; x += 40) c.Rect(x, y, x + 40, y + 40, ((x + y) / 40) % 2 ? a : b);
+        for (int x = 0; x < kWidth; x += 40)
+            c.Rect(x, y, x + 40, y + 40, ((x + y) / 40) % 2 ? a : b);
     for (int i = 0; i < 6; ++i)
         c.Circle(Random(r, 0, kWidth), Random(r, 0, kHeight), Random(r, 25, 80), RandomColour(r));
     for (int i = 0; i < 3; ++i)
@@ -191,8 +192,8 @@ void Abstract(TCanvas& c, TRandom& r) {
 
 void Rainbow(TCanvas& c, TRandom& r) {
     c.VerticalGradient(0, kHeight, {110, 180, 250}, {210, 235, 255});
-    static constexpr TRgb kBands[] = {{228, 3, 3},   {255, 140, 0}, {255, 237, 0},
-                                      {0, 128, 38},  {0, 77, 255},  {117, 7, 135}};
+    static constexpr TRgb kBands[] = {{228, 3, 3},  {255, 140, 0}, {255, 237, 0},
+                                      {0, 128, 38}, {0, 77, 255},  {117, 7, 135}};
     double outer = 220;
     for (TRgb band : kBands) {
         c.Ring(kWidth / 2.0, 330, outer - 16, outer, band, true);
@@ -224,12 +225,12 @@ struct TScene {
 };
 
 constexpr TScene kScenes[] = {
-    {"scene01-sunset.jpg", Sunset},         {"scene02-night.jpg", Night},
-    {"scene03-ocean.jpg", Ocean},           {"scene04-city.jpg", City},
-    {"scene05-forest.jpg", Forest},         {"scene06-desert.jpg", Desert},
-    {"scene07-balloons.jpg", Balloons},     {"scene08-underwater.jpg", Underwater},
-    {"scene09-snowman.jpg", Snowman},       {"scene10-abstract.jpg", Abstract},
-    {"scene11-rainbow.jpg", Rainbow},       {"scene12-planet.jpg", Planet},
+    {"scene01-sunset.jpg", Sunset},     {"scene02-night.jpg", Night},
+    {"scene03-ocean.jpg", Ocean},       {"scene04-city.jpg", City},
+    {"scene05-forest.jpg", Forest},     {"scene06-desert.jpg", Desert},
+    {"scene07-balloons.jpg", Balloons}, {"scene08-underwater.jpg", Underwater},
+    {"scene09-snowman.jpg", Snowman},   {"scene10-abstract.jpg", Abstract},
+    {"scene11-rainbow.jpg", Rainbow},   {"scene12-planet.jpg", Planet},
 };
 
 bool IsPictureName(const std::string& name) {
@@ -239,7 +240,7 @@ bool IsPictureName(const std::string& name) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> ListPictures(const std::string& folder) {
     std::vector<std::string> names;
@@ -264,7 +265,8 @@ std::vector<std::string> DrawDefaultPictures(const std::string& folder) {
         const std::string path = (fs::path(folder) / scene.Name).string();
         std::string jpeg;
         const auto append = [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
         };
         if (!stbi_write_jpg_to_func(append, &jpeg, kWidth, kHeight, 3, canvas.Pixels().data(), 90))
             throw Exception("cannot draw the picture \"" + path + "\"");
@@ -285,4 +287,4 @@ std::vector<std::string> PreparePictures(const std::string& folder) {
     return names;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -14,4 +14,4 @@ std::vector<std::string> DrawDefaultPictures(const std::string& folder);
 // Creates the folder when needed and fills it when it has no pictures.
 std::vector<std::string> PreparePictures(const std::string& folder);
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -36,50 +36,50 @@ std::vector<TGameEvent> TRoomGame::Tick(int64_t nowMs, const std::vector<int32_t
     if (nowMs < FDeadline) return events;
 
     switch (FState) {
-    case gsPrepare:
-        FPicture = choosePicture ? choosePicture() : std::string();
-        Enter(gsPicture, FTimings.PictureMs, nowMs);
-        events.push_back(TGameEvent::State);
-        break;
-    case gsPicture:
-        if (FCaptions.empty()) {
+        case gsPrepare:
+            FPicture = choosePicture ? choosePicture() : std::string();
+            Enter(gsPicture, FTimings.PictureMs, nowMs);
+            events.push_back(TGameEvent::State);
+            break;
+        case gsPicture:
+            if (FCaptions.empty()) {
+                DecideRound(players);
+                events.push_back(TGameEvent::RoundResult);
+                Enter(gsEnding, FTimings.EndingMs, nowMs);
+                events.push_back(TGameEvent::State);
+            } else {
+                // Listed in submission order, authors would give themselves away.
+                std::shuffle(FCaptions.begin(), FCaptions.end(), FRandom);
+                Enter(gsVoting, FTimings.VotingMs, nowMs);
+                events.push_back(TGameEvent::State);
+                events.push_back(TGameEvent::VotingCaptions);
+            }
+            break;
+        case gsVoting:
+            CountVotes();
+            Enter(gsCaptions, FTimings.CaptionsMs, nowMs);
+            events.push_back(TGameEvent::State);
+            events.push_back(TGameEvent::ResultCaptions);
+            break;
+        case gsCaptions:
             DecideRound(players);
             events.push_back(TGameEvent::RoundResult);
             Enter(gsEnding, FTimings.EndingMs, nowMs);
             events.push_back(TGameEvent::State);
-        } else {
-            // Listed in submission order, authors would give themselves away.
-            std::shuffle(FCaptions.begin(), FCaptions.end(), FRandom);
-            Enter(gsVoting, FTimings.VotingMs, nowMs);
+            break;
+        case gsEnding:
+            if (IsFinalRound()) {
+                StartGame(nowMs);
+            } else {
+                ++FRound;
+                Enter(gsPrepare, FTimings.PrepareMs, nowMs);
+            }
             events.push_back(TGameEvent::State);
-            events.push_back(TGameEvent::VotingCaptions);
-        }
-        break;
-    case gsVoting:
-        CountVotes();
-        Enter(gsCaptions, FTimings.CaptionsMs, nowMs);
-        events.push_back(TGameEvent::State);
-        events.push_back(TGameEvent::ResultCaptions);
-        break;
-    case gsCaptions:
-        DecideRound(players);
-        events.push_back(TGameEvent::RoundResult);
-        Enter(gsEnding, FTimings.EndingMs, nowMs);
-        events.push_back(TGameEvent::State);
-        break;
-    case gsEnding:
-        if (IsFinalRound()) {
-            StartGame(nowMs);
-        } else {
-            ++FRound;
-            Enter(gsPrepare, FTimings.PrepareMs, nowMs);
-        }
-        events.push_back(TGameEvent::State);
-        break;
-    default:
-        FState = gsIdle;
-        events.push_back(TGameEvent::State);
-        break;
+            break;
+        default:
+            FState = gsIdle;
+            events.push_back(TGameEvent::State);
+            break;
     }
     return events;
 }
@@ -223,4 +223,4 @@ int32_t TRoomGame::GamePoints(int32_t userId) const {
     return found == FScores.end() ? 0 : found->second.Points;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

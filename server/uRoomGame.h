@@ -30,7 +30,7 @@ struct TRoundOutcome {
     std::string WinnerName;
     bool WinnerVoted = false;  // only then does the winner get the point
     std::string CaptionText;
-    bool GameOver = false;     // the game ended and has a winner
+    bool GameOver = false;  // the game ended and has a winner
     int32_t GameWinnerId = 0;
     std::string GameWinnerName;
 };
@@ -108,4 +108,4 @@ private:
     TRoundOutcome FOutcome;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

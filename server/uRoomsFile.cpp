@@ -18,7 +18,9 @@ namespace {
 // descriptions keep the whole rest of the line, since they may hold '#' themselves.
 std::string WithoutComment(const std::string& value) {
     const auto mark = value.find_first_of("#;");
-    return mark == std::string::npos ? value : std::string(TrimWhiteSpace(std::string_view(value).substr(0, mark)));
+    return mark == std::string::npos
+               ? value
+               : std::string(TrimWhiteSpace(std::string_view(value).substr(0, mark)));
 }
 
 [[noreturn]] void Fail(int line, const std::string& what) {
@@ -44,18 +46,19 @@ bool ParseFlag(const std::string& text, int line) {
 void CheckRoom(const TRoomConfig& room, int line) {
     if (room.Name.empty()) Fail(line, "room " + std::to_string(room.Id) + " has no name");
     if (room.Name.size() > 64) Fail(line, "room names may be at most 64 characters long");
-    if (room.Description.size() > 240) Fail(line, "descriptions may be at most 240 characters long");
+    if (room.Description.size() > 240)
+        Fail(line, "descriptions may be at most 240 characters long");
 }
 
-} // namespace
+}  // namespace
 
 std::vector<TRoomConfig> DefaultRooms() {
     return {
         {1, "Sunny Side", "Open to all and kept clean: bright pictures, friendly captions.", 12,
          false, true},
         {2, "Back Alley", "Open to all, anything goes. Captions with an edge.", 12, false, false},
-        {3, "Members Lounge", "For members only, kept clean. Settle in for a long game.", 10,
-         true, true},
+        {3, "Members Lounge", "For members only, kept clean. Settle in for a long game.", 10, true,
+         true},
         {4, "Night Owls", "For members only, anything goes, up late.", 10, true, false},
         {5, "Quick Draw", "Open to all and clean, small and fast.", 6, false, true},
     };
@@ -76,7 +79,9 @@ std::vector<TRoomConfig> ParseRooms(const std::string& text) {
             if (l.back() != ']') Fail(line, "a section needs a closing ']'");
             if (!rooms.empty()) CheckRoom(rooms.back(), roomLine);
             TRoomConfig room;
-            room.Id = ParseNumber(std::string(TrimWhiteSpace(std::string_view(l).substr(1, l.size() - 2))), line, 1, 1000000);
+            room.Id = ParseNumber(
+                std::string(TrimWhiteSpace(std::string_view(l).substr(1, l.size() - 2))), line, 1,
+                1000000);
             if (!ids.insert(room.Id).second)
                 Fail(line, "room " + std::to_string(room.Id) + " is listed twice");
             rooms.push_back(room);
@@ -89,17 +94,24 @@ std::vector<TRoomConfig> ParseRooms(const std::string& text) {
         const std::string key = LowerAscii(TrimWhiteSpace(std::string_view(l).substr(0, eq)));
         const std::string value(TrimWhiteSpace(std::string_view(l).substr(eq + 1)));
         TRoomConfig& room = rooms.back();
-        if (key == "name") room.Name = value;
-        else if (key == "description") room.Description = value;
-        else if (key == "max_users") room.MaxUsers = ParseNumber(WithoutComment(value), line, 2, 1000);
-        else if (key == "members_only") room.MembersOnly = ParseFlag(WithoutComment(value), line);
-        else if (key == "clean") room.Clean = ParseFlag(WithoutComment(value), line);
-        else Fail(line, "unknown key \"" + key + "\"");
+        if (key == "name")
+            room.Name = value;
+        else if (key == "description")
+            room.Description = value;
+        else if (key == "max_users")
+            room.MaxUsers = ParseNumber(WithoutComment(value), line, 2, 1000);
+        else if (key == "members_only")
+            room.MembersOnly = ParseFlag(WithoutComment(value), line);
+        else if (key == "clean")
+            room.Clean = ParseFlag(WithoutComment(value), line);
+        else
+            Fail(line, "unknown key \"" + key + "\"");
     }
     if (!rooms.empty()) CheckRoom(rooms.back(), roomLine);
     if (rooms.empty()) throw ERoomsFile("rooms file: no rooms");
     if (rooms.size() > TRoomsList::kMaxRooms)
-        throw ERoomsFile("rooms file: " + std::to_string(rooms.size()) + " rooms, but a rooms list carries at most " +
+        throw ERoomsFile("rooms file: " + std::to_string(rooms.size()) +
+                         " rooms, but a rooms list carries at most " +
                          std::to_string(TRoomsList::kMaxRooms));
     return rooms;
 }
@@ -135,4 +147,4 @@ std::vector<TRoomConfig> LoadOrCreateRoomsFile(const std::string& path) {
     return ParseRooms(text.str());
 }
 
-} // namespace kep::server
+}  // namespace kep::server

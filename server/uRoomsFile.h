@@ -40,4 +40,4 @@ std::string FormatRooms(const std::vector<TRoomConfig>& rooms);
 // Reads the file, writing the default set first when it does not exist.
 std::vector<TRoomConfig> LoadOrCreateRoomsFile(const std::string& path);
 
-} // namespace kep::server
+}  // namespace kep::server

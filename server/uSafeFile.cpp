@@ -33,7 +33,7 @@ bool WriteAll(int fd, std::span<const char> bytes) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void WriteFileSafely(const std::string& path, std::span<const char> bytes, mode_t mode) {
     std::vector<char> temporary(path.begin(), path.end());
@@ -52,11 +52,12 @@ void WriteFileSafely(const std::string& path, std::span<const char> bytes, mode_
     if (static_cast<std::size_t>(st.st_size) != bytes.size()) Fail(name, EIO);
     if (::rename(name.c_str(), path.c_str()) != 0) Fail(name, errno);
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) throw ESafeFile(std::strerror(errno));
     error = ::fsync(dir) != 0 ? errno : 0;
     ::close(dir);
     if (error != 0 && error != EINVAL) throw ESafeFile(std::strerror(error));
 }
 
-} // namespace kep::server
+}  // namespace kep::server

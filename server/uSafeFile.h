@@ -18,4 +18,4 @@ public:
 // Throws ESafeFile with the reason (e.g. "No space left on device").
 void WriteFileSafely(const std::string& path, std::span<const char> bytes, mode_t mode = 0600);
 
-} // namespace kep::server
+}  // namespace kep::server

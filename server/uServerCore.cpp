@@ -13,11 +13,16 @@ namespace kep::server {
 TServerCore::TServerCore(TCoreConfig config, TAccounts& accounts,
                          const std::vector<TRoomConfig>& rooms, std::vector<std::string> pictures,
                          TClock& clock, TMillis millis, TWorkRunner& work)
-    : FConfig(std::move(config)), FAccounts(accounts), FPictures(std::move(pictures)),
-      FClock(clock), FMillis(std::move(millis)), FWork(work),
+    : FConfig(std::move(config)),
+      FAccounts(accounts),
+      FPictures(std::move(pictures)),
+      FClock(clock),
+      FMillis(std::move(millis)),
+      FWork(work),
       FRandom(FConfig.Seed ? FConfig.Seed : std::random_device{}()) {
     FStartedAt = FMillis();
-    if (!FConfig.Passwords) FConfig.Passwords = std::make_shared<TPasswordGuard>(TPasswordGuardLimits{}, FMillis);
+    if (!FConfig.Passwords)
+        FConfig.Passwords = std::make_shared<TPasswordGuard>(TPasswordGuardLimits{}, FMillis);
     TServerRoom& lobby = FRooms[kLobbyId];
     lobby.Config = {kLobbyId, "Lobby", "Lobby", 99999, false, false};
     for (const TRoomConfig& roomConfig : rooms) {
@@ -74,52 +79,89 @@ void TServerCore::ReceiveCommand(TSessionId sid, const TKepCommand& command) {
 void TServerCore::Dispatch(TSessionId sid, TServerUser& user, const TKepCommand& command) {
     const auto name = [&] { return TNameRequest::Decode(command.PayloadBytes()).Name; };
     switch (command.CodeValue()) {
-    case csLogout: Logout(user); break;
-    case csSetAway: SetAway(user, command.Sub() != 0); break;
-    case csRequestRooms: SendRoomsList(user); break;
-    case csJoinRoom: ReplyIfRefused(user, Join(user, command.RoomId())); break;
-    case csLeaveRoom: ReplyIfRefused(user, Leave(user, command.RoomId())); break;
-    case csRequestRoomUsers: SendRoomUsers(user, command.RoomId()); break;
-    case csWhois: HandleWhois(user, name()); break;
-    case csWhereIs: HandleWhereIs(user, name()); break;
-    case csChatMessage: HandleChat(user, command); break;
-    case csSendCaption: {
-        const TCaptionRecord caption = TCaptionRecord::Decode(command.PayloadBytes());
-        const std::string refusal =
-            Caption(user, command.RoomId(), command.Value(), caption.Text, caption.TypingTime);
-        if (refusal.empty())
-            SendTo(user, {scCaptionAccepted, 0, command.RoomId(), user.Id, command.Value()});
-        else
-            SendError(user, refusal);
-        break;
-    }
-    case csRetractCaption: {
-        const std::string refusal = Retract(user, command.RoomId(), command.Value());
-        if (refusal.empty())
-            SendTo(user, {scCaptionRetracted, 0, command.RoomId(), user.Id, command.Value()});
-        else
-            SendError(user, refusal);
-        break;
-    }
-    case csVote: {
-        const std::string refusal = Vote(user, command.RoomId(), command.Value(), command.Sub());
-        const uint8_t reply = refusal.empty() ? scVoteAccepted : scVoteRejected;
-        SendTo(user, {reply, command.Sub(), command.RoomId(), user.Id, command.Value()});
-        if (!refusal.empty()) SendError(user, refusal);
-        break;
-    }
-    case csSubmitProfile: HandleProfile(user, command); break;
-    case csServerControl: ServerControl(user, command); break;
-    case csRequestUserIp: HandleUserIp(user, name()); break;
-    case csKick: Kick(user, name()); break;
-    case csBan: Ban(user, name()); break;
-    case csUptime: Uptime(user); break;
-    case csBootAll: BootAll(user); break;
-    case csRoomBan: RoomBan(user, name()); break;
-    case csRoomUnban: RoomUnban(user, name()); break;
-    default:
-        SendError(sid, "Unknown command " + std::to_string(command.CodeValue()), user.Id);
-        break;
+        case csLogout:
+            Logout(user);
+            break;
+        case csSetAway:
+            SetAway(user, command.Sub() != 0);
+            break;
+        case csRequestRooms:
+            SendRoomsList(user);
+            break;
+        case csJoinRoom:
+            ReplyIfRefused(user, Join(user, command.RoomId()));
+            break;
+        case csLeaveRoom:
+            ReplyIfRefused(user, Leave(user, command.RoomId()));
+            break;
+        case csRequestRoomUsers:
+            SendRoomUsers(user, command.RoomId());
+            break;
+        case csWhois:
+            HandleWhois(user, name());
+            break;
+        case csWhereIs:
+            HandleWhereIs(user, name());
+            break;
+        case csChatMessage:
+            HandleChat(user, command);
+            break;
+        case csSendCaption: {
+            const TCaptionRecord caption = TCaptionRecord::Decode(command.PayloadBytes());
+            const std::string refusal =
+                Caption(user, command.RoomId(), command.Value(), caption.Text, caption.TypingTime);
+            if (refusal.empty())
+                SendTo(user, {scCaptionAccepted, 0, command.RoomId(), user.Id, command.Value()});
+            else
+                SendError(user, refusal);
+            break;
+        }
+        case csRetractCaption: {
+            const std::string refusal = Retract(user, command.RoomId(), command.Value());
+            if (refusal.empty())
+                SendTo(user, {scCaptionRetracted, 0, command.RoomId(), user.Id, command.Value()});
+            else
+                SendError(user, refusal);
+            break;
+        }
+        case csVote: {
+            const std::string refusal =
+                Vote(user, command.RoomId(), command.Value(), command.Sub());
+            const uint8_t reply = refusal.empty() ? scVoteAccepted : scVoteRejected;
+            SendTo(user, {reply, command.Sub(), command.RoomId(), user.Id, command.Value()});
+            if (!refusal.empty()) SendError(user, refusal);
+            break;
+        }
+        case csSubmitProfile:
+            HandleProfile(user, command);
+            break;
+        case csServerControl:
+            ServerControl(user, command);
+            break;
+        case csRequestUserIp:
+            HandleUserIp(user, name());
+            break;
+        case csKick:
+            Kick(user, name());
+            break;
+        case csBan:
+            Ban(user, name());
+            break;
+        case csUptime:
+            Uptime(user);
+            break;
+        case csBootAll:
+            BootAll(user);
+            break;
+        case csRoomBan:
+            RoomBan(user, name());
+            break;
+        case csRoomUnban:
+            RoomUnban(user, name());
+            break;
+        default:
+            SendError(sid, "Unknown command " + std::to_string(command.CodeValue()), user.Id);
+            break;
     }
 }
 
@@ -249,7 +291,8 @@ void TServerCore::ReplyIfRefused(const TServerUser& user, const std::string& ref
     if (!refusal.empty()) SendError(user, refusal);
 }
 
-std::vector<uint8_t> TServerCore::Encode(const TOutgoing& fields, std::span<const uint8_t> payload) {
+std::vector<uint8_t> TServerCore::Encode(const TOutgoing& fields,
+                                         std::span<const uint8_t> payload) {
     return EncodeCommand(fields, StampNow(), payload);
 }
 
@@ -273,4 +316,4 @@ std::string TServerCore::Masked(const TServerRoom& room, const std::string& text
     return room.Config.Clean ? MaskRudeWords(text) : text;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -28,9 +28,9 @@ namespace kep::server {
 struct TCoreConfig {
     TGameTimings Timings;
     std::string WebBase = "http://127.0.0.1:7081";  // pictures and photos are served here
-    std::string StaffMessage;                       // shown by the client after logon
-    int64_t IdleTimeoutMs = 30 * 60 * 1000;         // logged-on users who send nothing
-    int64_t LogonTimeoutMs = 10 * 1000;             // connections that never log on
+    std::string StaffMessage;  // shown by the client after logon
+    int64_t IdleTimeoutMs = 30 * 60 * 1000;  // logged-on users who send nothing
+    int64_t LogonTimeoutMs = 10 * 1000;  // connections that never log on
     std::size_t MaxChatText = 1000;
     std::size_t MaxCaptionText = 200;
     uint32_t Seed = 0;  // 0: a random seed
@@ -55,7 +55,9 @@ public:
     void Tick();
     void AddTickHook(std::function<void(int64_t)> hook) { FTickHooks.push_back(std::move(hook)); }
     // Asked for the pictures anew before each round's (a folder that may change meanwhile).
-    void SetPictureSource(std::function<std::vector<std::string>()> source) { FPictureSource = std::move(source); }
+    void SetPictureSource(std::function<std::vector<std::string>()> source) {
+        FPictureSource = std::move(source);
+    }
     // Told of every room line, action and private message that went out (bots answer).
     using TChatHook = std::function<void(const TServerUser& from, uint8_t kind, int32_t roomId,
                                          const TServerUser* to, const std::string& text)>;
@@ -209,4 +211,4 @@ private:
     bool FShutdownCalled = false;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -74,8 +74,10 @@ void TServerCore::Uptime(TServerUser& user) {
     for (const auto& [id, room] : FRooms)
         if (room.Game && room.Game->State() != 0) ++playing;
     char text[160];
-    std::snprintf(text, sizeof text, "Server up for %lld d %02lld:%02lld:%02lld; %zu users online, %d rooms playing",
-                  static_cast<long long>(seconds / 86400), static_cast<long long>(seconds / 3600 % 24),
+    std::snprintf(text, sizeof text,
+                  "Server up for %lld d %02lld:%02lld:%02lld; %zu users online, %d rooms playing",
+                  static_cast<long long>(seconds / 86400),
+                  static_cast<long long>(seconds / 3600 % 24),
                   static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
                   FUsers.size(), playing);
     Notice(user, text);
@@ -104,8 +106,8 @@ void TServerCore::ServerControl(TServerUser& user, const TKepCommand& command) {
     const int seconds = std::clamp(command.Value(), 0, 3600);
     FPendingControl = TPendingControl{kind, FMillis() + int64_t{seconds} * 1000, record.Message};
     const char* what = kind == 1 ? "shuts down" : "restarts";
-    std::string text = std::string("The server ") + what + " in " + std::to_string(seconds) +
-                       " seconds";
+    std::string text =
+        std::string("The server ") + what + " in " + std::to_string(seconds) + " seconds";
     if (!record.Message.empty()) text += ": " + record.Message;
     LogInfo(user.Name + ": " + text);
     SendToEveryone(ChatCommand(0, kNoRoom, 0, "server", "", text));
@@ -128,4 +130,4 @@ void TServerCore::TickControl(int64_t now) {
     }
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -18,7 +18,7 @@ constexpr uint8_t kIgnoreNotice = 3;
 constexpr uint8_t kAction = 4;
 constexpr uint8_t kBroadcast = 7;
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> TServerCore::ChatCommand(uint8_t kind, int32_t roomId, int32_t senderId,
                                               const std::string& from, const std::string& to,
@@ -30,8 +30,8 @@ std::vector<uint8_t> TServerCore::ChatCommand(uint8_t kind, int32_t roomId, int3
 void TServerCore::HandleChat(TServerUser& user, const TKepCommand& command) {
     const TChatMessageRecord record = TChatMessageRecord::Decode(command.PayloadBytes());
     // The sender slot is not trusted: lines always carry the logged-on name.
-    ReplyIfRefused(user, Chat(user, command.SubValue(), command.RoomId(), record.Recipient,
-                              record.Text));
+    ReplyIfRefused(user,
+                   Chat(user, command.SubValue(), command.RoomId(), record.Recipient, record.Text));
 }
 
 std::string TServerCore::Chat(TServerUser& user, uint8_t kind, int32_t roomId,
@@ -41,35 +41,38 @@ std::string TServerCore::Chat(TServerUser& user, uint8_t kind, int32_t roomId,
         return "Messages may be at most " + std::to_string(FConfig.MaxChatText) +
                " characters long";
     switch (kind) {
-    case kRoomLine:
-    case kAction: {
-        TServerRoom* room = FindRoom(user.RoomId);
-        if (!room || room->Config.Id != roomId) return "You are not in that room";
-        const std::string shown = Masked(*room, line);
-        SendToRoom(*room, ChatCommand(kind, room->Config.Id, user.Id, user.Name, "", shown));
-        for (const TChatHook& hook : FChatHooks) hook(user, kind, room->Config.Id, nullptr, shown);
-        return {};
-    }
-    case kPrivate:
-    case kIgnoreNotice: {
-        if (recipient.empty()) return "Whom to? Give a user name";
-        TServerUser* target = FindUserByName(recipient);
-        if (!target) return recipient + " is not online";
-        SendTo(*target, ChatCommand(kind, kNoRoom, user.Id, user.Name, target->Name, line));
-        // The sender's own copy comes back from "self", which the client shows as "to".
-        if (kind == kPrivate) {
-            SendTo(user, ChatCommand(kind, kNoRoom, user.Id, "self", target->Name, line));
-            for (const TChatHook& hook : FChatHooks) hook(user, kind, kNoRoom, target, line);
+        case kRoomLine:
+        case kAction: {
+            TServerRoom* room = FindRoom(user.RoomId);
+            if (!room || room->Config.Id != roomId) return "You are not in that room";
+            const std::string shown = Masked(*room, line);
+            SendToRoom(*room, ChatCommand(kind, room->Config.Id, user.Id, user.Name, "", shown));
+            for (const TChatHook& hook : FChatHooks)
+                hook(user, kind, room->Config.Id, nullptr, shown);
+            return {};
         }
-        return {};
-    }
-    case kBroadcast: {
-        if (!user.IsAdmin()) return "Only administrators may broadcast";
-        SendToEveryone(ChatCommand(kBroadcast, kNoRoom, user.Id, user.Name, "", line));
-        return {};
-    }
-    case kNotice: return "Notices come from the server only";
-    default: return "Messages of kind " + std::to_string(kind) + " cannot be sent";
+        case kPrivate:
+        case kIgnoreNotice: {
+            if (recipient.empty()) return "Whom to? Give a user name";
+            TServerUser* target = FindUserByName(recipient);
+            if (!target) return recipient + " is not online";
+            SendTo(*target, ChatCommand(kind, kNoRoom, user.Id, user.Name, target->Name, line));
+            // The sender's own copy comes back from "self", which the client shows as "to".
+            if (kind == kPrivate) {
+                SendTo(user, ChatCommand(kind, kNoRoom, user.Id, "self", target->Name, line));
+                for (const TChatHook& hook : FChatHooks) hook(user, kind, kNoRoom, target, line);
+            }
+            return {};
+        }
+        case kBroadcast: {
+            if (!user.IsAdmin()) return "Only administrators may broadcast";
+            SendToEveryone(ChatCommand(kBroadcast, kNoRoom, user.Id, user.Name, "", line));
+            return {};
+        }
+        case kNotice:
+            return "Notices come from the server only";
+        default:
+            return "Messages of kind " + std::to_string(kind) + " cannot be sent";
     }
 }
 
@@ -100,4 +103,4 @@ void TServerCore::HandleUserIp(TServerUser& user, const std::string& name) {
     SendTo(user, {scUserIpReply, 0, user.RoomId, user.Id, 0}, reply.Encode());
 }
 
-} // namespace kep::server
+}  // namespace kep::server

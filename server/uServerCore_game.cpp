@@ -20,10 +20,18 @@ void TServerCore::TickGames(int64_t now) {
             room.Game->Tick(now, room.Users, [this, &room] { return ChoosePicture(room); });
         for (TGameEvent event : events) {
             switch (event) {
-            case TGameEvent::State: SendGameState(room); break;
-            case TGameEvent::VotingCaptions: SendCaptions(room, nullptr, false); break;
-            case TGameEvent::ResultCaptions: SendCaptions(room, nullptr, true); break;
-            case TGameEvent::RoundResult: FinishRound(room); break;
+                case TGameEvent::State:
+                    SendGameState(room);
+                    break;
+                case TGameEvent::VotingCaptions:
+                    SendCaptions(room, nullptr, false);
+                    break;
+                case TGameEvent::ResultCaptions:
+                    SendCaptions(room, nullptr, true);
+                    break;
+                case TGameEvent::RoundResult:
+                    FinishRound(room);
+                    break;
             }
         }
     }
@@ -57,10 +65,9 @@ void TServerCore::SendCaptions(const TServerRoom& room, const TServerUser* only,
     for (const TGameCaption& c : game.Captions())
         list.Captions.push_back({game.GameNumber(), c.AuthorId, c.AuthorName,
                                  withVotes ? c.Votes : 0, c.TypingTime, c.Text});
-    const TWireBytes bytes = ShareBytes(
-        Encode({withVotes ? scResultCaptions : scVotingCaptions, 0, room.Config.Id, 0,
-                game.GameNumber()},
-               list.Encode()));
+    const TWireBytes bytes = ShareBytes(Encode(
+        {withVotes ? scResultCaptions : scVotingCaptions, 0, room.Config.Id, 0, game.GameNumber()},
+        list.Encode()));
     if (only)
         SendTo(*only, bytes);
     else
@@ -127,13 +134,18 @@ std::string TServerCore::Caption(TServerUser& user, int32_t roomId, int32_t game
         return "Captions may be at most " + std::to_string(FConfig.MaxCaptionText) +
                " characters long";
     const float typing = std::isfinite(typingTime) && typingTime > 0 ? typingTime : 0.0f;
-    switch (room->Game->SubmitCaption(user.Id, user.Name, gameNumber, Masked(*room, clean), typing)) {
-    case TGameRefusal::None: break;
-    case TGameRefusal::WrongState: return "Captions are not being taken now";
-    case TGameRefusal::WrongGame: return "That caption is for another game";
-    case TGameRefusal::AlreadySent:
-        return "You have sent your caption for this round; retract it to send another";
-    default: return "Your caption was not taken";
+    switch (
+        room->Game->SubmitCaption(user.Id, user.Name, gameNumber, Masked(*room, clean), typing)) {
+        case TGameRefusal::None:
+            break;
+        case TGameRefusal::WrongState:
+            return "Captions are not being taken now";
+        case TGameRefusal::WrongGame:
+            return "That caption is for another game";
+        case TGameRefusal::AlreadySent:
+            return "You have sent your caption for this round; retract it to send another";
+        default:
+            return "Your caption was not taken";
     }
     ++user.CaptionsSent;
     if (user.MemberId) FAccounts.AddStats(user.MemberId, 0, 0, 1, 0);
@@ -145,10 +157,14 @@ std::string TServerCore::Retract(TServerUser& user, int32_t roomId, int32_t game
     if (!room || room->Config.Id != roomId) return "You are not in that room";
     if (!room->Game) return "There is no game in the lobby";
     switch (room->Game->RetractCaption(user.Id, gameNumber)) {
-    case TGameRefusal::None: break;
-    case TGameRefusal::WrongState: return "Captions can be retracted only while they are written";
-    case TGameRefusal::WrongGame: return "That caption is for another game";
-    default: return "You have no caption to retract";
+        case TGameRefusal::None:
+            break;
+        case TGameRefusal::WrongState:
+            return "Captions can be retracted only while they are written";
+        case TGameRefusal::WrongGame:
+            return "That caption is for another game";
+        default:
+            return "You have no caption to retract";
     }
     --user.CaptionsSent;
     if (user.MemberId) FAccounts.AddStats(user.MemberId, 0, 0, -1, 0);
@@ -160,13 +176,19 @@ std::string TServerCore::Vote(TServerUser& user, int32_t roomId, int32_t gameNum
     if (!room || room->Config.Id != roomId) return "You are not in that room";
     if (!room->Game) return "There is no game in the lobby";
     switch (room->Game->Vote(user.Id, gameNumber, index)) {
-    case TGameRefusal::None: return {};
-    case TGameRefusal::WrongState: return "Votes are not being taken now";
-    case TGameRefusal::WrongGame: return "That vote is for another game";
-    case TGameRefusal::OwnCaption: return "You cannot vote for your own caption";
-    case TGameRefusal::BadIndex: return "There is no such caption";
-    default: return "Your vote was not taken";
+        case TGameRefusal::None:
+            return {};
+        case TGameRefusal::WrongState:
+            return "Votes are not being taken now";
+        case TGameRefusal::WrongGame:
+            return "That vote is for another game";
+        case TGameRefusal::OwnCaption:
+            return "You cannot vote for your own caption";
+        case TGameRefusal::BadIndex:
+            return "There is no such caption";
+        default:
+            return "Your vote was not taken";
     }
 }
 
-} // namespace kep::server
+}  // namespace kep::server

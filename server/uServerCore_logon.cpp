@@ -51,14 +51,13 @@ void TServerCore::HandleLogon(TSessionId sid, const TKepCommand& command) {
     }
     // Whether the member is logged on already is told only to whoever knows the password.
     auto ok = std::make_shared<bool>(false);
-    const bool queued = FWork.Run(
-        [ok, hash = member->PasswordHash, password = request.Password] {
-            *ok = VerifyPassword(hash, password);
-        },
-        [this, sid, ok, id = member->Id, name = member->Name, address = session.Address] {
-            FConfig.Passwords->Finish(address, name, *ok);
-            FinishMemberLogon(sid, id, *ok);
-        });
+    const bool queued =
+        FWork.Run([ok, hash = member->PasswordHash,
+                   password = request.Password] { *ok = VerifyPassword(hash, password); },
+                  [this, sid, ok, id = member->Id, name = member->Name, address = session.Address] {
+                      FConfig.Passwords->Finish(address, name, *ok);
+                      FinishMemberLogon(sid, id, *ok);
+                  });
     if (!queued) {
         guard.Cancel(session.Address, member->Name);
         SendError(sid, kPasswordsBusyText);
@@ -160,10 +159,10 @@ void TServerCore::CompleteLogon(TSessionId sid, TServerUser user) {
     reply.Tokens = stored.Tokens;
     const TUserRecord record = UserRecordOf(stored);
     reply.RankAbbreviation = record.RankAbbreviation;
-    reply.RankName = stored.IsGuest() ? std::string(kGuestRankText)
-                                      : std::string(kRanks[static_cast<std::size_t>(
-                                                                RankIndexForTokens(stored.Tokens))]
-                                                        .Name);
+    reply.RankName =
+        stored.IsGuest()
+            ? std::string(kGuestRankText)
+            : std::string(kRanks[static_cast<std::size_t>(RankIndexForTokens(stored.Tokens))].Name);
     reply.StoredValue = stored.TotalPoints;
     reply.CaptionsSent = stored.CaptionsSent;
     reply.CaptionsWon = stored.CaptionsWon;
@@ -176,7 +175,9 @@ void TServerCore::CompleteLogon(TSessionId sid, TServerUser user) {
     stored.LastLogon = StampNow();
     if (stored.MemberId) FAccounts.RecordLogon(stored.MemberId, stored.LastLogon);
     LogInfo(stored.Name + " logged on from " + stored.Address +
-            (stored.IsGuest() ? " as a guest" : stored.IsAdmin() ? " as administrator" : ""));
+            (stored.IsGuest()   ? " as a guest"
+             : stored.IsAdmin() ? " as administrator"
+                                : ""));
     EnterRoom(stored, FRooms.at(kLobbyId));
 }
 
@@ -242,7 +243,8 @@ void TServerCore::HandleProfile(TServerUser& user, const TKepCommand& command) {
                                         submission.About, submission.TimeBias, result->NewHash);
             } catch (const ESqlite& e) {
                 LogError("profile of " + name + ": " + e.what());
-                SendError(*target, "The server could not store your profile; your profile was not changed");
+                SendError(*target,
+                          "The server could not store your profile; your profile was not changed");
                 return;
             }
             target->FullName = submission.FullName;
@@ -271,10 +273,10 @@ TProfileRecord TServerCore::ProfileOf(const TServerUser& user, bool online) cons
     p.Points = user.TotalPoints;
     p.RankIndex = record.RankIndex;
     p.RankAbbreviation = record.RankAbbreviation;
-    p.RankName = user.IsGuest() ? std::string(kGuestRankText)
-                                : std::string(kRanks[static_cast<std::size_t>(
-                                                         RankIndexForTokens(user.Tokens))]
-                                                  .Name);
+    p.RankName =
+        user.IsGuest()
+            ? std::string(kGuestRankText)
+            : std::string(kRanks[static_cast<std::size_t>(RankIndexForTokens(user.Tokens))].Name);
     p.Online = online ? 1 : 0;
     p.StoredValue = user.TotalPoints;
     p.CaptionsSent = user.CaptionsSent;
@@ -298,4 +300,4 @@ void TServerCore::HandleWhois(TServerUser& user, const std::string& name) {
     SendTo(user, {scWhoisReply, 0, user.RoomId, user.Id, 0}, profile.Encode());
 }
 
-} // namespace kep::server
+}  // namespace kep::server

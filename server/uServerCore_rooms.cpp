@@ -27,7 +27,8 @@ TUserRecord TServerCore::UserRecordIn(const TServerUser& user, const TServerRoom
         r.RankIndex = -1;
     } else {
         r.RankIndex = RankIndexForTokens(user.Tokens);
-        r.RankAbbreviation = std::string(kRanks[static_cast<std::size_t>(r.RankIndex)].Abbreviation);
+        r.RankAbbreviation =
+            std::string(kRanks[static_cast<std::size_t>(r.RankIndex)].Abbreviation);
     }
     if (room && room->Game) r.Points = room->Game->GamePoints(user.Id);
     return r;
@@ -55,7 +56,8 @@ TRoomStateRecord TServerCore::StateRecordOf(const TServerRoom& room,
     if (game.State() == gsIdle) return s;
     s.PictureAddress = PictureUrl(game.Picture());
     if (game.IsFinalRound())
-        s.FinalRoundInstruction = "Final round! Whoever has the most points after it wins the game.";
+        s.FinalRoundInstruction =
+            "Final round! Whoever has the most points after it wins the game.";
     s.GameNumber = game.GameNumber();
     s.RoundNumber = static_cast<uint8_t>(std::min(game.Round(), 255));
     s.NewGamePreparing = game.NewGamePreparing() ? 1 : 0;
@@ -73,7 +75,8 @@ TRoomStateRecord TServerCore::StateRecordOf(const TServerRoom& room,
 void TServerCore::SendRoomsList(const TServerUser& user) {
     TRoomsList list;
     for (const auto& [id, room] : FRooms)
-        if (id != kLobbyId) list.Rooms.push_back({InfoRecordOf(room), StateRecordOf(room, nullptr)});
+        if (id != kLobbyId)
+            list.Rooms.push_back({InfoRecordOf(room), StateRecordOf(room, nullptr)});
     if (list.Rooms.size() > TRoomsList::kMaxRooms) {
         // One payload cannot carry them all: the busiest go, the emptiest stay out.
         std::stable_sort(list.Rooms.begin(), list.Rooms.end(), [](const auto& a, const auto& b) {
@@ -115,7 +118,7 @@ std::vector<uint8_t> ListPayload(std::span<const uint8_t> records, std::span<con
     return writer.Take();
 }
 
-} // namespace
+}  // namespace
 
 // Up to 1337 users fit one list. In a larger room each recipient's list holds the first
 // users in arrival order with the recipient among them, and every user the list leaves out
@@ -280,4 +283,4 @@ void TServerCore::RoomUnban(TServerUser& user, const std::string& name) {
     Notice(user, name + " may come back to " + room->Config.Name);
 }
 
-} // namespace kep::server
+}  // namespace kep::server

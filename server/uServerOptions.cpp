@@ -25,7 +25,7 @@ int Number(const std::string& option, const std::string& text, int low, int high
     return value;
 }
 
-} // namespace
+}  // namespace
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -230,4 +230,4 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -18,8 +18,8 @@ struct TServerOptions {
     std::string Bind = "127.0.0.1";
     int GamePort = 7080;
     int WebPort = 7081;
-    std::string PublicHost;   // empty: the bind address (127.0.0.1 for a wildcard bind)
-    std::string DataDir;      // empty: $XDG_DATA_HOME/zumvo-server
+    std::string PublicHost;  // empty: the bind address (127.0.0.1 for a wildcard bind)
+    std::string DataDir;  // empty: $XDG_DATA_HOME/zumvo-server
     std::string PicturesDir;  // empty: DATA/pictures
     int Bots = 0;
     bool Fast = false;
@@ -29,7 +29,7 @@ struct TServerOptions {
     TPasswordGuardLimits Passwords;
     TPhotoLimits Photos;
     int RegistrationsPerAddress = 5;  // web site registrations per minute from one address
-    int RegistrationsAll = 30;        // and from all addresses together
+    int RegistrationsAll = 30;  // and from all addresses together
     THashCost HashCost = THashCost::Interactive;
     TLogLevel LogLevel = TLogLevel::Info;
 };
@@ -59,4 +59,4 @@ std::string ChoosePublicHost(const std::string& bind, const std::string& publicH
 // the password hashes and the players' photos.
 void PrepareDataDir(const std::string& dir);
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -48,10 +48,10 @@ struct TServerUser {
 
 struct TServerRoom {
     TRoomConfig Config;
-    std::vector<int32_t> Users;           // in arrival order
-    std::vector<TServerUser*> Members;    // the same users, without look-ups
-    std::vector<TSessionSink*> Sinks;     // where a line for the room goes: the humans' sessions
-    std::unique_ptr<TRoomGame> Game;   // none in the lobby
+    std::vector<int32_t> Users;  // in arrival order
+    std::vector<TServerUser*> Members;  // the same users, without look-ups
+    std::vector<TSessionSink*> Sinks;  // where a line for the room goes: the humans' sessions
+    std::unique_ptr<TRoomGame> Game;  // none in the lobby
     std::map<std::string, int32_t> Bans;  // lower-case name -> the user who banned it
     std::string LastPicture;
 
@@ -71,4 +71,4 @@ struct TServerRoom {
     }
 };
 
-} // namespace kep::server
+}  // namespace kep::server

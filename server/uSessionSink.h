@@ -30,4 +30,4 @@ public:
     virtual void RequestClose(const std::string& reason) = 0;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -9,14 +9,15 @@ namespace kep::server {
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-    throw ESqlite(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"), db ? sqlite3_errcode(db) & 0xff : 0);
+    throw ESqlite(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"),
+                  db ? sqlite3_errcode(db) & 0xff : 0);
 }
 
-} // namespace
+}  // namespace
 
 TSqliteStatement::TSqliteStatement(sqlite3* db, std::string_view sql) : FDb(db) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &FStatement,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &FStatement, nullptr) !=
+        SQLITE_OK)
         Fail(db, "database statement");
 }
 
@@ -47,13 +48,14 @@ bool TSqliteStatement::Step() {
 }
 
 void TSqliteStatement::Run() {
-    while (Step()) {
-    }
+    while (Step()) {}
 }
 
 int64_t TSqliteStatement::Int(int column) const { return sqlite3_column_int64(FStatement, column); }
 
-double TSqliteStatement::Real(int column) const { return sqlite3_column_double(FStatement, column); }
+double TSqliteStatement::Real(int column) const {
+    return sqlite3_column_double(FStatement, column);
+}
 
 std::string TSqliteStatement::Text(int column) const {
     const unsigned char* text = sqlite3_column_text(FStatement, column);
@@ -63,8 +65,8 @@ std::string TSqliteStatement::Text(int column) const {
 }
 
 TSqliteDb::TSqliteDb(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         const std::string message = "cannot open the database \"" + path + "\"";
         sqlite3* db = FDb;
         FDb = nullptr;
@@ -97,4 +99,4 @@ int64_t TSqliteDb::LastInsertId() const { return sqlite3_last_insert_rowid(FDb);
 
 int TSqliteDb::Changes() const { return sqlite3_changes(FDb); }
 
-} // namespace kep::server
+}  // namespace kep::server

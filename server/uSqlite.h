@@ -64,4 +64,4 @@ private:
     sqlite3* FDb = nullptr;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -14,4 +14,4 @@ struct TGameTimings {
     static TGameTimings Fast() { return {1000, 2000, 2000, 1000, 1000, 3}; }
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -47,7 +47,7 @@ std::string DatabasePath(const std::string& dataDir) {
     return (std::filesystem::path(dataDir) / "accounts.db").string();
 }
 
-} // namespace
+}  // namespace
 
 int RunUserAdd(const std::string& dataDir, const std::string& name, bool admin, std::istream& in,
                bool terminal, std::ostream& err) {
@@ -81,8 +81,8 @@ int RunUserAdd(const std::string& dataDir, const std::string& name, bool admin, 
     try {
         TAccounts accounts(DatabasePath(dataDir));
         const int32_t id = accounts.AddMember(name, password, admin, Now());
-        err << "zumvo-server: added " << (admin ? "administrator " : "member ") << name
-            << " (id " << id << ")\n";
+        err << "zumvo-server: added " << (admin ? "administrator " : "member ") << name << " (id "
+            << id << ")\n";
         return 0;
     } catch (const std::exception& e) {
         err << "zumvo-server: " << e.what() << "\n";
@@ -105,4 +105,4 @@ int RunUserUnban(const std::string& dataDir, const std::string& name, std::ostre
     }
 }
 
-} // namespace kep::server
+}  // namespace kep::server

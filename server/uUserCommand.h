@@ -12,4 +12,4 @@ int RunUserAdd(const std::string& dataDir, const std::string& name, bool admin, 
                bool terminal, std::ostream& err);
 int RunUserUnban(const std::string& dataDir, const std::string& name, std::ostream& err);
 
-} // namespace kep::server
+}  // namespace kep::server

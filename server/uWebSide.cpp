@@ -98,7 +98,8 @@ public:
             }
             const uint64_t inside = offset - at;
             const uint64_t n = std::min<uint64_t>({size - inside, length, kPiece});
-            if (!p.Text.empty()) return sink.write(p.Text.data() + inside, static_cast<std::size_t>(n));
+            if (!p.Text.empty())
+                return sink.write(p.Text.data() + inside, static_cast<std::size_t>(n));
             FBuffer.resize(kPiece);
             const ssize_t got = ::pread(FFile->Fd, FBuffer.data(), static_cast<std::size_t>(n),
                                         static_cast<off_t>(p.First + inside));
@@ -117,8 +118,8 @@ private:
     std::vector<char> FBuffer;
 };
 
-void AnswerWithFile(const httplib::Request& req, httplib::Response& res, std::shared_ptr<TServedFile> file,
-                    const std::string& type) {
+void AnswerWithFile(const httplib::Request& req, httplib::Response& res,
+                    std::shared_ptr<TServedFile> file, const std::string& type) {
     const uint64_t size = file->Size;
     const TRangePlan plan = PlanByteRanges(req.get_header_value("Range"), size);
     res.set_header("Accept-Ranges", "bytes");
@@ -131,8 +132,8 @@ void AnswerWithFile(const httplib::Request& req, httplib::Response& res, std::sh
         return;
     }
     const auto span = [size](const TByteRange& r) {
-        return "bytes " + std::to_string(r.First) + "-" + std::to_string(r.First + r.Length - 1) + "/" +
-               std::to_string(size);
+        return "bytes " + std::to_string(r.First) + "-" + std::to_string(r.First + r.Length - 1) +
+               "/" + std::to_string(size);
     };
     if (plan.Answer == TRangeAnswer::Whole) {
         res.status = 200;
@@ -146,8 +147,8 @@ void AnswerWithFile(const httplib::Request& req, httplib::Response& res, std::sh
         const std::string boundary = "zumvo-part-boundary";
         contentType = "multipart/byteranges; boundary=" + boundary;
         for (const TByteRange& r : plan.Ranges) {
-            pieces.push_back({"\r\n--" + boundary + "\r\nContent-Type: " + type + "\r\nContent-Range: " + span(r) +
-                                  "\r\n\r\n",
+            pieces.push_back({"\r\n--" + boundary + "\r\nContent-Type: " + type +
+                                  "\r\nContent-Range: " + span(r) + "\r\n\r\n",
                               0, 0});
             pieces.push_back({{}, r.First, r.Length});
         }
@@ -161,10 +162,11 @@ void AnswerWithFile(const httplib::Request& req, httplib::Response& res, std::sh
         res.set_content(std::string(), contentType);
         return;
     }
-    res.set_content_provider(length, contentType,
-                             [answer](std::size_t offset, std::size_t want, httplib::DataSink& sink) {
-                                 return answer->Write(offset, want, sink);
-                             });
+    res.set_content_provider(
+        length, contentType,
+        [answer](std::size_t offset, std::size_t want, httplib::DataSink& sink) {
+            return answer->Write(offset, want, sink);
+        });
 }
 
 void Refuse(httplib::Response& res, int status, const std::string& text) {
@@ -172,7 +174,7 @@ void Refuse(httplib::Response& res, int status, const std::string& text) {
     res.set_content(text + "\n", "text/plain");
 }
 
-} // namespace
+}  // namespace
 
 struct TWebSide::TImpl {
     explicit TImpl(TWebConfig config) : Config(std::move(config)), Server(Config.Http) {}
@@ -218,8 +220,9 @@ struct TWebSide::TImpl {
 
     // The form with a cookie of its own, so that only a browser that got the form here can
     // send it back.
-    void RegisterForm(const httplib::Request& req, httplib::Response& res, const std::string& message,
-                      bool error, const std::string& name, int status = 200) {
+    void RegisterForm(const httplib::Request& req, httplib::Response& res,
+                      const std::string& message, bool error, const std::string& name,
+                      int status = 200) {
         std::string cookie = TFormGuard::CookieFrom(req.get_header_value("Cookie"));
         if (cookie.size() != 48) cookie = Forms.NewCookie();
         res.set_header("Set-Cookie", std::string(TFormGuard::kCookieName) + "=" + cookie +
@@ -228,22 +231,29 @@ struct TWebSide::TImpl {
     }
 
     void Register(const httplib::Request& req, httplib::Response& res) {
-        const std::string name = req.has_param("name") ? req.get_param_value("name") : std::string();
-        const std::string password = req.has_param("password") ? req.get_param_value("password") : std::string();
-        const std::string again = req.has_param("password2") ? req.get_param_value("password2") : std::string();
-        const std::string token = req.has_param("token") ? req.get_param_value("token") : std::string();
+        const std::string name =
+            req.has_param("name") ? req.get_param_value("name") : std::string();
+        const std::string password =
+            req.has_param("password") ? req.get_param_value("password") : std::string();
+        const std::string again =
+            req.has_param("password2") ? req.get_param_value("password2") : std::string();
+        const std::string token =
+            req.has_param("token") ? req.get_param_value("token") : std::string();
         if (!Forms.Check(TFormGuard::CookieFrom(req.get_header_value("Cookie")), token)) {
-            RegisterForm(req, res, "The form has expired or did not come from this site. Please try again.", true,
-                         name, 403);
+            RegisterForm(req, res,
+                         "The form has expired or did not come from this site. Please try again.",
+                         true, name, 403);
             return;
         }
         if (!Registrations->Allow(req.remote_addr)) {
-            RegisterForm(req, res, "Too many registrations from your address; please wait a minute.", true, name,
-                         429);
+            RegisterForm(req, res,
+                         "Too many registrations from your address; please wait a minute.", true,
+                         name, 429);
             return;
         }
         if (!AllRegistrations->Allow(std::string())) {
-            RegisterForm(req, res, "Too many registrations at the moment; please wait a minute.", true, name, 429);
+            RegisterForm(req, res, "Too many registrations at the moment; please wait a minute.",
+                         true, name, 429);
             return;
         }
         if (password != again) {
@@ -262,7 +272,8 @@ struct TWebSide::TImpl {
         }
         // Hashed outside every lock: it takes a good part of a second and tens of MiB.
         if (!Checks->try_acquire_for(std::chrono::seconds(3))) {
-            RegisterForm(req, res, "The server is busy; please try again in a moment.", true, name, 503);
+            RegisterForm(req, res, "The server is busy; please try again in a moment.", true, name,
+                         503);
             return;
         }
         std::string hash;
@@ -292,10 +303,11 @@ struct TWebSide::TImpl {
         }
         if (stored.Result == TRegistration::NotStored) {
             LogError("registration of " + name + ": " + stored.Text);
-            RegisterForm(req, res,
-                         "The server could not store your registration; nothing was registered. Please try "
-                         "again later.",
-                         true, name, 503);
+            RegisterForm(
+                req, res,
+                "The server could not store your registration; nothing was registered. Please try "
+                "again later.",
+                true, name, 503);
             return;
         }
         LogInfo("registered " + name + " from the web site");
@@ -321,7 +333,8 @@ struct TWebSide::TImpl {
         Html(res, PlayerPage(*member, online));
     }
 
-    void ServeFolder(const std::string& folder, const httplib::Request& req, httplib::Response& res) {
+    void ServeFolder(const std::string& folder, const httplib::Request& req,
+                     httplib::Response& res) {
         const std::string name = req.matches.size() > 1 ? req.matches[1].str() : std::string();
         std::shared_ptr<TServedFile> file = OpenServedFile(folder, name);
         if (!file) {
@@ -391,7 +404,8 @@ struct TWebSide::TImpl {
             Accounts->SetPhoto(member->Id, file);
         } catch (const ESqlite& e) {
             LogError("photo for " + member->Name + ": " + e.what());
-            Refuse(res, 500, "The server could not store the photo in its database; please try again later");
+            Refuse(res, 500,
+                   "The server could not store the photo in its database; please try again later");
             return;
         }
         LogInfo("new photo for " + member->Name);
@@ -401,24 +415,28 @@ struct TWebSide::TImpl {
 };
 
 TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>(std::move(config))) {
-    FImpl->Accounts = std::make_unique<TAccounts>(FImpl->Config.DatabasePath, FImpl->Config.HashCost);
+    FImpl->Accounts =
+        std::make_unique<TAccounts>(FImpl->Config.DatabasePath, FImpl->Config.HashCost);
     fs::create_directories(FImpl->Config.PhotosDir);
     TImpl& impl = *FImpl;
     httplib::Server& server = impl.Server;
     server.set_payload_max_length(impl.Config.PhotoLimits.MaxBytes + 64 * 1024);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
-    impl.Checks = std::make_unique<std::counting_semaphore<>>(std::max(1, impl.Config.PasswordChecks));
+    impl.Checks =
+        std::make_unique<std::counting_semaphore<>>(std::max(1, impl.Config.PasswordChecks));
     if (!impl.Config.Passwords) {
         const auto started = std::chrono::steady_clock::now();
         impl.Config.Passwords = std::make_shared<TPasswordGuard>(TPasswordGuardLimits{}, [started] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - started)
                 .count();
         });
     }
-    impl.Registrations = std::make_unique<TRateLimit>(impl.Config.RegistrationsPerMinute, std::chrono::seconds(60));
-    impl.AllRegistrations =
-        std::make_unique<TRateLimit>(impl.Config.AllRegistrationsPerMinute, std::chrono::seconds(60));
+    impl.Registrations =
+        std::make_unique<TRateLimit>(impl.Config.RegistrationsPerMinute, std::chrono::seconds(60));
+    impl.AllRegistrations = std::make_unique<TRateLimit>(impl.Config.AllRegistrationsPerMinute,
+                                                         std::chrono::seconds(60));
     server.Get("/", [&impl](const httplib::Request&, httplib::Response& res) { impl.Home(res); });
     server.Get("/register", [&impl](const httplib::Request& req, httplib::Response& res) {
         impl.RegisterForm(req, res, std::string(), false, std::string());
@@ -438,30 +456,30 @@ TWebSide::TWebSide(TWebConfig config) : FImpl(std::make_unique<TImpl>(std::move(
     server.Get("/hostsa.txt", [serverList](const httplib::Request&, httplib::Response& res) {
         res.set_content(serverList(), "text/plain");
     });
-    server.Get(R"(/pictures/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
-        if (impl.Config.PictureServed && !impl.Config.PictureServed(req.matches[1].str())) {
-            Refuse(res, 404, "Not found");
-            return;
-        }
-        impl.ServeFolder(impl.Config.PicturesDir, req, res);
-    });
+    server.Get(
+        R"(/pictures/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
+            if (impl.Config.PictureServed && !impl.Config.PictureServed(req.matches[1].str())) {
+                Refuse(res, 404, "Not found");
+                return;
+            }
+            impl.ServeFolder(impl.Config.PicturesDir, req, res);
+        });
     server.Get(R"(/photos/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
         impl.ServeFolder(impl.Config.PhotosDir, req, res);
     });
-    server.Post("/kep/uploadphoto.php", [&impl](const httplib::Request& req, httplib::Response& res) {
-        impl.Upload(req, res);
-    });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-        std::string text = "unknown error";
-        try {
-            if (ep) std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            text = e.what();
-        } catch (...) {
-        }
-        LogError("web side: " + text);
-        Refuse(res, 500, "The server could not answer that request");
-    });
+    server.Post("/kep/uploadphoto.php", [&impl](const httplib::Request& req,
+                                                httplib::Response& res) { impl.Upload(req, res); });
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+            std::string text = "unknown error";
+            try {
+                if (ep) std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                text = e.what();
+            } catch (...) {}
+            LogError("web side: " + text);
+            Refuse(res, 500, "The server could not answer that request");
+        });
 }
 
 TWebSide::~TWebSide() { Stop(); }
@@ -513,4 +531,4 @@ void TWebSide::Stop() {
     if (FImpl->Thread.joinable()) FImpl->Thread.join();
 }
 
-} // namespace kep::server
+}  // namespace kep::server

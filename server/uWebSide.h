@@ -69,4 +69,4 @@ private:
     int FPort = 0;
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -40,4 +40,4 @@ std::string RegisteredPage(const std::string& name);
 std::string PlayerPage(const TMemberRecord& member, bool online);
 std::string NotFoundPage(const std::string& what);
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -38,4 +38,4 @@ std::vector<uint8_t> EncodeError(const std::string& text, int32_t userId, TDateT
     return EncodeCommand({scError, 0, -1, userId, 0}, stamp, record.Encode());
 }
 
-} // namespace kep::server
+}  // namespace kep::server

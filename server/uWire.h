@@ -26,4 +26,4 @@ std::vector<uint8_t> EncodeConfirmation(const std::array<uint8_t, 8>& stampBytes
 // scError with its text cut to what the short string holds.
 std::vector<uint8_t> EncodeError(const std::string& text, int32_t userId, TDateTime stamp);
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -9,12 +9,12 @@ namespace kep::server {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kRudeWords = {
-    "damn", "crap", "hell", "bloody", "bastard", "arse", "piss", "bugger"};
+constexpr std::array<std::string_view, 8> kRudeWords = {"damn",    "crap", "hell", "bloody",
+                                                        "bastard", "arse", "piss", "bugger"};
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-} // namespace
+}  // namespace
 
 std::string MaskRudeWords(std::string_view text) {
     std::string out(text);
@@ -37,4 +37,4 @@ std::string MaskRudeWords(std::string_view text) {
     return out;
 }
 
-} // namespace kep::server
+}  // namespace kep::server

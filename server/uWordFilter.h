@@ -7,4 +7,4 @@ namespace kep::server {
 
 std::string MaskRudeWords(std::string_view text);
 
-} // namespace kep::server
+}  // namespace kep::server

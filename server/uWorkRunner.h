@@ -22,4 +22,4 @@ public:
     }
 };
 
-} // namespace kep::server
+}  // namespace kep::server

@@ -38,7 +38,7 @@ TSiteSnapshot LobbySnapshot(TServerCore& core) {
     return snapshot;
 }
 
-} // namespace
+}  // namespace
 
 struct TZumvoServer::TParts {
     std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
@@ -65,14 +65,16 @@ TZumvoServer::~TZumvoServer() { Stop(); }
 void TZumvoServer::Start() {
     SetLogLevel(FOptions.LogLevel);
     FDataDir = FOptions.DataDir.empty() ? DefaultDataDir() : FOptions.DataDir;
-    const std::string pictures =
-        FOptions.PicturesDir.empty() ? (fs::path(FDataDir) / "pictures").string() : FOptions.PicturesDir;
+    const std::string pictures = FOptions.PicturesDir.empty()
+                                     ? (fs::path(FDataDir) / "pictures").string()
+                                     : FOptions.PicturesDir;
     PrepareDataDir(FDataDir);
     const std::string database = (fs::path(FDataDir) / "accounts.db").string();
 
     TParts& p = *FParts;
     p.Accounts = std::make_unique<TAccounts>(database, FOptions.HashCost);
-    const std::vector<TRoomConfig> rooms = LoadOrCreateRoomsFile((fs::path(FDataDir) / "rooms.ini").string());
+    const std::vector<TRoomConfig> rooms =
+        LoadOrCreateRoomsFile((fs::path(FDataDir) / "rooms.ini").string());
     // The host's own pictures when named, else the drawn ones in the data folder.
     std::vector<std::string> pictureNames;
     if (FOptions.PicturesDir.empty()) {
@@ -97,7 +99,9 @@ void TZumvoServer::Start() {
     web.Port = FOptions.WebPort;
     web.PicturesDir = pictures;
     if (FParts->Pictures)
-        web.PictureServed = [folder = FParts->Pictures.get()](const std::string& name) { return folder->IsUsable(name); };
+        web.PictureServed = [folder = FParts->Pictures.get()](const std::string& name) {
+            return folder->IsUsable(name);
+        };
     web.PhotosDir = (fs::path(FDataDir) / "photos").string();
     web.DatabasePath = database;
     web.HashCost = FOptions.HashCost;
@@ -115,8 +119,9 @@ void TZumvoServer::Start() {
             TRegistration r;
             try {
                 if (FParts->Core->FindUserByName(name))
-                    r = {TRegistration::Refused, "The name \"" + name +
-                                                     "\" is in use in the game right now; please choose another"};
+                    r = {TRegistration::Refused,
+                         "The name \"" + name +
+                             "\" is in use in the game right now; please choose another"};
                 else
                     FParts->Accounts->AddMemberHashed(name, hash, false, Now());
             } catch (const EAccount& e) {
@@ -149,13 +154,14 @@ void TZumvoServer::Start() {
                                            SystemClock(), millis, p.Game->WorkRunner());
     // Looked at again before a round, but not more than once a second for all the rooms.
     if (p.Pictures)
-        p.Core->SetPictureSource([folder = p.Pictures.get(), millis, last = int64_t{-1000}]() mutable {
-            if (const int64_t now = millis(); now - last >= 1000) {
-                last = now;
-                return folder->Refresh();
-            }
-            return folder->Names();
-        });
+        p.Core->SetPictureSource(
+            [folder = p.Pictures.get(), millis, last = int64_t{-1000}]() mutable {
+                if (const int64_t now = millis(); now - last >= 1000) {
+                    last = now;
+                    return folder->Refresh();
+                }
+                return folder->Names();
+            });
     p.Core->OnShutdown = [this](const std::string&) { FShutdownRequested.store(true); };
     p.Bots = std::make_unique<TBots>(*p.Core, *p.Accounts, FOptions.Bots, FOptions.Fast,
                                      FOptions.Core.Seed);
@@ -172,8 +178,8 @@ void TZumvoServer::Start() {
     p.Web->Start();
     p.Running = true;
     // The ports line itself goes to standard output, once (main.cpp).
-    LogInfo("started: " + std::to_string(rooms.size()) + " rooms, " + std::to_string(FOptions.Bots) +
-            " bots, data in " + FDataDir);
+    LogInfo("started: " + std::to_string(rooms.size()) + " rooms, " +
+            std::to_string(FOptions.Bots) + " bots, data in " + FDataDir);
 }
 
 void TZumvoServer::Stop() {
@@ -189,4 +195,4 @@ std::string TZumvoServer::PortsLine() const {
            FOptions.Bind + ":" + std::to_string(FWebPort);
 }
 
-} // namespace kep::server
+}  // namespace kep::server

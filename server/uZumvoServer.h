@@ -41,4 +41,4 @@ private:
     std::atomic<bool> FShutdownRequested{false};
 };
 
-} // namespace kep::server
+}  // namespace kep::server

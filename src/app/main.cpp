@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv) {
     std::string message;
-    const auto options = kep::app::ParseAppOptions(std::vector<std::string>(argv, argv + argc), message);
+    const auto options =
+        kep::app::ParseAppOptions(std::vector<std::string>(argv, argv + argc), message);
     if (!options) {
         std::cerr << message;
         return 2;

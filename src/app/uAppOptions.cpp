@@ -14,7 +14,8 @@ bool IsWebAddress(const std::string& text) {
     std::size_t scheme = 0;
     for (const char* prefix : {"http://", "https://"}) {
         const std::string p(prefix);
-        if (text.size() > p.size() && std::equal(p.begin(), p.end(), text.begin(), [](char a, char b) {
+        if (text.size() > p.size() &&
+            std::equal(p.begin(), p.end(), text.begin(), [](char a, char b) {
                 return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
             }))
             scheme = p.size();
@@ -25,9 +26,10 @@ bool IsWebAddress(const std::string& text) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<TAppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& message) {
+std::optional<TAppOptions> ParseAppOptions(const std::vector<std::string>& args,
+                                           std::string& message) {
     TAppOptions options;
     const std::array<std::pair<std::string, std::string TAppOptions::*>, 3> addresses = {{
         {"--server-list", &TAppOptions::ServerListUrl},
@@ -61,7 +63,8 @@ std::optional<TAppOptions> ParseAppOptions(const std::vector<std::string>& args,
             }
             if (url.empty()) return fail(name + " needs an address");
             // The same rule the settings store applies to these keys.
-            if (!IsWebAddress(url)) return fail(name + " needs an http:// or https:// address, not " + url);
+            if (!IsWebAddress(url))
+                return fail(name + " needs an http:// or https:// address, not " + url);
             options.*field = url;
         }
         if (!known && a.starts_with("--")) return fail("unknown option " + a);
@@ -71,7 +74,8 @@ std::optional<TAppOptions> ParseAppOptions(const std::vector<std::string>& args,
 }
 
 std::string UsageText() {
-    return "Usage: zumvo [--server-list URL] [--web-host URL] [--web-site URL] [--help] [--version]\n"
+    return "Usage: zumvo [--server-list URL] [--web-host URL] [--web-site URL] [--help] "
+           "[--version]\n"
            "  --server-list URL  read the game servers from URL for this run (not stored)\n"
            "  --web-host URL     upload the profile photo to URL for this run (not stored)\n"
            "  --web-site URL     the service's site, linked from the About box and the update\n"
@@ -85,4 +89,4 @@ std::string UsageText() {
 
 std::string VersionText() { return "zumvo 1.5\n"; }
 
-} // namespace kep::app
+}  // namespace kep::app

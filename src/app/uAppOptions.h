@@ -10,15 +10,16 @@ namespace kep::app {
 
 struct TAppOptions {
     std::string ServerListUrl;  // empty: the store's [SERVICE] server_list_url
-    std::string WebHost;        // empty: [SERVICE] web_host
-    std::string WebSite;        // empty: [SERVICE] web_site
+    std::string WebHost;  // empty: [SERVICE] web_host
+    std::string WebSite;  // empty: [SERVICE] web_site
     bool Help = false;
     bool Version = false;
 };
 
 // Options from argv; nullopt with message set for a wrong command line.
-std::optional<TAppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& message);
+std::optional<TAppOptions> ParseAppOptions(const std::vector<std::string>& args,
+                                           std::string& message);
 std::string UsageText();
 std::string VersionText();
 
-} // namespace kep::app
+}  // namespace kep::app

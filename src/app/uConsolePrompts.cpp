@@ -10,7 +10,7 @@ namespace {
 void Write(const char* kind, const QString& text) {
     std::cerr << "zumvo: " << kind << ": " << text.toStdString() << std::endl;
 }
-} // namespace
+}  // namespace
 
 bool TConsolePrompts::Headless() {
     const QString platform = QGuiApplication::platformName();
@@ -30,7 +30,8 @@ ui::TPrompts::TAnswer TConsolePrompts::Ask(QWidget*, const QString& text) {
     return TAnswer::Cancel;
 }
 
-std::optional<QString> TConsolePrompts::BrowseFolder(QWidget*, const QString& title, const QString&) {
+std::optional<QString> TConsolePrompts::BrowseFolder(QWidget*, const QString& title,
+                                                     const QString&) {
     Write("folder browser (cancelled)", title);
     return std::nullopt;
 }
@@ -48,4 +49,4 @@ bool TConsolePrompts::OpenUrl(const QUrl& url) {
     return false;
 }
 
-} // namespace kep::app
+}  // namespace kep::app

@@ -25,4 +25,4 @@ public:
     static bool Headless();
 };
 
-} // namespace kep::app
+}  // namespace kep::app

@@ -36,11 +36,11 @@ void ReportUnreadableSettings(const TUserProfile& profile, ui::TPrompts& prompts
                                                   "\": " + std::strerror(error) +
                                                   "\nThe default settings are used."));
 }
-} // namespace
+}  // namespace
 
 void TProgram::PrepareApplication() {
     QApplication::setQuitOnLastWindowClosed(false);  // the wizard's closing ends the program
-    std::setlocale(LC_NUMERIC, "C");                  // numbers in the server list use a point
+    std::setlocale(LC_NUMERIC, "C");  // numbers in the server list use a point
 }
 
 TProgram::TErrorBoxes::TErrorBoxes(ui::TPrompts& prompts) {
@@ -113,19 +113,21 @@ TProgram::~TProgram() {
 bool TProgram::Start() {
     if (FWizard->Terminated()) return false;
     ui::GuardQuiet([this] {
-        FSignals = std::make_unique<TSignalPipe>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
-        FSignalNotifier = std::make_unique<QSocketNotifier>(FSignals->ReadFd(), QSocketNotifier::Read);
+        FSignals =
+            std::make_unique<TSignalPipe>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+        FSignalNotifier =
+            std::make_unique<QSocketNotifier>(FSignals->ReadFd(), QSocketNotifier::Read);
         QObject::connect(FSignalNotifier.get(), &QSocketNotifier::activated, qApp, [this] {
-            while (FSignals->TakeSignal() != 0) {
-            }
+            while (FSignals->TakeSignal() != 0) {}
             ui::Guard([this] { FWizard->QuitProgram(); });
         });
     });
     WatchFirstPaint(*FWizard);
     // The icon in all its sizes is decoded once the wizard is on screen.
-    QObject::connect(FWizard.get(), &ui::TFormLogon::FirstPainted, qApp,
-                     [look = FLook.get()] { QApplication::setWindowIcon(look->AppIcon()); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        FWizard.get(), &ui::TFormLogon::FirstPainted, qApp,
+        [look = FLook.get()] { QApplication::setWindowIcon(look->AppIcon()); },
+        Qt::QueuedConnection);
     QObject::connect(FWizard.get(), &ui::TFormLogon::Closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     FWizard->show();
@@ -134,4 +136,4 @@ bool TProgram::Start() {
 
 int TProgram::Run() { return Start() ? QApplication::exec() : 1; }
 
-} // namespace kep::app
+}  // namespace kep::app

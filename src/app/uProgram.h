@@ -19,13 +19,13 @@ class QSocketNotifier;
 namespace kep {
 class TKepClient;
 class TSignalPipe;
-}
+}  // namespace kep
 
 namespace kep::ui {
 class TFormLogon;
 class TLook;
 struct TUiContext;
-} // namespace kep::ui
+}  // namespace kep::ui
 
 namespace kep::app {
 
@@ -44,8 +44,8 @@ public:
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
 
-    // Watches the end signals, shows the wizard, whose closing quits the application; false when another copy runs
-    // (the program then ends with code 1 and no window).
+    // Watches the end signals, shows the wizard, whose closing quits the application; false when
+    // another copy runs (the program then ends with code 1 and no window).
     bool Start();
     // Start, then the application's event loop: the program's exit code.
     int Run();
@@ -75,4 +75,4 @@ private:
     std::unique_ptr<QSocketNotifier> FSignalNotifier;
 };
 
-} // namespace kep::app
+}  // namespace kep::app

@@ -21,4 +21,4 @@ void WatchFirstPaint(ui::TFormLogon& wizard) {
     });
 }
 
-} // namespace kep::app
+}  // namespace kep::app

@@ -5,7 +5,7 @@
 // and with "stop" it stops itself (SIGSTOP), so that its memory is read at that very point.
 namespace kep::ui {
 class TFormLogon;
-}
+}  // namespace kep::ui
 
 namespace kep::app {
 
@@ -16,4 +16,4 @@ constexpr const char* kFirstPaintStop = "stop";
 
 void WatchFirstPaint(ui::TFormLogon& wizard);
 
-} // namespace kep::app
+}  // namespace kep::app

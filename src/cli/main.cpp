@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         // stored secrets, which stay in the file.
         std::cerr << "zumvo-cli: " << e.what() << '\n';
     }
-    if (!profile.Save(kep::kSettingsFileName, false)) std::cerr << "zumvo-cli: " << profile.LastSaveError() << '\n';
+    if (!profile.Save(kep::kSettingsFileName, false))
+        std::cerr << "zumvo-cli: " << profile.LastSaveError() << '\n';
     // For this run only: the store never writes the [SERVICE] addresses.
     if (!options->ServerListUrl.empty()) profile.ServerListUrl = options->ServerListUrl;
 
@@ -84,14 +85,17 @@ int main(int argc, char** argv) {
         std::unique_ptr<kep::TSignalPipe> endSignals;
         std::unique_ptr<QSocketNotifier> signalNotifier;
         try {
-            endSignals = std::make_unique<kep::TSignalPipe>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
-            signalNotifier = std::make_unique<QSocketNotifier>(endSignals->ReadFd(), QSocketNotifier::Read);
+            endSignals = std::make_unique<kep::TSignalPipe>(
+                std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+            signalNotifier =
+                std::make_unique<QSocketNotifier>(endSignals->ReadFd(), QSocketNotifier::Read);
             QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, [&] {
-                while (endSignals->TakeSignal() != 0) {
-                }
+                while (endSignals->TakeSignal() != 0) {}
                 signalled = true;
-                if (started) session.Quit();
-                else engine.SetStopRequested(true);
+                if (started)
+                    session.Quit();
+                else
+                    engine.SetStopRequested(true);
             });
         } catch (const std::exception& e) {
             std::cerr << "zumvo-cli: " << e.what() << '\n';
@@ -111,14 +115,15 @@ int main(int argc, char** argv) {
         console->OnLine = [&](const std::string& line) { session.HandleLine(line); };
         console->OnEnd = [&] { session.HandleLine(":quit"); };
         console->Start();
-        if (!signalled) app.exec();
-        else code = kep::cli::ecOk;
+        if (!signalled)
+            app.exec();
+        else
+            code = kep::cli::ecOk;
         signalNotifier.reset();
         session.Unsubscribe();
         try {
             engine.Disconnect();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     if (!profile.Save(kep::kSettingsFileName, false)) {
         std::cerr << "zumvo-cli: " << profile.LastSaveError() << '\n';

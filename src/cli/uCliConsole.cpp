@@ -24,4 +24,4 @@ void TCliStreamConsole::Start() {
     };
 }
 
-} // namespace kep::cli
+}  // namespace kep::cli

@@ -45,4 +45,4 @@ private:
     std::unique_ptr<TCliInput> FInput;
 };
 
-} // namespace kep::cli
+}  // namespace kep::cli

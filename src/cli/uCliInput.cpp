@@ -8,7 +8,7 @@ namespace kep::cli {
 
 namespace {
 constexpr std::size_t kMaxLine = 1 << 20;  // a runaway line is cut, not kept growing
-}
+}  // namespace
 
 TCliInput::TCliInput(QObject* parent) : QObject(parent) {
     FNotifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
@@ -40,4 +40,4 @@ void TCliInput::ReadAvailable() {
         if (OnLine) OnLine(line);
 }
 
-} // namespace kep::cli
+}  // namespace kep::cli

@@ -23,4 +23,4 @@ private:
     std::string FPending;
 };
 
-} // namespace kep::cli
+}  // namespace kep::cli

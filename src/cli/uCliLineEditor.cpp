@@ -41,7 +41,7 @@ std::string Narrow(const wchar_t* begin, const wchar_t* end) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TCliLineEditor::TCliLineEditor() {
     FEditLine = el_init("zumvo-cli", stdin, stdout, stderr);
@@ -51,23 +51,29 @@ TCliLineEditor::TCliLineEditor() {
     el_set(FEditLine, EL_SIGNAL, 1);
     el_set(FEditLine, EL_PROMPT, &Prompt);
     // Wide names: libedit keeps these pointers (its narrow EL_ADDFN copies them and leaks).
-    const auto bind = [this](const wchar_t* name, const wchar_t* help, unsigned char (*fn)(EditLine*, int),
+    const auto bind = [this](const wchar_t* name, const wchar_t* help,
+                             unsigned char (*fn)(EditLine*, int),
                              std::initializer_list<const wchar_t*> keys) {
         el_wset(FEditLine, EL_ADDFN, name, help, fn);
         for (const wchar_t* key : keys) el_wset(FEditLine, EL_BIND, key, name, nullptr);
     };
-    bind(L"zumvo-previous", L"the previous typed line", [](EditLine* el, int) -> unsigned char {
-        TCliLineEditor* self = Owner(el);
-        const std::string line = self->HistoryPrevious ? self->HistoryPrevious() : std::string();
-        if (line.empty()) return CC_NORM;
-        self->ReplaceLine(line);
-        return CC_REDISPLAY;
-    }, {L"\033[A", L"\033OA", L"^P"});
-    bind(L"zumvo-next", L"the next typed line", [](EditLine* el, int) -> unsigned char {
-        TCliLineEditor* self = Owner(el);
-        self->ReplaceLine(self->HistoryNext ? self->HistoryNext() : std::string());
-        return CC_REDISPLAY;
-    }, {L"\033[B", L"\033OB", L"^N"});
+    bind(L"zumvo-previous", L"the previous typed line",
+         [](EditLine* el, int) -> unsigned char {
+             TCliLineEditor* self = Owner(el);
+             const std::string line =
+                 self->HistoryPrevious ? self->HistoryPrevious() : std::string();
+             if (line.empty()) return CC_NORM;
+             self->ReplaceLine(line);
+             return CC_REDISPLAY;
+         },
+         {L"\033[A", L"\033OA", L"^P"});
+    bind(L"zumvo-next", L"the next typed line",
+         [](EditLine* el, int) -> unsigned char {
+             TCliLineEditor* self = Owner(el);
+             self->ReplaceLine(self->HistoryNext ? self->HistoryNext() : std::string());
+             return CC_REDISPLAY;
+         },
+         {L"\033[B", L"\033OB", L"^N"});
     // The player's own ~/.editrc may change keys; it is read after ours.
     el_source(FEditLine, nullptr);
 }
@@ -84,7 +90,8 @@ TCliLineEditor::~TCliLineEditor() {
 void TCliLineEditor::Start() {
     if (FNotifier) return;
     FNotifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(), [this] { ReadKey(); });
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(),
+                     [this] { ReadKey(); });
     // Raw mode and the prompt.
     el_set(FEditLine, EL_UNBUFFERED, 1);
     FEditing = true;
@@ -191,4 +198,4 @@ void TCliLineEditor::SetPrompt(const std::string& prompt) {
     if (FEditing) ShowLine();
 }
 
-} // namespace kep::cli
+}  // namespace kep::cli

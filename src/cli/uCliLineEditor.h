@@ -47,8 +47,8 @@ private:
     editline* FEditLine = nullptr;
     std::unique_ptr<QSocketNotifier> FNotifier;
     std::string FPrompt = "> ";
-    bool FEditing = false;   // raw mode, the prompt on screen
+    bool FEditing = false;  // raw mode, the prompt on screen
     bool FHandling = false;  // a finished line is being handled
 };
 
-} // namespace kep::cli
+}  // namespace kep::cli

@@ -5,7 +5,8 @@
 namespace kep::cli {
 
 std::string UsageText() {
-    return "Usage: zumvo-cli [--guest] [--user NAME] [--server-list URL] [--plain] [--no-pictures]\n"
+    return "Usage: zumvo-cli [--guest] [--user NAME] [--server-list URL] [--plain] "
+           "[--no-pictures]\n"
            "                 [--sound]\n"
            "\n"
            "Plays Wendle from a terminal. The password comes from the settings store when it is\n"
@@ -24,7 +25,8 @@ std::string UsageText() {
            "Type :help once logged on for the client's own commands, /? for the chat commands.\n";
 }
 
-std::optional<TCliOptions> ParseOptions(int argc, char** argv, std::string& message, int& exitCode) {
+std::optional<TCliOptions> ParseOptions(int argc, char** argv, std::string& message,
+                                        int& exitCode) {
     TCliOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -56,8 +58,9 @@ std::optional<TCliOptions> ParseOptions(int argc, char** argv, std::string& mess
             if (!v) return exitCode = 1, std::nullopt;
             options.ServerListUrl = *v;
         } else if (arg == "--password" || arg.starts_with("--password=")) {
-            message = "zumvo-cli: passwords are never taken from the command line; it is asked for, "
-                      "or taken from the settings store\n";
+            message =
+                "zumvo-cli: passwords are never taken from the command line; it is asked for, "
+                "or taken from the settings store\n";
             exitCode = 1;
             return std::nullopt;
         } else {
@@ -69,4 +72,4 @@ std::optional<TCliOptions> ParseOptions(int argc, char** argv, std::string& mess
     return options;
 }
 
-} // namespace kep::cli
+}  // namespace kep::cli

@@ -11,8 +11,8 @@ struct TCliOptions {
     bool Plain = false;
     bool NoPictures = false;
     bool Sound = false;
-    std::string UserName;        // empty: the store's
-    std::string ServerListUrl;   // empty: the store's [SERVICE] server_list_url
+    std::string UserName;  // empty: the store's
+    std::string ServerListUrl;  // empty: the store's [SERVICE] server_list_url
 };
 
 // Parsed options, or nullopt after printing the usage or an error to err (exitCode says
@@ -21,4 +21,4 @@ std::optional<TCliOptions> ParseOptions(int argc, char** argv, std::string& mess
 
 std::string UsageText();
 
-} // namespace kep::cli
+}  // namespace kep::cli

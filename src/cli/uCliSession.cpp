@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kTimeLeftTickMs = 250;
 
-} // namespace
+}  // namespace
 
 TCliSession::TCliSession(TKepClient& engine, TUserProfile& profile, const TCliOptions& options,
                          TCliConsole& console)
@@ -40,7 +40,8 @@ void TCliSession::Say(const char* kind, const std::string& text, const std::stri
     const std::string visible = VisibleText(FOptions.Plain || human.empty() ? text : human);
     if (FOptions.Plain) {
         // One event a line: a text of several lines repeats its kind.
-        for (const std::string& line : WrapText(visible, 0)) FConsole.PrintLine(std::string(kind) + ' ' + line);
+        for (const std::string& line : WrapText(visible, 0))
+            FConsole.PrintLine(std::string(kind) + ' ' + line);
         return;
     }
     for (const std::string& line : WrapText(visible, FConsole.Width())) FConsole.PrintLine(line);
@@ -94,9 +95,11 @@ bool TCliSession::Start(const std::string& password) {
         return false;
     }
 
-    const std::string user = TrimBlanks(FOptions.UserName.empty() ? FProfile.UserName : FOptions.UserName);
+    const std::string user =
+        TrimBlanks(FOptions.UserName.empty() ? FProfile.UserName : FOptions.UserName);
     try {
-        Say("INFO", "Connecting to " + FEngine.ServerHost() + ":" + std::to_string(FEngine.ServerPort()) + "...");
+        Say("INFO", "Connecting to " + FEngine.ServerHost() + ":" +
+                        std::to_string(FEngine.ServerPort()) + "...");
         Subscribe();
         FLoggingOn = true;
         FUserName = user;
@@ -110,8 +113,7 @@ bool TCliSession::Start(const std::string& password) {
         Say("ERROR", std::string("Could not log on: ") + e.what());
         try {
             FEngine.Disconnect();
-        } catch (...) {
-        }
+        } catch (...) {}
         FExitCode = ecLogon;
         return false;
     }
@@ -154,7 +156,9 @@ void TCliSession::Subscribe() {
     FEvents += e.OnRoomEntered.Subscribe([this](TKepClient* engine, int32_t id, TDateTime) {
         const TKepClientRoom* room = engine->CurrentRoom();
         FRoomName = room ? room->Name() : std::to_string(id);
-        Say("ENTERED", FRoomName, "You are in " + FRoomName + ". Type to chat, :scores for the standings, :help for more.");
+        Say("ENTERED", FRoomName,
+            "You are in " + FRoomName +
+                ". Type to chat, :scores for the standings, :help for more.");
         FFinalRound.clear();
         FLastState = 0xff;
         FLastGame = -1;
@@ -187,42 +191,54 @@ void TCliSession::Subscribe() {
         else
             PrintUsers();
     });
-    FEvents += e.OnRoomUsersChanged.Subscribe([this](TKepClient*, int32_t, TDateTime) { CheckOwnStatus(); });
+    FEvents += e.OnRoomUsersChanged.Subscribe(
+        [this](TKepClient*, int32_t, TDateTime) { CheckOwnStatus(); });
     FEvents += e.OnRoomStateChanged.Subscribe([this](TKepClient* engine, int32_t id, TDateTime) {
         if (engine->IsCurrentRoom(id)) ShowState();
     });
-    FEvents += e.OnVotingCaptions.Subscribe([this](TKepClient*, int32_t, TDateTime) { PrintCaptions(false); });
-    FEvents += e.OnResultCaptions.Subscribe([this](TKepClient*, int32_t, TDateTime) { PrintCaptions(true); });
-    FEvents += e.OnRoundResult.Subscribe([this](TKepClient*, int32_t, TDateTime) { PrintRoundResult(); });
-    FEvents += e.OnCaptionAccepted.Subscribe([this](TKepClient*, int32_t, int32_t) { Say("CAPTION", "Your caption was accepted"); });
+    FEvents += e.OnVotingCaptions.Subscribe(
+        [this](TKepClient*, int32_t, TDateTime) { PrintCaptions(false); });
+    FEvents += e.OnResultCaptions.Subscribe(
+        [this](TKepClient*, int32_t, TDateTime) { PrintCaptions(true); });
+    FEvents +=
+        e.OnRoundResult.Subscribe([this](TKepClient*, int32_t, TDateTime) { PrintRoundResult(); });
+    FEvents += e.OnCaptionAccepted.Subscribe(
+        [this](TKepClient*, int32_t, int32_t) { Say("CAPTION", "Your caption was accepted"); });
     FEvents += e.OnCaptionRetracted.Subscribe([this](TKepClient*, int32_t, int32_t) {
         Say("CAPTION", "Your caption was retracted");
         FCaptionStart = FEngine.Clock().Now();
     });
-    FEvents += e.OnVoteResult.Subscribe([this](TKepClient*, int32_t, int32_t, int32_t index, bool accepted) {
-        if (!accepted) {
-            Say("VOTE", "Your vote was not accepted");
-            return;
-        }
-        const std::string number = std::to_string(index + 1);
-        if (FOwnVote >= 0 && FOwnVote != index)
-            Say("VOTE", "Your vote was changed to caption " + number);
-        else
-            Say("VOTE", "Your vote for caption " + number + " was accepted");
-        FOwnVote = index;
-    });
-    FEvents += e.OnChatMessage.Subscribe([this](TKepClient*, uint8_t kind, int32_t, const std::string& from,
-                             const std::string& text, TKepMessage* message) {
+    FEvents += e.OnVoteResult.Subscribe(
+        [this](TKepClient*, int32_t, int32_t, int32_t index, bool accepted) {
+            if (!accepted) {
+                Say("VOTE", "Your vote was not accepted");
+                return;
+            }
+            const std::string number = std::to_string(index + 1);
+            if (FOwnVote >= 0 && FOwnVote != index)
+                Say("VOTE", "Your vote was changed to caption " + number);
+            else
+                Say("VOTE", "Your vote for caption " + number + " was accepted");
+            FOwnVote = index;
+        });
+    FEvents += e.OnChatMessage.Subscribe([this](TKepClient*, uint8_t kind, int32_t,
+                                                const std::string& from, const std::string& text,
+                                                TKepMessage* message) {
         const uint8_t k = WithoutTopBit(kind);
         // A refused logon says why through the logon's own failure.
         if ((FLoggingOn || FReconnecting) && k == mkError) {
             FRefused = true;
             return;
         }
-        Say(k == mkError ? "ERROR" : k == mkInfo ? "INFO" : "CHAT", ChatLine(kind, from, text, message));
+        Say(k == mkError  ? "ERROR"
+            : k == mkInfo ? "INFO"
+                          : "CHAT",
+            ChatLine(kind, from, text, message));
     });
-    FEvents += e.OnServerText.Subscribe([this](TKepClient*, const std::string& text) { Say("SERVER", text); });
-    FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, const TProfileRecord& profile) { PrintWhois(profile); });
+    FEvents += e.OnServerText.Subscribe(
+        [this](TKepClient*, const std::string& text) { Say("SERVER", text); });
+    FEvents += e.OnWhoisReply.Subscribe(
+        [this](TKepClient*, const TProfileRecord& profile) { PrintWhois(profile); });
     FEvents += e.OnBye.Subscribe([this](TKepClient*) { Finish(ecOk); });
     FEvents += e.OnClearChat.Subscribe([this](TKepClient*) { Say("INFO", "Chat cleared."); });
 }
@@ -230,7 +246,8 @@ void TCliSession::Subscribe() {
 void TCliSession::BeginReconnect() {
     FReconnect.Begin();
     FTimeLeftTimer.stop();
-    Say("DISCONNECTED", "Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) + " s (:quit to stop)");
+    Say("DISCONNECTED", "Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) +
+                            " s (:quit to stop)");
     FReconnectTimer.start(100);
 }
 
@@ -242,11 +259,13 @@ void TCliSession::StepReconnect() {
 void TCliSession::TryReconnect() {
     FReconnecting = true;
     FRefused = false;
-    Say("INFO", "Reconnecting to " + FEngine.ServerHost() + ":" + std::to_string(FEngine.ServerPort()) + "...");
+    Say("INFO", "Reconnecting to " + FEngine.ServerHost() + ":" +
+                    std::to_string(FEngine.ServerPort()) + "...");
     std::string failure;
     try {
-        FEngine.ConnectAndLogon(FUserName, FPassword, FAccountKind,
-                                [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
+        FEngine.ConnectAndLogon(FUserName, FPassword, FAccountKind, [](TKepClient*, int, int64_t) {
+            QCoreApplication::processEvents();
+        });
         if (!FEngine.LoggedOn()) failure = "not logged on";
     } catch (const std::exception& e) {
         failure = *e.what() ? e.what() : "the logon failed";
@@ -256,8 +275,7 @@ void TCliSession::TryReconnect() {
         // :quit while the try waited.
         try {
             FEngine.Disconnect();
-        } catch (...) {
-        }
+        } catch (...) {}
         return;
     }
     if (failure.empty()) {
@@ -273,14 +291,14 @@ void TCliSession::TryReconnect() {
     }
     try {
         FEngine.Disconnect();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (FRefused || !FReconnect.ScheduleNext()) {
         Say("DISCONNECTED", "Could not log on again: " + failure);
         Finish(ecConnectionLost);
         return;
     }
-    Say("DISCONNECTED", "Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) + " s (" + failure + ")");
+    Say("DISCONNECTED", "Connection lost; reconnecting in " + std::to_string(FReconnect.Delay()) +
+                            " s (" + failure + ")");
 }
 
 void TCliSession::CheckOwnStatus() {
@@ -299,14 +317,19 @@ std::string TCliSession::ChatLine(uint8_t kind, const std::string& from, const s
     if (message) return FEngine.FormatChatLine(*message);
     // Lines that arrive while in no room are not stored; they read as the chat pane shows them.
     switch (WithoutTopBit(kind)) {
-    case mkPrivate: return "*MSG* <" + from + "> " + text;
-    case mkError: return "[" + from + "] " + text;
-    case mkInfo: return text;
-    case mkNotice:
-    case mkIgnoreNotice:
-    case mkBroadcast: return "*** " + text;
-    default: return "<" + from + "> " + text;
+        case mkPrivate:
+            return "*MSG* <" + from + "> " + text;
+        case mkError:
+            return "[" + from + "] " + text;
+        case mkInfo:
+            return text;
+        case mkNotice:
+        case mkIgnoreNotice:
+        case mkBroadcast:
+            return "*** " + text;
+        default:
+            return "<" + from + "> " + text;
     }
 }
 
-} // namespace kep::cli
+}  // namespace kep::cli

@@ -82,20 +82,20 @@ private:
     std::unique_ptr<TCliSound> FSound;
     int FExitCode = ecOk;
     bool FFinished = false;
-    bool FLoggingOn = false;    // a refusal is told once, by the logon's failure
-    bool FAskingToQuit = false; // the next line answers "Log out and quit?"
-    std::string FFinalRound;    // the instruction last shown
-    std::string FRoomName;      // of the room last entered
+    bool FLoggingOn = false;  // a refusal is told once, by the logon's failure
+    bool FAskingToQuit = false;  // the next line answers "Log out and quit?"
+    std::string FFinalRound;  // the instruction last shown
+    std::string FRoomName;  // of the room last entered
     TDateTime FCaptionStart = 0;
     uint8_t FLastState = 0xff;
     int32_t FLastGame = -1;
     uint8_t FLastRound = 0xff;
-    bool FStandingsDue = false; // the next users list follows a round result
-    int FOwnStatus = -1;        // away (1) or not (0) as last seen; -1 unknown
-    int32_t FOwnVote = -1;      // the caption voted for in this round
+    bool FStandingsDue = false;  // the next users list follows a round result
+    int FOwnStatus = -1;  // away (1) or not (0) as last seen; -1 unknown
+    int32_t FOwnVote = -1;  // the caption voted for in this round
     bool FCaptionSent = false;  // this round's caption was accepted
     std::string FStandingsTitle;
-    int FWarned = 0;            // the last countdown warning given, in seconds
+    int FWarned = 0;  // the last countdown warning given, in seconds
     // The picture of the round, fetched once per address.
     std::string FPictureShown;
     TKepHttpDownload FPictureDownload = nullptr;
@@ -107,12 +107,12 @@ private:
     TKepReconnect FReconnect{FEngine.Clock()};
     QTimer FReconnectTimer;
     bool FReconnecting = false;  // inside a try
-    bool FRefused = false;       // the try was answered with an error
+    bool FRefused = false;  // the try was answered with an error
     int32_t FLostRoomId = -1;
     int32_t FRejoinRoomId = -1;
-    TKepSubscriptions FEvents;   // the events the session prints
+    TKepSubscriptions FEvents;  // the events the session prints
     TKepSubscription FWorkHold;  // lets the terminal run while discovery and logon wait
     TDateTime FLastTick = 0;
 };
 
-} // namespace kep::cli
+}  // namespace kep::cli

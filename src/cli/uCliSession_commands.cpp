@@ -20,7 +20,7 @@ bool ReadNumber(const std::string& text, int& value) {
     return ec == std::errc() && p == t.data() + t.size() && !t.empty();
 }
 
-} // namespace
+}  // namespace
 
 void TCliSession::HandleLine(const std::string& line) {
     if (FFinished) return;
@@ -69,7 +69,8 @@ void TCliSession::RunOwnCommand(const std::string& word, const std::string& rest
         const auto rooms = LobbyOrder(FEngine);
         if (argument.empty()) {
             Say("ERROR", "Which room? Type :join N, with N from :rooms.");
-        } else if (!ReadNumber(argument, n) || n < 1 || static_cast<std::size_t>(n) > rooms.size()) {
+        } else if (!ReadNumber(argument, n) || n < 1 ||
+                   static_cast<std::size_t>(n) > rooms.size()) {
             Say("ERROR", "No room " + argument + " in the list; :rooms shows it.");
         } else {
             FEngine.JoinRoom(rooms[static_cast<std::size_t>(n - 1)]->Id());
@@ -86,15 +87,18 @@ void TCliSession::RunOwnCommand(const std::string& word, const std::string& rest
         } else {
             Say("CAPTION", "Sending caption to server...");
             FCaptionSent = true;
-            FEngine.SendCaption(argument, SpanToMilliseconds(FEngine.Clock().Now() - FCaptionStart));
+            FEngine.SendCaption(argument,
+                                SpanToMilliseconds(FEngine.Clock().Now() - FCaptionStart));
         }
     } else if (word == "retract") {
         Say("CAPTION", "Retracting caption...");
         FCaptionSent = false;
         FEngine.RetractCaption();
     } else if (word == "vote") {
-        if (!room || !ReadNumber(argument, n) || n < 1 || static_cast<std::size_t>(n) > room->CaptionCount()) {
-            Say("ERROR", argument.empty() ? "Which caption? Type :vote N." : "No caption " + argument + " to vote for.");
+        if (!room || !ReadNumber(argument, n) || n < 1 ||
+            static_cast<std::size_t>(n) > room->CaptionCount()) {
+            Say("ERROR", argument.empty() ? "Which caption? Type :vote N."
+                                          : "No caption " + argument + " to vote for.");
             return;
         }
         FEngine.Vote(n - 1);
@@ -126,18 +130,20 @@ void TCliSession::RunOwnCommand(const std::string& word, const std::string& rest
 }
 
 void TCliSession::PrintHelp() {
-    for (const char* l : {":rooms          list the rooms", ":join N         join room N of the list",
-                          ":scores         the standings: points, Tokens and ranks (also :users)",
-                          ":caption TEXT   send your caption", ":retract        take your caption back",
-                          ":vote N         vote for caption N (again to change your vote)",
-                          ":time           the time left now",
-                          ":back           leave the room, or log out and quit from the lobby",
-                          ":logout         log out and quit", ":quit           leave the program",
-                          "/?              the chat commands; anything else is said in the chat"})
+    for (const char* l :
+         {":rooms          list the rooms", ":join N         join room N of the list",
+          ":scores         the standings: points, Tokens and ranks (also :users)",
+          ":caption TEXT   send your caption", ":retract        take your caption back",
+          ":vote N         vote for caption N (again to change your vote)",
+          ":time           the time left now",
+          ":back           leave the room, or log out and quit from the lobby",
+          ":logout         log out and quit", ":quit           leave the program",
+          "/?              the chat commands; anything else is said in the chat"})
         Say("INFO", l);
     std::string marks = "Rank marks after a name:";
     for (const TRank& rank : kRanks)
-        marks += " [" + std::string(rank.Abbreviation) + "] " + std::string(rank.Name) + (&rank == &kRanks.back() ? "." : ",");
+        marks += " [" + std::string(rank.Abbreviation) + "] " + std::string(rank.Name) +
+                 (&rank == &kRanks.back() ? "." : ",");
     Say("INFO", marks);
     if (!FOptions.Plain && FConsole.Width() > 0)
         Say("INFO", "Up and Down step through the lines typed before.");
@@ -145,7 +151,8 @@ void TCliSession::PrintHelp() {
 
 void TCliSession::PrintRooms() {
     const auto rooms = LobbyOrder(FEngine);
-    Say("ROOMS", std::to_string(rooms.size()) + " rooms", "Rooms (" + std::to_string(rooms.size()) + "):");
+    Say("ROOMS", std::to_string(rooms.size()) + " rooms",
+        "Rooms (" + std::to_string(rooms.size()) + "):");
     Say("HEADING", "No. Name | Access | Chat | Game | Users | Description",
         "  No. Name | Access | Chat | Game | Users | Description");
     int n = 0;
@@ -153,8 +160,9 @@ void TCliSession::PrintRooms() {
         const std::string game(GameStateName(r->GameState()));
         const std::string line = std::to_string(++n) + ". " + r->Name() + " | " +
                                  std::string(PublicityName(r->Publicity())) + " | " +
-                                 std::string(CleannessName(r->Cleanness())) + " | " + (game.empty() ? "-" : game) +
-                                 " | " + UsersText(*r) + " | " + r->Description();
+                                 std::string(CleannessName(r->Cleanness())) + " | " +
+                                 (game.empty() ? "-" : game) + " | " + UsersText(*r) + " | " +
+                                 r->Description();
         Say("ROOM", line, "  " + line);
     }
     Say("HINT", "Type :join N to enter room N, or :help for the commands.");
@@ -178,16 +186,21 @@ void TCliSession::PrintUsers() {
 
 void TCliSession::PrintWhois(const TProfileRecord& p) {
     const std::string rank = p.AccountType == kAccountGuest ? std::string(kGuestRankText)
-                             : !p.RankName.empty()         ? p.RankName
-                                                           : p.RankAbbreviation;
-    Say("WHOIS", p.UserName + " (" + AccountWord(p.AccountType) + ", " + (p.Online ? "online" : "offline") + ")",
-        "Whois " + p.UserName + " (" + AccountWord(p.AccountType) + ", " + (p.Online ? "online" : "offline") + "):");
+                             : !p.RankName.empty()          ? p.RankName
+                                                            : p.RankAbbreviation;
+    Say("WHOIS",
+        p.UserName + " (" + AccountWord(p.AccountType) + ", " + (p.Online ? "online" : "offline") +
+            ")",
+        "Whois " + p.UserName + " (" + AccountWord(p.AccountType) + ", " +
+            (p.Online ? "online" : "offline") + "):");
     const auto field = [this](const std::string& label, const std::string& value) {
-        if (!TrimBlanks(value).empty()) Say("WHOIS", label + ": " + value, "  " + label + ": " + value);
+        if (!TrimBlanks(value).empty())
+            Say("WHOIS", label + ": " + value, "  " + label + ": " + value);
     };
     field("Rank", rank + (p.RankAbbreviation.empty() ? "" : " [" + p.RankAbbreviation + "]"));
     field("Points", std::to_string(p.Points) + ", Tokens: " + std::to_string(p.Tokens));
-    field("Captions", std::to_string(p.CaptionsSent) + " sent, " + std::to_string(p.CaptionsWon) + " won");
+    field("Captions",
+          std::to_string(p.CaptionsSent) + " sent, " + std::to_string(p.CaptionsWon) + " won");
     field("Name", p.FullName);
     field("Contact", p.Contact);
     field("About", p.About);
@@ -195,4 +208,4 @@ void TCliSession::PrintWhois(const TProfileRecord& p) {
     if (p.DateLastLogon > 0) field("Last logon", DateTimeToText(p.DateLastLogon));
 }
 
-} // namespace kep::cli
+}  // namespace kep::cli

@@ -18,20 +18,25 @@ namespace {
 constexpr int kPictureTries = 2;
 constexpr int kClockFromMs = 5000;  // the clock ticks in the last seconds of caption entry
 
-std::string Seconds(int32_t ms) { return std::to_string(std::max<int32_t>(ms, 0) / 1000) + " s left"; }
+std::string Seconds(int32_t ms) {
+    return std::to_string(std::max<int32_t>(ms, 0) / 1000) + " s left";
+}
 
 // The first warning still to come for a countdown that starts with left ms.
 int FirstWarning(int32_t left) { return left > 10000 ? 10 : left > 5000 ? 5 : 0; }
 
-} // namespace
+}  // namespace
 
 bool TCliSession::CanStillAct() const {
     const TKepClientRoom* room = FEngine.CurrentRoom();
     if (!room || room->IsLobby || room->TimeLeft() <= 0) return false;
     switch (room->GameStateValue()) {
-    case gsPicture: return !FCaptionSent && !(room->State.HasVote && room->State.CaptionSent);
-    case gsVoting: return FOwnVote < 0 && !room->State.HasVote;
-    default: return false;
+        case gsPicture:
+            return !FCaptionSent && !(room->State.HasVote && room->State.CaptionSent);
+        case gsVoting:
+            return FOwnVote < 0 && !room->State.HasVote;
+        default:
+            return false;
     }
 }
 
@@ -40,12 +45,17 @@ std::string TCliSession::TimeLeftText() const {
     if (!room || room->IsLobby) return "No countdown in the lobby.";
     const int32_t left = room->TimeLeft();
     switch (room->GameStateValue()) {
-    case gsPicture: return Seconds(left) + (CanStillAct() ? " to write your caption." : " for captions.");
-    case gsVoting: return Seconds(left) + (CanStillAct() ? " to vote." : " of voting.");
-    case gsPrepare: return Seconds(left) + " until the next round.";
-    case gsCaptions:
-    case gsEnding: return Seconds(left) + " until the next round is prepared.";
-    default: return "No game is running; it starts when enough players are in the room.";
+        case gsPicture:
+            return Seconds(left) + (CanStillAct() ? " to write your caption." : " for captions.");
+        case gsVoting:
+            return Seconds(left) + (CanStillAct() ? " to vote." : " of voting.");
+        case gsPrepare:
+            return Seconds(left) + " until the next round.";
+        case gsCaptions:
+        case gsEnding:
+            return Seconds(left) + " until the next round is prepared.";
+        default:
+            return "No game is running; it starts when enough players are in the room.";
     }
 }
 
@@ -63,7 +73,8 @@ void TCliSession::ShowState() {
         }
     }
     // A state record may come again with nothing new (users coming and going).
-    const bool changed = state != FLastState || room->GameNumber() != FLastGame || room->RoundNumber() != FLastRound;
+    const bool changed =
+        state != FLastState || room->GameNumber() != FLastGame || room->RoundNumber() != FLastRound;
     FLastState = state;
     FLastGame = room->GameNumber();
     FLastRound = room->RoundNumber();
@@ -71,41 +82,43 @@ void TCliSession::ShowState() {
     FWarned = FirstWarning(room->TimeLeft());
 
     switch (state) {
-    case gsIdle:
-        Say("STATE", "idle", "No game is running; it starts when enough players are in the room.");
-        break;
-    case gsPrepare:
-        Say("STATE", "prepare: " + PrepareText(*room) + ", " + seconds, PrepareText(*room) + ", " + seconds + ".");
-        FOwnVote = -1;
-        FCaptionSent = false;
-        break;
-    case gsPicture:
-        FOwnVote = -1;
-        FCaptionSent = room->State.HasVote && room->State.CaptionSent;
-        Say("STATE", "picture: " + seconds, "The picture is shown, " + seconds + ".");
-        ShowPicture();
-        if (FCaptionSent) {
-            Say("INFO", "The caption has been already sent...");
-        } else {
-            FCaptionStart = FEngine.Clock().Now();
-            Say("INFO", "Write your caption with :caption TEXT");
-        }
-        if (FSound) FSound->Play("chfx1.mp3");
-        break;
-    case gsVoting:
-        Say("STATE", "voting: " + seconds, "Voting, " + seconds + ".");
-        // Who comes in while the others vote sees what they vote on.
-        ShowPicture();
-        break;
-    case gsCaptions:
-        Say("STATE", "captions: " + seconds, "The votes are in, " + seconds + ".");
-        break;
-    case gsEnding:
-        Say("STATE", "ending: " + seconds, "The round ends, " + seconds + ".");
-        break;
-    default:
-        Say("STATE", "state " + std::to_string(state));
-        break;
+        case gsIdle:
+            Say("STATE", "idle",
+                "No game is running; it starts when enough players are in the room.");
+            break;
+        case gsPrepare:
+            Say("STATE", "prepare: " + PrepareText(*room) + ", " + seconds,
+                PrepareText(*room) + ", " + seconds + ".");
+            FOwnVote = -1;
+            FCaptionSent = false;
+            break;
+        case gsPicture:
+            FOwnVote = -1;
+            FCaptionSent = room->State.HasVote && room->State.CaptionSent;
+            Say("STATE", "picture: " + seconds, "The picture is shown, " + seconds + ".");
+            ShowPicture();
+            if (FCaptionSent) {
+                Say("INFO", "The caption has been already sent...");
+            } else {
+                FCaptionStart = FEngine.Clock().Now();
+                Say("INFO", "Write your caption with :caption TEXT");
+            }
+            if (FSound) FSound->Play("chfx1.mp3");
+            break;
+        case gsVoting:
+            Say("STATE", "voting: " + seconds, "Voting, " + seconds + ".");
+            // Who comes in while the others vote sees what they vote on.
+            ShowPicture();
+            break;
+        case gsCaptions:
+            Say("STATE", "captions: " + seconds, "The votes are in, " + seconds + ".");
+            break;
+        case gsEnding:
+            Say("STATE", "ending: " + seconds, "The round ends, " + seconds + ".");
+            break;
+        default:
+            Say("STATE", "state " + std::to_string(state));
+            break;
     }
 }
 
@@ -119,7 +132,8 @@ void TCliSession::TickTimeLeft() {
         const int32_t left = room->TimeLeft();
         const bool caption = room->GameStateValue() == gsPicture;
         if (FWarned > 0 && left <= FWarned * 1000) {
-            Say("TIME", std::to_string(FWarned) + " s left" + (caption ? " to write your caption" : " to vote"));
+            Say("TIME", std::to_string(FWarned) + " s left" +
+                            (caption ? " to write your caption" : " to vote"));
             FWarned = FWarned == 10 ? 5 : 0;
         }
         if (FSound) FSound->Clock(caption && left > 0 && left <= kClockFromMs);
@@ -133,7 +147,8 @@ void TCliSession::TickTimeLeft() {
         const std::vector<uint8_t>* bytes = FEngine.HttpDownloadStream(download);
         std::optional<TBitmap32> picture;
         if (error.empty() && bytes)
-            picture = DecodePicture(*bytes, PictureFormatOfExtension(ExtractFileExt(FPictureShown)));
+            picture =
+                DecodePicture(*bytes, PictureFormatOfExtension(ExtractFileExt(FPictureShown)));
         FEngine.ReleaseHttpDownload(download);
         const TKepClientRoom* current = FEngine.CurrentRoom();
         if (!current || current->PictureUrl() != FPictureShown) return;  // the round moved on
@@ -143,7 +158,8 @@ void TCliSession::TickTimeLeft() {
             Say("ERROR", "The picture could not be read.");
         } else {
             const int rows = std::max(6, FConsole.Height() - 4);
-            FConsole.PrintDrawing(DrawPicture(*picture, DetectPictureTerminal(FConsole.Width(), rows)));
+            FConsole.PrintDrawing(
+                DrawPicture(*picture, DetectPictureTerminal(FConsole.Width(), rows)));
         }
     }
 }
@@ -168,7 +184,8 @@ void TCliSession::PrintCaptions(bool withVotes) {
         const TKepCaption* c = room->CaptionAt(i);
         std::string line = std::to_string(i + 1) + ". " + c->Text;
         if (withVotes)
-            line += " -- " + c->Author + ", " + std::to_string(c->Votes) + (c->Votes == 1 ? " vote" : " votes");
+            line += " -- " + c->Author + ", " + std::to_string(c->Votes) +
+                    (c->Votes == 1 ? " vote" : " votes");
         Say(withVotes ? "RESULT" : "CAPTION", line, "  " + line);
     }
 }
@@ -180,7 +197,8 @@ void TCliSession::PrintRoundResult() {
     // The round first, then the game: the winning caption is the round winner's.
     const std::string roundWinner = room->RoundWinner + " wins the round!";
     Say("ROUND", roundWinner);
-    if (!t.WinningCaption.empty()) Say("WINNING", t.WinningCaption, "Winning caption: " + t.WinningCaption);
+    if (!t.WinningCaption.empty())
+        Say("WINNING", t.WinningCaption, "Winning caption: " + t.WinningCaption);
     if (!t.GameWinInfo.empty()) Say("NOPOINT", t.GameWinInfo);
     if (room->GameOver) Say("GAME", t.WonUser);
     if (FSound)
@@ -207,9 +225,10 @@ void TCliSession::PrintStandings(const char* kind, const std::string& title) {
         if (u.UserId == FEngine.OwnUserId()) line += " (you)";
         if (u.Status) line += " (away)";
         line += " | " + std::to_string(u.Points) + (u.Points == 1 ? " point" : " points") + " | " +
-                std::to_string(u.Tokens) + (u.Tokens == 1 ? " Token" : " Tokens") + " | " + rankName;
+                std::to_string(u.Tokens) + (u.Tokens == 1 ? " Token" : " Tokens") + " | " +
+                rankName;
         Say("SCORE", line, "  " + line);
     }
 }
 
-} // namespace kep::cli
+}  // namespace kep::cli

@@ -8,7 +8,7 @@ namespace kep::cli {
 namespace {
 constexpr int kTickMs = 40;  // the manager's queue and playlist step
 constexpr const char* kClock = "clock3.mp3";
-} // namespace
+}  // namespace
 
 TCliSound::TCliSound(TUserProfile& profile) : FSounds(std::make_unique<TSounds>()) {
     TSounds& sounds = *FSounds;
@@ -48,9 +48,11 @@ void TCliSound::Queue(const std::string& name) {
 void TCliSound::Clock(bool on) {
     if (!FStarted) return;
     GuardSound([&] {
-        if (on) FSounds->PlaySound(kClock, skEffect);
-        else FSounds->StopSound(kClock);
+        if (on)
+            FSounds->PlaySound(kClock, skEffect);
+        else
+            FSounds->StopSound(kClock);
     });
 }
 
-} // namespace kep::cli
+}  // namespace kep::cli

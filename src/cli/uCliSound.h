@@ -8,7 +8,7 @@
 namespace kep {
 class TSounds;
 class TUserProfile;
-} // namespace kep
+}  // namespace kep
 
 namespace kep::cli {
 
@@ -33,4 +33,4 @@ private:
     bool FStarted = false;
 };
 
-} // namespace kep::cli
+}  // namespace kep::cli

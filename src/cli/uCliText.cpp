@@ -16,16 +16,21 @@ char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t& length) {
     if (c < 0x80) return c;
     std::size_t n = 0;
     char32_t cp = 0, min = 0;
-    if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1F, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0F, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07, min = 0x10000;
-    else return static_cast<char32_t>(-1);
+    if ((c & 0xE0) == 0xC0)
+        n = 2, cp = c & 0x1F, min = 0x80;
+    else if ((c & 0xF0) == 0xE0)
+        n = 3, cp = c & 0x0F, min = 0x800;
+    else if ((c & 0xF8) == 0xF0)
+        n = 4, cp = c & 0x07, min = 0x10000;
+    else
+        return static_cast<char32_t>(-1);
     if (i + n > text.size()) return static_cast<char32_t>(-1);
     for (std::size_t k = 1; k < n; ++k) {
         if ((b(i + k) & 0xC0) != 0x80) return static_cast<char32_t>(-1);
         cp = (cp << 6) | (b(i + k) & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return static_cast<char32_t>(-1);
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return static_cast<char32_t>(-1);
     length = n;
     return cp;
 }
@@ -35,7 +40,7 @@ int Columns(char32_t cp) {
     return w < 0 ? 1 : w;
 }
 
-} // namespace
+}  // namespace
 
 std::string VisibleText(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -86,7 +91,8 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t nl = text.find('\n', start);
-        const std::string_view line = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
+        const std::string_view line =
+            text.substr(start, nl == std::string_view::npos ? nl : nl - start);
         if (width <= 0 || DisplayWidth(line) <= width) {
             lines.emplace_back(line);
         } else {
@@ -141,11 +147,15 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
 
 std::string PictureTitle(std::string_view url) {
     std::string_view name = url;
-    if (const std::size_t q = name.find_first_of("?#"); q != std::string_view::npos) name = name.substr(0, q);
-    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+    if (const std::size_t q = name.find_first_of("?#"); q != std::string_view::npos)
+        name = name.substr(0, q);
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0)
+        name = name.substr(0, dot);
     // A leading "scene08-" style numbering is the file's, not the picture's.
-    if (const std::size_t dash = name.find('-'); dash != std::string_view::npos && dash + 1 < name.size()) {
+    if (const std::size_t dash = name.find('-');
+        dash != std::string_view::npos && dash + 1 < name.size()) {
         const std::string_view head = name.substr(0, dash);
         const bool numbered = !head.empty() && head.back() >= '0' && head.back() <= '9';
         if (numbered) name.remove_prefix(dash + 1);
@@ -155,8 +165,13 @@ std::string PictureTitle(std::string_view url) {
     // "%20" and friends read as the characters they stand for.
     std::string decoded;
     for (std::size_t i = 0; i < title.size(); ++i) {
-        const auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10 : -1; };
-        if (title[i] == '%' && i + 2 < title.size() && hex(title[i + 1]) >= 0 && hex(title[i + 2]) >= 0) {
+        const auto hex = [](char h) {
+            return h >= '0' && h <= '9'                     ? h - '0'
+                   : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10
+                                                            : -1;
+        };
+        if (title[i] == '%' && i + 2 < title.size() && hex(title[i + 1]) >= 0 &&
+            hex(title[i + 2]) >= 0) {
             decoded += static_cast<char>(hex(title[i + 1]) * 16 + hex(title[i + 2]));
             i += 2;
         } else {
@@ -168,10 +183,13 @@ std::string PictureTitle(std::string_view url) {
 
 const char* AccountWord(uint8_t accountType) {
     switch (accountType) {
-    case kAccountGuest: return "guest";
-    case kAccountAdministrator: return "administrator";
-    default: return "member";
+        case kAccountGuest:
+            return "guest";
+        case kAccountAdministrator:
+            return "administrator";
+        default:
+            return "member";
     }
 }
 
-} // namespace kep::cli
+}  // namespace kep::cli

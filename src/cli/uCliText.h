@@ -27,4 +27,4 @@ std::string PictureTitle(std::string_view url);
 // "guest", "member" or "administrator".
 const char* AccountWord(uint8_t accountType);
 
-} // namespace kep::cli
+}  // namespace kep::cli

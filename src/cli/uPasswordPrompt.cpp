@@ -20,7 +20,7 @@ std::optional<std::string> ReadLine(int fd) {
     return line;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> ReadPassword(const std::string& prompt) {
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -41,4 +41,4 @@ std::optional<std::string> ReadPassword(const std::string& prompt) {
     return line;
 }
 
-} // namespace kep::cli
+}  // namespace kep::cli

@@ -8,4 +8,4 @@ namespace kep::cli {
 // input (byte by byte, so nothing after it is swallowed). nullopt at end of input.
 std::optional<std::string> ReadPassword(const std::string& prompt);
 
-} // namespace kep::cli
+}  // namespace kep::cli

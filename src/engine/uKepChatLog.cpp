@@ -50,12 +50,12 @@ std::string Stamp(TDateTime time) {
     const TDateParts d = DecodeDate(time);
     const TTimeParts t = DecodeTime(time);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour,
-                  t.minute, t.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
+                  t.hour, t.minute, t.second);
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TKepChatLog::TKepChatLog(std::string folder) : FFolder(std::move(folder)) {}
 
@@ -85,51 +85,55 @@ std::string TKepChatLog::SafeFileName(const std::string& name) {
     return out.empty() ? std::string("_") : out;
 }
 
-std::optional<std::string> TKepChatLog::Record(const TKepClient& engine, uint8_t kind, int32_t roomId,
-                                               const std::string& from, const std::string& text,
+std::optional<std::string> TKepChatLog::Record(const TKepClient& engine, uint8_t kind,
+                                               int32_t roomId, const std::string& from,
+                                               const std::string& text,
                                                const TKepMessage* message) {
     const std::string sender = from == "server" ? std::string("KEP server") : from;
     std::string conversation, line;
     switch (kind) {
-    case mkPrivate:
-        if (from == "self") {
-            conversation = message ? message->Recipient : std::string();
-            line = "<" + engine.OwnUserName() + "> " + text;
-        } else {
-            conversation = sender;
+        case mkPrivate:
+            if (from == "self") {
+                conversation = message ? message->Recipient : std::string();
+                line = "<" + engine.OwnUserName() + "> " + text;
+            } else {
+                conversation = sender;
+                line = "<" + sender + "> " + text;
+            }
+            break;
+        // As the chat shows them: only the current room's, and only what the room kept.
+        case mkRoom:
+            if (!message || roomId != engine.CurrentRoomId()) return std::nullopt;
             line = "<" + sender + "> " + text;
-        }
-        break;
-    // As the chat shows them: only the current room's, and only what the room kept.
-    case mkRoom:
-        if (!message || roomId != engine.CurrentRoomId()) return std::nullopt;
-        line = "<" + sender + "> " + text;
-        break;
-    case mkAction:
-        if (!message || roomId != engine.CurrentRoomId()) return std::nullopt;
-        line = "* " + sender + " " + text;
-        break;
-    case mkNotice:
-    case mkIgnoreNotice:
-    case mkBroadcast:
-        line = "*** " + text;
-        break;
-    default:
-        return std::nullopt;  // the program's own lines
+            break;
+        case mkAction:
+            if (!message || roomId != engine.CurrentRoomId()) return std::nullopt;
+            line = "* " + sender + " " + text;
+            break;
+        case mkNotice:
+        case mkIgnoreNotice:
+        case mkBroadcast:
+            line = "*** " + text;
+            break;
+        default:
+            return std::nullopt;  // the program's own lines
     }
     if (kind != mkPrivate) {
         const int32_t id = roomId >= 0 ? roomId : engine.CurrentRoomId();
         const TKepClientRoom* room = id == 0 ? &engine.LobbyRoom() : engine.FindRoom(id);
-        if (!room && engine.CurrentRoom() && engine.CurrentRoom()->Id() == id) room = engine.CurrentRoom();
+        if (!room && engine.CurrentRoom() && engine.CurrentRoom()->Id() == id)
+            room = engine.CurrentRoom();
         conversation = room && !room->Name().empty() ? room->Name() : "room " + std::to_string(id);
     }
     if (conversation.empty()) return std::nullopt;
     const TDateTime time = message ? message->Time : engine.Clock().Now();
-    return Append(engine.ServerHost() + ":" + std::to_string(engine.ServerPort()), conversation, time, line);
+    return Append(engine.ServerHost() + ":" + std::to_string(engine.ServerPort()), conversation,
+                  time, line);
 }
 
-std::optional<std::string> TKepChatLog::Append(const std::string& server, const std::string& conversation,
-                                               TDateTime time, const std::string& line) {
+std::optional<std::string> TKepChatLog::Append(const std::string& server,
+                                               const std::string& conversation, TDateTime time,
+                                               const std::string& line) {
     const std::string folder = FFolder + "/" + SafeFileName(server);
     const std::string path = folder + "/" + SafeFileName(conversation) + ".log";
     const std::string record = Stamp(time) + " " + OneLine(line) + "\n";
@@ -137,7 +141,8 @@ std::optional<std::string> TKepChatLog::Append(const std::string& server, const 
     if (!MakePrivateFolder(FFolder) || !MakePrivateFolder(folder)) {
         failure = "the folder \"" + folder + "\": " + std::strerror(errno);
     } else {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             failure = "\"" + path + "\": " + std::strerror(errno);
         } else {
@@ -145,7 +150,8 @@ std::optional<std::string> TKepChatLog::Append(const std::string& server, const 
             const bool written = ::fchmod(fd, 0600) == 0 && WriteAllBytes(fd, record);
             const int error = errno;
             const bool closed = ::close(fd) == 0;
-            if (!written || !closed) failure = "\"" + path + "\": " + std::strerror(written ? errno : error);
+            if (!written || !closed)
+                failure = "\"" + path + "\": " + std::strerror(written ? errno : error);
         }
     }
     if (failure.empty()) {
@@ -158,4 +164,4 @@ std::optional<std::string> TKepChatLog::Append(const std::string& server, const 
            ". The game goes on; the chat is not kept until the log can be written again.";
 }
 
-} // namespace kep
+}  // namespace kep

@@ -27,8 +27,8 @@ public:
 
     // Writes the line of one chat event of the engine when it belongs to a conversation (the
     // current room's lines, actions and notices to the room, private messages to the other
-    // user); the program's own information and error lines are not kept. Returns a text for the chat
-    // when this write failed and the last one did not.
+    // user); the program's own information and error lines are not kept. Returns a text for the
+    // chat when this write failed and the last one did not.
     std::optional<std::string> Record(const TKepClient& engine, uint8_t kind, int32_t roomId,
                                       const std::string& from, const std::string& text,
                                       const TKepMessage* message);
@@ -45,4 +45,4 @@ private:
     bool FFailing = false;
 };
 
-} // namespace kep
+}  // namespace kep

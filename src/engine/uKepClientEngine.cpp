@@ -23,7 +23,7 @@ TRoomInfoRecord LobbyInfo() {
     return info;
 }
 
-} // namespace
+}  // namespace
 
 TKepClient::TKepClient(TUserProfile* profile, TClock& clock, QObject* parent)
     : QObject(parent),
@@ -37,7 +37,8 @@ TKepClient::TKepClient(TUserProfile* profile, TClock& clock, QObject* parent)
     FMainTimer.setSingleShot(false);
     connect(&FMainTimer, &QTimer::timeout, this, [this] { tmMainTimer(); });
     if (QCoreApplication::instance()) {
-        FNewsNotifier = new QSocketNotifier(FTransport->NewsWake().Fd(), QSocketNotifier::Read, this);
+        FNewsNotifier =
+            new QSocketNotifier(FTransport->NewsWake().Fd(), QSocketNotifier::Read, this);
         connect(FNewsNotifier, &QSocketNotifier::activated, this, [this] { NewsArrived(); });
     }
 }
@@ -51,8 +52,7 @@ TKepClient::~TKepClient() {
                                        &TKepClient::SaveProxySettings}) {
         try {
             (this->*save)();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     FreeHttpDownloads();
     FNetworkThread.reset();
@@ -86,7 +86,8 @@ void TKepClient::LoadTcpParams(const TIniSnapshot& ini) {
     THttpTimeouts http = defaults;
     http.ConnectMs = ini.ReadInteger("TCP_PARAMS", "http_connect_timeout", defaults.ConnectMs);
     http.DeadlineMs = ini.ReadInteger("TCP_PARAMS", "http_timeout", defaults.DeadlineMs);
-    http.LowSpeedSeconds = ini.ReadInteger("TCP_PARAMS", "http_low_speed_time", defaults.LowSpeedSeconds);
+    http.LowSpeedSeconds =
+        ini.ReadInteger("TCP_PARAMS", "http_low_speed_time", defaults.LowSpeedSeconds);
     SetHttpTimeouts(http);
 }
 
@@ -114,4 +115,4 @@ void TKepClient::SendCommand(const TCommandFields& fields, std::span<const uint8
     FTransport->QueueOutgoing(NewCommand(fields, payload, FClock));
 }
 
-} // namespace kep
+}  // namespace kep

@@ -89,11 +89,13 @@ public:
     TRoomEvent OnRoundResult;
     TGameEvent OnCaptionAccepted;
     TGameEvent OnCaptionRetracted;
-    TKepEvent<void(TKepClient*, int32_t roomId, int32_t gameNumber, int32_t captionIndex, bool accepted)>
+    TKepEvent<void(TKepClient*, int32_t roomId, int32_t gameNumber, int32_t captionIndex,
+                   bool accepted)>
         OnVoteResult;
 
     // (kind byte as received, room id or -1, from, text, stored message or null)
-    TKepEvent<void(TKepClient*, uint8_t, int32_t, const std::string&, const std::string&, TKepMessage*)>
+    TKepEvent<void(TKepClient*, uint8_t, int32_t, const std::string&, const std::string&,
+                   TKepMessage*)>
         OnChatMessage;
     // The decoded reply, valid during the call. A whois only when this engine asked for it
     // within the last minute and it reads as a whole profile record.
@@ -150,12 +152,16 @@ public:
     double ServerVersion() const { return FServerVersion; }
 
     // ---- HTTP downloads, each on a worker of its own; handles are polled and released.
-    static std::string EncodeAddress(const std::string& text) { return TKepHttpDownloads::EncodeAddress(text); }
+    static std::string EncodeAddress(const std::string& text) {
+        return TKepHttpDownloads::EncodeAddress(text);
+    }
     TKepHttpDownload StartHttpDownload(const std::string& url, bool asBitmap, int tries) {
         return FDownloads.StartHttpDownload(url, asBitmap, tries);
     }
     bool HttpDownloadDone(TKepHttpDownload h) const { return FDownloads.HttpDownloadDone(h); }
-    std::string HttpDownloadError(TKepHttpDownload h) const { return FDownloads.HttpDownloadError(h); }
+    std::string HttpDownloadError(TKepHttpDownload h) const {
+        return FDownloads.HttpDownloadError(h);
+    }
     const std::vector<uint8_t>* HttpDownloadStream(TKepHttpDownload h) const {
         return FDownloads.HttpDownloadStream(h);
     }
@@ -379,4 +385,4 @@ private:
     TKepNameList FBuddies = NewBuddyList();
 };
 
-} // namespace kep
+}  // namespace kep

@@ -64,23 +64,32 @@ namespace {
 constexpr double kWhoisAnswerDays = 1.0 / (24 * 60);  // a minute
 
 // Names compared as the profile's name slot of 20 characters holds them.
-std::string AskedName(std::string_view name) { return std::string(TrimWhiteSpace(name).substr(0, 20)); }
-} // namespace
+std::string AskedName(std::string_view name) {
+    return std::string(TrimWhiteSpace(name).substr(0, 20));
+}
+}  // namespace
 
 void TKepClient::RequestWhois(const std::string& userName) {
     if (FLoggedOn) {
         const TDateTime now = FClock.Now();
-        std::erase_if(FWhoisAsked, [&](const TWhoisAsked& a) { return now - a.At > kWhoisAnswerDays; });
+        std::erase_if(FWhoisAsked,
+                      [&](const TWhoisAsked& a) { return now - a.At > kWhoisAnswerDays; });
         FWhoisAsked.push_back({AskedName(userName), now});
     }
     SendNameRequest(csWhois, userName);
 }
-void TKepClient::RequestWhereIs(const std::string& userName) { SendNameRequest(csWhereIs, userName); }
-void TKepClient::RequestUserIp(const std::string& userName) { SendNameRequest(csRequestUserIp, userName); }
+void TKepClient::RequestWhereIs(const std::string& userName) {
+    SendNameRequest(csWhereIs, userName);
+}
+void TKepClient::RequestUserIp(const std::string& userName) {
+    SendNameRequest(csRequestUserIp, userName);
+}
 void TKepClient::KickUser(const std::string& userName) { SendNameRequest(csKick, userName); }
 void TKepClient::BanUser(const std::string& userName) { SendNameRequest(csBan, userName); }
 void TKepClient::RoomBanUser(const std::string& userName) { SendNameRequest(csRoomBan, userName); }
-void TKepClient::RoomUnbanUser(const std::string& userName) { SendNameRequest(csRoomUnban, userName); }
+void TKepClient::RoomUnbanUser(const std::string& userName) {
+    SendNameRequest(csRoomUnban, userName);
+}
 
 void TKepClient::ControlServer(const std::string& message, int32_t delay, uint8_t kind) {
     if (!FLoggedOn) return;
@@ -129,36 +138,37 @@ void TKepClient::HandleChatMessage(const TKepCommand& command) {
     TKepMessage* message = nullptr;
 
     switch (kind) {
-    case mkNotice:
-    case mkBroadcast:
-        if (FCurrentRoom)
-            message = FCurrentRoom->AddMessage(record.Sender, record.Recipient, command.Stamp(),
-                                               command.UserId(), mkNotice, record.Text);
-        break;
-    case mkRoom:
-    case mkAction:
-        if (FCurrentRoom && command.RoomId() == FCurrentRoom->Id()) {
-            message = FCurrentRoom->AddMessage(record.Sender, record.Recipient, command.Stamp(),
-                                               command.UserId(), whole, record.Text);
-            eventRoom = FCurrentRoom->Id();
-        }
-        break;
-    case mkPrivate:
-    case mkIgnoreNotice:
-        if (kind != mkIgnoreNotice && IsIgnored(record.Sender)) {
-            SendChatMessage(mkIgnoreNotice, "User " + OwnUserName() + " choose to ignore you",
-                            CurrentRoomId(), record.Sender);
-            return;
-        }
-        if (FCurrentRoom) {
-            message = FCurrentRoom->AddMessage(record.Sender, record.Recipient, command.Stamp(),
-                                               command.UserId(), whole, record.Text);
-            if (record.Sender != "self" && record.Sender != "server" && record.Sender != "KEP server")
-                FLastPrivatePartner = record.Sender;
-        }
-        break;
-    default:
-        break;
+        case mkNotice:
+        case mkBroadcast:
+            if (FCurrentRoom)
+                message = FCurrentRoom->AddMessage(record.Sender, record.Recipient, command.Stamp(),
+                                                   command.UserId(), mkNotice, record.Text);
+            break;
+        case mkRoom:
+        case mkAction:
+            if (FCurrentRoom && command.RoomId() == FCurrentRoom->Id()) {
+                message = FCurrentRoom->AddMessage(record.Sender, record.Recipient, command.Stamp(),
+                                                   command.UserId(), whole, record.Text);
+                eventRoom = FCurrentRoom->Id();
+            }
+            break;
+        case mkPrivate:
+        case mkIgnoreNotice:
+            if (kind != mkIgnoreNotice && IsIgnored(record.Sender)) {
+                SendChatMessage(mkIgnoreNotice, "User " + OwnUserName() + " choose to ignore you",
+                                CurrentRoomId(), record.Sender);
+                return;
+            }
+            if (FCurrentRoom) {
+                message = FCurrentRoom->AddMessage(record.Sender, record.Recipient, command.Stamp(),
+                                                   command.UserId(), whole, record.Text);
+                if (record.Sender != "self" && record.Sender != "server" &&
+                    record.Sender != "KEP server")
+                    FLastPrivatePartner = record.Sender;
+            }
+            break;
+        default:
+            break;
     }
     RaiseChat(whole, eventRoom, record.Sender, record.Text, message);
 }
@@ -192,8 +202,9 @@ void TKepClient::HandleWhoisReply(const TKepCommand& command) {
     const std::string& name = profile.UserName;
     const TDateTime now = FClock.Now();
     std::erase_if(FWhoisAsked, [&](const TWhoisAsked& a) { return now - a.At > kWhoisAnswerDays; });
-    const auto asked = std::find_if(FWhoisAsked.begin(), FWhoisAsked.end(),
-                                    [&](const TWhoisAsked& a) { return SameText(a.Name, AskedName(name)); });
+    const auto asked =
+        std::find_if(FWhoisAsked.begin(), FWhoisAsked.end(),
+                     [&](const TWhoisAsked& a) { return SameText(a.Name, AskedName(name)); });
     if (asked == FWhoisAsked.end()) return;
     FWhoisAsked.erase(asked);
     if (OnWhoisReply) OnWhoisReply(this, profile);
@@ -201,26 +212,28 @@ void TKepClient::HandleWhoisReply(const TKepCommand& command) {
 
 std::string TKepClient::FormatChatLine(const TKepMessage& message) const {
     char clock[16];
-    std::snprintf(clock, sizeof clock, "[%.2d:%.2d] ", HourOf(message.Time), MinuteOf(message.Time));
+    std::snprintf(clock, sizeof clock, "[%.2d:%.2d] ", HourOf(message.Time),
+                  MinuteOf(message.Time));
     const std::string name = message.From == "server" ? "KEP server" : message.From;
     const bool withTime = FProfile && FProfile->IncludeTimeBeforeName;
     const std::string prefix = withTime ? clock : "";
 
     switch (message.Kind) {
-    case mkRoom:
-        return prefix + "<" + name + "> " + message.Text;
-    case mkPrivate:
-        if (name == "self") return prefix + "*MSG* to <" + message.Recipient + "> " + message.Text;
-        if (name == OwnUserName()) return prefix + "*MSG* from self " + message.Text;
-        return prefix + "*MSG* from <" + name + "> " + message.Text;
-    case mkAction:
-        return prefix + "* " + name + " " + message.Text;
-    case mkNotice:
-    case mkIgnoreNotice:
-    case mkBroadcast:
-        return std::string(clock) + "*** " + message.Text;
-    default:
-        return message.Text;
+        case mkRoom:
+            return prefix + "<" + name + "> " + message.Text;
+        case mkPrivate:
+            if (name == "self")
+                return prefix + "*MSG* to <" + message.Recipient + "> " + message.Text;
+            if (name == OwnUserName()) return prefix + "*MSG* from self " + message.Text;
+            return prefix + "*MSG* from <" + name + "> " + message.Text;
+        case mkAction:
+            return prefix + "* " + name + " " + message.Text;
+        case mkNotice:
+        case mkIgnoreNotice:
+        case mkBroadcast:
+            return std::string(clock) + "*** " + message.Text;
+        default:
+            return message.Text;
     }
 }
 
@@ -244,4 +257,4 @@ std::string TKepClient::HistoryNext() {
     return FTypedLines[static_cast<std::size_t>(FTypedLinesCursor)];
 }
 
-} // namespace kep
+}  // namespace kep

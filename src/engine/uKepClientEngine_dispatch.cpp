@@ -13,61 +13,62 @@ namespace {
 
 const char* const kNotConnected = "<not connected>";
 
-} // namespace
+}  // namespace
 
 void TKepClient::Dispatch(TKepCommand& command) {
     switch (command.CodeValue()) {
-    case scLogonReply:
-        HandleLogonReply(command);
-        break;
-    case scError:
-        HandleError(command);
-        break;
-    case scSignal4:
-        if (OnSignal4) OnSignal4(this);
-        break;
-    case scRoomsList:
-        HandleRoomsList(command);
-        break;
-    case scUserEntered:
-    case scUserLeft:
-    case scUserStatus:
-    case scRoomUsers:
-    case scRoomState:
-    case scVotingCaptions:
-    case scCaptionAccepted:
-    case scCaptionRetracted:
-    case scVoteAccepted:
-    case scVoteRejected:
-    case scResultCaptions:
-    case scRoundResult:
-        HandleRoomCommand(command);
-        break;
-    case scWhoisReply:
-        HandleWhoisReply(command);
-        break;
-    case scUserIpReply:
-        HandleUserIpReply(command);
-        break;
-    case scWhereIsReply:
-        HandleWhereIsReply(command);
-        break;
-    case scChatMessage:
-        HandleChatMessage(command);
-        break;
-    case scProfileUpdated:
-        // Only a logon reply changes the record; the arrival is what counts here.
-        FUserInfo.ReadLogonReply(command);
-        if (OnProfileUpdated) OnProfileUpdated(this);
-        break;
-    case scServerText:
-        if (OnServerText) OnServerText(this, TServerTextRecord::Decode(command.PayloadBytes()).Text);
-        break;
-    case scSignal26:
-        if (OnSignal26) OnSignal26(this);
-        break;
-    default:
-        break;
+        case scLogonReply:
+            HandleLogonReply(command);
+            break;
+        case scError:
+            HandleError(command);
+            break;
+        case scSignal4:
+            if (OnSignal4) OnSignal4(this);
+            break;
+        case scRoomsList:
+            HandleRoomsList(command);
+            break;
+        case scUserEntered:
+        case scUserLeft:
+        case scUserStatus:
+        case scRoomUsers:
+        case scRoomState:
+        case scVotingCaptions:
+        case scCaptionAccepted:
+        case scCaptionRetracted:
+        case scVoteAccepted:
+        case scVoteRejected:
+        case scResultCaptions:
+        case scRoundResult:
+            HandleRoomCommand(command);
+            break;
+        case scWhoisReply:
+            HandleWhoisReply(command);
+            break;
+        case scUserIpReply:
+            HandleUserIpReply(command);
+            break;
+        case scWhereIsReply:
+            HandleWhereIsReply(command);
+            break;
+        case scChatMessage:
+            HandleChatMessage(command);
+            break;
+        case scProfileUpdated:
+            // Only a logon reply changes the record; the arrival is what counts here.
+            FUserInfo.ReadLogonReply(command);
+            if (OnProfileUpdated) OnProfileUpdated(this);
+            break;
+        case scServerText:
+            if (OnServerText)
+                OnServerText(this, TServerTextRecord::Decode(command.PayloadBytes()).Text);
+            break;
+        case scSignal26:
+            if (OnSignal26) OnSignal26(this);
+            break;
+        default:
+            break;
     }
 }
 
@@ -124,4 +125,4 @@ std::string TKepClient::OwnPhotoAddress() const {
     return IsConnected() ? FUserInfo.PhotoAddress : std::string();
 }
 
-} // namespace kep
+}  // namespace kep

@@ -12,11 +12,10 @@ TKepNameList TKepClient::NewIgnoreList() {
 }
 
 TKepNameList TKepClient::NewBuddyList() {
-    return TKepNameList("buddies.ini", "buddies_",
-                        {"User %s is already in buddys list.",
-                         "User %s successfully added to your buddys list.",
-                         "User %s not found in your buddys list.",
-                         "User %s removed from your buddys list."});
+    return TKepNameList(
+        "buddies.ini", "buddies_",
+        {"User %s is already in buddys list.", "User %s successfully added to your buddys list.",
+         "User %s not found in your buddys list.", "User %s removed from your buddys list."});
 }
 
 std::string TKepClient::ListFileName(const char* file) const {
@@ -68,7 +67,9 @@ void TKepClient::SaveBuddyList() {
     FBuddies.Save(ListFileName(FBuddies.FileName()), user);
 }
 
-bool TKepClient::AddIgnore(const std::string& name, std::string& answer) { return FIgnore.Add(name, answer); }
+bool TKepClient::AddIgnore(const std::string& name, std::string& answer) {
+    return FIgnore.Add(name, answer);
+}
 
 bool TKepClient::RemoveIgnore(const std::string& name, std::string& answer) {
     return FIgnore.Remove(name, answer);
@@ -91,4 +92,4 @@ bool TKepClient::RemoveBuddy(const std::string& name, std::string& answer) {
 
 bool TKepClient::IsBuddy(const std::string& name) const { return FBuddies.Contains(name); }
 
-} // namespace kep
+}  // namespace kep

@@ -34,7 +34,8 @@ void TKepClient::WaitFor(Done done, int passMs, const char* timeoutText, bool ti
             throw Exception("User cancel");
         }
         // Left in place: the main timer logs it.
-        if (const std::string error = FTransport->ErrorText.Get(); !error.empty()) throw Exception(error);
+        if (const std::string error = FTransport->ErrorText.Get(); !error.empty())
+            throw Exception(error);
         const TDateTime waited = FClock.Now() - start;
         if (timeoutInclusive ? waited >= limit : waited > limit) throw Exception(timeoutText);
     }
@@ -102,4 +103,4 @@ void TKepClient::HandleLogonReply(const TKepCommand& command) {
     FNeverLoggedOn = false;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -22,7 +22,7 @@ bool ReadInteger(const std::string& word, int32_t& value) {
     return ec == std::errc() && ptr == end && begin != end;
 }
 
-} // namespace
+}  // namespace
 
 void TKepClient::ParseChatLine(const std::string& line, int32_t roomId) {
     try {
@@ -55,7 +55,8 @@ void TKepClient::RunChatCommand(const std::string& word, std::string rest, int32
         if (!TrimBlanks(rest).empty()) {
             const std::string first = ExtractWord(rest, kSpace);
             if (!ReadInteger(first, delay)) {
-                ParserLine(mkError, std::string("[E] incorrect ") + what + " time specified: " + first);
+                ParserLine(mkError,
+                           std::string("[E] incorrect ") + what + " time specified: " + first);
                 return;
             }
         }
@@ -90,7 +91,10 @@ void TKepClient::RunChatCommand(const std::string& word, std::string rest, int32
         if (name.empty()) {
             listing("Current ignore list:", FIgnore.Names());
         } else {
-            if (word == "ignore") AddIgnore(name, answer); else RemoveIgnore(name, answer);
+            if (word == "ignore")
+                AddIgnore(name, answer);
+            else
+                RemoveIgnore(name, answer);
             ParserLine(mkInfo, answer);
         }
     } else if (word == "buddy" || word == "buddyoff") {
@@ -102,7 +106,10 @@ void TKepClient::RunChatCommand(const std::string& word, std::string rest, int32
         if (name.empty()) {
             listing("Your current buddys list:", FBuddies.Names());
         } else {
-            if (word == "buddy") AddBuddy(name, answer); else RemoveBuddy(name, answer);
+            if (word == "buddy")
+                AddBuddy(name, answer);
+            else
+                RemoveBuddy(name, answer);
             ParserLine(mkInfo, answer);
         }
     } else if (word == "join") {
@@ -146,8 +153,9 @@ void TKepClient::RunChatCommand(const std::string& word, std::string rest, int32
     } else if (word == "bye") {
         if (OnBye) OnBye(this);
     } else {
-        ParserLine(mkError, "[E] \"/" + word + "\" is not a known command. Type \"/?\" for a list of commands.");
+        ParserLine(mkError, "[E] \"/" + word +
+                                "\" is not a known command. Type \"/?\" for a list of commands.");
     }
 }
 
-} // namespace kep
+}  // namespace kep

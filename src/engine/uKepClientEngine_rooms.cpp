@@ -9,7 +9,9 @@
 namespace kep {
 
 void TKepClient::JoinRoom(int32_t roomId) {
-    if (!FLoggedOn || !FindRoom(roomId) || IsCurrentRoom(roomId) || FTransport->IsQueued(csJoinRoom)) return;
+    if (!FLoggedOn || !FindRoom(roomId) || IsCurrentRoom(roomId) ||
+        FTransport->IsQueued(csJoinRoom))
+        return;
     if (FCurrentRoom) LeaveRoom(FCurrentRoom->Id());
     TCommandFields f;
     f.Code = csJoinRoom;
@@ -104,82 +106,84 @@ void TKepClient::HandleRoomCommand(const TKepCommand& command) {
     };
 
     switch (command.CodeValue()) {
-    case scUserEntered:
-        if (own) {
-            const TKepClientRoom* found = FindRoom(roomId);
-            if (!found) return;
-            auto entered = TKepClientRoom::MakeCurrent(*found);
-            LeaveCurrentRoom(stamp);
-            FCurrentRoom = std::move(entered);
-            raise(OnRoomEntered);
-        } else if (matches) {
-            FCurrentRoom->AddUser(TUserRecord::Decode(command.PayloadBytes()));
-            raise(OnRoomUsersChanged);
-        }
-        break;
-    case scUserLeft:
-        if (own) {
-            LeaveCurrentRoom(stamp);
-        } else if (matches) {
-            FCurrentRoom->RemoveUser(command.UserId());
-            raise(OnRoomUsersChanged);
-        }
-        break;
-    case scUserStatus:
-        if (matches) {
-            const TUserRecord user = TUserRecord::Decode(command.PayloadBytes());
-            FCurrentRoom->SetUserStatus(user.UserId, user.Status);
-            raise(OnRoomUsersChanged);
-        }
-        break;
-    case scRoomUsers:
-        if (matches) {
-            const TUsersList list = TUsersList::Decode(command.PayloadBytes());
-            FCurrentRoom->SetUsers(list.Users);
-            raise(OnRoomUsersList);
-        }
-        break;
-    case scRoomState:
-        if (matches) {
-            FCurrentRoom->SetState(TRoomStateRecord::Decode(command.PayloadBytes()));
-            raise(OnRoomStateChanged);
-        }
-        break;
-    case scVotingCaptions:
-    case scResultCaptions:
-        if (matches) {
-            const TCaptionsList list = TCaptionsList::Decode(command.PayloadBytes());
-            FCurrentRoom->ClearCaptions();
-            for (const TCaptionRecord& caption : list.Captions) FCurrentRoom->AddCaption(caption, stamp);
-            raise(command.CodeValue() == scVotingCaptions ? OnVotingCaptions : OnResultCaptions);
-        }
-        break;
-    case scCaptionAccepted:
-        if (OnCaptionAccepted) OnCaptionAccepted(this, roomId, command.Value());
-        break;
-    case scCaptionRetracted:
-        if (OnCaptionRetracted) OnCaptionRetracted(this, roomId, command.Value());
-        break;
-    case scVoteAccepted:
-        if (FCurrentRoom) {
-            const TKepCaption* caption = FCurrentRoom->CaptionAt(command.Sub());
-            if (!caption) return;
-            FCurrentRoom->VotedAuthor = caption->Author;
-        }
-        if (OnVoteResult) OnVoteResult(this, roomId, command.Value(), command.Sub(), true);
-        break;
-    case scVoteRejected:
-        if (OnVoteResult) OnVoteResult(this, roomId, command.Value(), command.Sub(), false);
-        break;
-    case scRoundResult:
-        if (FCurrentRoom) {
-            FCurrentRoom->SetRoundResult(TRoundResultRecord::Decode(command.PayloadBytes()));
-            raise(OnRoundResult);
-        }
-        break;
-    default:
-        break;
+        case scUserEntered:
+            if (own) {
+                const TKepClientRoom* found = FindRoom(roomId);
+                if (!found) return;
+                auto entered = TKepClientRoom::MakeCurrent(*found);
+                LeaveCurrentRoom(stamp);
+                FCurrentRoom = std::move(entered);
+                raise(OnRoomEntered);
+            } else if (matches) {
+                FCurrentRoom->AddUser(TUserRecord::Decode(command.PayloadBytes()));
+                raise(OnRoomUsersChanged);
+            }
+            break;
+        case scUserLeft:
+            if (own) {
+                LeaveCurrentRoom(stamp);
+            } else if (matches) {
+                FCurrentRoom->RemoveUser(command.UserId());
+                raise(OnRoomUsersChanged);
+            }
+            break;
+        case scUserStatus:
+            if (matches) {
+                const TUserRecord user = TUserRecord::Decode(command.PayloadBytes());
+                FCurrentRoom->SetUserStatus(user.UserId, user.Status);
+                raise(OnRoomUsersChanged);
+            }
+            break;
+        case scRoomUsers:
+            if (matches) {
+                const TUsersList list = TUsersList::Decode(command.PayloadBytes());
+                FCurrentRoom->SetUsers(list.Users);
+                raise(OnRoomUsersList);
+            }
+            break;
+        case scRoomState:
+            if (matches) {
+                FCurrentRoom->SetState(TRoomStateRecord::Decode(command.PayloadBytes()));
+                raise(OnRoomStateChanged);
+            }
+            break;
+        case scVotingCaptions:
+        case scResultCaptions:
+            if (matches) {
+                const TCaptionsList list = TCaptionsList::Decode(command.PayloadBytes());
+                FCurrentRoom->ClearCaptions();
+                for (const TCaptionRecord& caption : list.Captions)
+                    FCurrentRoom->AddCaption(caption, stamp);
+                raise(command.CodeValue() == scVotingCaptions ? OnVotingCaptions
+                                                              : OnResultCaptions);
+            }
+            break;
+        case scCaptionAccepted:
+            if (OnCaptionAccepted) OnCaptionAccepted(this, roomId, command.Value());
+            break;
+        case scCaptionRetracted:
+            if (OnCaptionRetracted) OnCaptionRetracted(this, roomId, command.Value());
+            break;
+        case scVoteAccepted:
+            if (FCurrentRoom) {
+                const TKepCaption* caption = FCurrentRoom->CaptionAt(command.Sub());
+                if (!caption) return;
+                FCurrentRoom->VotedAuthor = caption->Author;
+            }
+            if (OnVoteResult) OnVoteResult(this, roomId, command.Value(), command.Sub(), true);
+            break;
+        case scVoteRejected:
+            if (OnVoteResult) OnVoteResult(this, roomId, command.Value(), command.Sub(), false);
+            break;
+        case scRoundResult:
+            if (FCurrentRoom) {
+                FCurrentRoom->SetRoundResult(TRoundResultRecord::Decode(command.PayloadBytes()));
+                raise(OnRoundResult);
+            }
+            break;
+        default:
+            break;
     }
 }
 
-} // namespace kep
+}  // namespace kep

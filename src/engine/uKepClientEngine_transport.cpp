@@ -132,7 +132,8 @@ void TKepClient::HandleWaiting() {
 
     try {
         // A waiting logon or logout fails with the text; it is taken once the wait is over.
-        const std::string text = FWaiting ? std::string() : FTransport->ErrorText.Exchange(std::string());
+        const std::string text =
+            FWaiting ? std::string() : FTransport->ErrorText.Exchange(std::string());
         if (!text.empty()) {
             AddErrorLine(text);
             if (text.starts_with(TKepTransport::kIncomingOverflowText)) {
@@ -147,17 +148,16 @@ void TKepClient::HandleWaiting() {
                 RaiseDisconnected();
             }
         }
-    } catch (...) {
-    }
+    } catch (...) {}
 
     // At least one command; more while the turn's budget lasts.
     const TDateTime start = FClock.Now();
     do {
         try {
             if (auto command = FTransport->PullIncoming()) Dispatch(*command);
-        } catch (...) {
-        }
-    } while (FTransport->IncomingCount() > 0 && FClock.Now() - start < MillisecondsSpan(kDispatchBudgetMs));
+        } catch (...) {}
+    } while (FTransport->IncomingCount() > 0 &&
+             FClock.Now() - start < MillisecondsSpan(kDispatchBudgetMs));
     if (FTransport->IncomingCount() > 0) PostHandleWaiting();
 }
 
@@ -191,4 +191,4 @@ void TKepClient::RaiseDisconnected() {
     if (OnDisconnected) OnDisconnected(this);
 }
 
-} // namespace kep
+}  // namespace kep

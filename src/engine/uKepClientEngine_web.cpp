@@ -21,7 +21,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         lines.push_back(text.substr(start, end - start));
         // CR LF, LF and a lone CR each end one line.
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+            text[end + 1] == '\n')
+            ++end;
         start = end + 1;
     }
     return lines;
@@ -50,7 +52,7 @@ double ReadVersion(const std::string& text) {
     return std::nearbyint(value * 1000.0) / 1000.0;
 }
 
-} // namespace
+}  // namespace
 
 bool TKepClient::DiscoverServer() {
     const std::string url = FProfile ? FProfile->ServerListUrl : std::string(kDefaultServerListUrl);
@@ -69,7 +71,8 @@ bool TKepClient::DiscoverServer() {
         }
         const std::string error = HttpDownloadError(download);
         const std::vector<uint8_t>* stream = HttpDownloadStream(download);
-        const std::string text = stream ? std::string(stream->begin(), stream->end()) : std::string();
+        const std::string text =
+            stream ? std::string(stream->begin(), stream->end()) : std::string();
         // Released on success too, so no finished worker stays behind.
         ReleaseHttpDownload(download);
         if (!error.empty()) throw Exception(error);
@@ -78,8 +81,10 @@ bool TKepClient::DiscoverServer() {
         if (!lines.empty()) {
             const std::string& first = lines[0];
             const std::size_t colon = first.find(':');
-            FServerHost = colon == std::string::npos ? std::string() : TrimBlanks(first.substr(0, colon));
-            const std::string port = TrimBlanks(colon == std::string::npos ? first : first.substr(colon + 1));
+            FServerHost =
+                colon == std::string::npos ? std::string() : TrimBlanks(first.substr(0, colon));
+            const std::string port =
+                TrimBlanks(colon == std::string::npos ? first : first.substr(colon + 1));
             FServerPort = ReadInteger(port);
             // Taken as it stands, 65536 + N would reach port N.
             if (FServerPort < 1 || FServerPort > 65535)
@@ -97,7 +102,8 @@ bool TKepClient::DiscoverServer() {
         throw;
     } catch (const std::exception& e) {
         throw Exception("Error during reception server hostname\rurl: \"" + url + "\"\reurl: \"" +
-                        encoded + "\"\rerror msg: " + e.what() + "\rmaybe used incorrect proxy settings?");
+                        encoded + "\"\rerror msg: " + e.what() +
+                        "\rmaybe used incorrect proxy settings?");
     }
 }
 
@@ -122,4 +128,4 @@ std::string TKepClient::UploadPhoto(const TBitmap32& graphic, const std::string&
     return kep::UploadPhoto(UploadClient(), graphic, OwnUserName(), password, folder, host, events);
 }
 
-} // namespace kep
+}  // namespace kep

@@ -13,7 +13,7 @@ std::size_t MessageSize(const TKepMessage& m) {
     return sizeof(TKepMessage) + m.From.size() + m.Recipient.size() + m.Text.size();
 }
 
-} // namespace
+}  // namespace
 
 TKepClientRoom::TKepClientRoom(TKepClient* engine, const TRoomInfoRecord& info, bool isLobby)
     : Info(info), Engine(engine), IsLobby(isLobby) {}
@@ -93,7 +93,8 @@ TKepMessage* TKepClientRoom::AddMessage(const std::string& from, const std::stri
     FMessageBytes += MessageSize(*m);
     FMessages.push_back(std::move(m));
     // The newest line stays even when it alone is over the byte limit.
-    while (FMessages.size() > 1 && (FMessages.size() > kMaxMessages || FMessageBytes > kMaxMessageBytes)) {
+    while (FMessages.size() > 1 &&
+           (FMessages.size() > kMaxMessages || FMessageBytes > kMaxMessageBytes)) {
         FMessageBytes -= MessageSize(*FMessages.front());
         FMessages.pop_front();
     }
@@ -104,5 +105,4 @@ void TKepClientRoom::CountDownTimeLeft(int32_t milliseconds) {
     if (State.TimeLeft != 0) State.TimeLeft = std::max(0, State.TimeLeft - milliseconds);
 }
 
-} // namespace kep
-
+}  // namespace kep

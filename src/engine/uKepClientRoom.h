@@ -18,8 +18,8 @@ namespace kep {
 class TKepClient;
 
 struct TKepCaption {
-    TDateTime Stamp = 0;   // of the captions list it came in
-    int32_t Number = 0;    // the game number in the record
+    TDateTime Stamp = 0;  // of the captions list it came in
+    int32_t Number = 0;  // the game number in the record
     std::string Text;
     std::string Author;
     int32_t Unused = 0;
@@ -67,7 +67,9 @@ public:
     std::vector<TUserRecord> Users() const { return FUsers.InRoomOrder(); }  // the room's order
     std::optional<TUserRecord> UserAt(std::size_t index) const { return FUsers.At(index); }
     std::optional<TUserRecord> FindUser(int32_t id) const;
-    const TUserRecord* FindUserByName(const std::string& name) const { return FUsers.FindByName(name); }
+    const TUserRecord* FindUserByName(const std::string& name) const {
+        return FUsers.FindByName(name);
+    }
     const TKepRoomUsers& RoomUsers() const { return FUsers; }
 
     std::size_t CaptionCount() const { return FCaptions.size(); }
@@ -110,4 +112,4 @@ private:
     std::vector<TKepCaption> FCaptions;
 };
 
-} // namespace kep
+}  // namespace kep

@@ -17,7 +17,8 @@ public:
     TKepSubscription() = default;
     explicit TKepSubscription(std::function<void()> release) : FRelease(std::move(release)) {}
     ~TKepSubscription() { Reset(); }
-    TKepSubscription(TKepSubscription&& other) noexcept : FRelease(std::exchange(other.FRelease, nullptr)) {}
+    TKepSubscription(TKepSubscription&& other) noexcept
+        : FRelease(std::exchange(other.FRelease, nullptr)) {}
     TKepSubscription& operator=(TKepSubscription&& other) noexcept {
         if (this != &other) {
             Reset();
@@ -133,4 +134,4 @@ private:
     std::shared_ptr<TState> FState = std::make_shared<TState>();
 };
 
-} // namespace kep
+}  // namespace kep

@@ -52,22 +52,23 @@ std::string IdleRoomHint() {
 std::string RoundLine(const TKepClientRoom& room) {
     const std::string round = RoundName(room);
     switch (room.GameStateValue()) {
-    case gsIdle:
-        return "Waiting for players: a game starts when two or more are here";
-    case gsPrepare:
-        if (room.IsNewGame()) return "A new game: get ready, the picture comes next";
-        return round + ": get ready, the picture comes next";
-    case gsPicture:
-        if (room.State.CaptionSent != 0) return round + ": your caption is in; the vote comes next";
-        return round + ": write a caption for the picture";
-    case gsVoting:
-        return round + ": vote for the best caption not yours; only players who vote score";
-    case gsCaptions:
-        return round + ": the votes are in";
-    case gsEnding:
-        return round + ": results";
-    default:
-        return round;
+        case gsIdle:
+            return "Waiting for players: a game starts when two or more are here";
+        case gsPrepare:
+            if (room.IsNewGame()) return "A new game: get ready, the picture comes next";
+            return round + ": get ready, the picture comes next";
+        case gsPicture:
+            if (room.State.CaptionSent != 0)
+                return round + ": your caption is in; the vote comes next";
+            return round + ": write a caption for the picture";
+        case gsVoting:
+            return round + ": vote for the best caption not yours; only players who vote score";
+        case gsCaptions:
+            return round + ": the votes are in";
+        case gsEnding:
+            return round + ": results";
+        default:
+            return round;
     }
 }
 
@@ -129,13 +130,13 @@ std::string CodePageRefusal(std::string_view utf8) {
 
 std::string CaptionsTitle(uint8_t gameState) {
     switch (WithoutTopBit(gameState)) {
-    case gsVoting:
-        return "Choose your best caption!";
-    case gsCaptions:
-        return "Votes received";
-    default:
-        return std::string();
+        case gsVoting:
+            return "Choose your best caption!";
+        case gsCaptions:
+            return "Votes received";
+        default:
+            return std::string();
     }
 }
 
-} // namespace kep
+}  // namespace kep

@@ -14,8 +14,8 @@ std::string PrepareText(const TKepClientRoom& room);
 
 // The round's outcome as the winner page shows it, with the announcer sounds in order.
 struct TRoundResultTexts {
-    std::string WonUser;       // "... wins the round!" or the game winner's line
-    std::string GameWinInfo;   // the never-voted note, or empty
+    std::string WonUser;  // "... wins the round!" or the game winner's line
+    std::string GameWinInfo;  // the never-voted note, or empty
     std::string WinningCaption;
     std::vector<std::string> Sounds;
 };
@@ -50,4 +50,4 @@ std::string CodePageRefusal(std::string_view utf8);
 // The title over the captions grid: voting or results; empty in other states.
 std::string CaptionsTitle(uint8_t gameState);
 
-} // namespace kep
+}  // namespace kep

@@ -104,4 +104,4 @@ std::size_t TKepHttpDownloads::Count() const {
     return FDownloads.size();
 }
 
-} // namespace kep
+}  // namespace kep

@@ -113,4 +113,4 @@ private:
     THttpTimeouts FTimeouts;  // under FLock
 };
 
-} // namespace kep
+}  // namespace kep

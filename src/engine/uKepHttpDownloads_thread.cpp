@@ -75,7 +75,8 @@ void TKepGetHttpThread::Execute() {
                 const auto bytes = std::span<const uint8_t>(
                     reinterpret_cast<const uint8_t*>(body.data()), body.size());
                 // Another extension or an undecodable picture leaves the result empty.
-                if (auto bitmap = DecodePicture(bytes, format)) *FResultStream = EncodeBmp32(*bitmap);
+                if (auto bitmap = DecodePicture(bytes, format))
+                    *FResultStream = EncodeBmp32(*bitmap);
             } else {
                 FResultStream->assign(body.begin(), body.end());
             }
@@ -88,4 +89,4 @@ void TKepGetHttpThread::Execute() {
     FFinished.store(true, std::memory_order_release);
 }
 
-} // namespace kep
+}  // namespace kep

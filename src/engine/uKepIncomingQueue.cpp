@@ -49,4 +49,4 @@ void TKepIncomingQueue::SetLimits(std::size_t maxCount, std::size_t maxBytes) {
     FMaxBytes.store(maxBytes);
 }
 
-} // namespace kep
+}  // namespace kep

@@ -39,4 +39,4 @@ private:
     std::atomic<std::size_t> FMaxBytes{kDefaultMaxBytes};
 };
 
-} // namespace kep
+}  // namespace kep

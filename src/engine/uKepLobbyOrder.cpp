@@ -9,9 +9,10 @@ namespace kep {
 std::vector<const TKepClientRoom*> LobbyOrder(const TKepClient& engine) {
     std::vector<const TKepClientRoom*> rooms;
     for (std::size_t i = 0; i < engine.RoomCount(); ++i) rooms.push_back(engine.RoomAt(i));
-    std::stable_sort(rooms.begin(), rooms.end(), [](const TKepClientRoom* a, const TKepClientRoom* b) {
-        return a->UserCount() > b->UserCount();
-    });
+    std::stable_sort(rooms.begin(), rooms.end(),
+                     [](const TKepClientRoom* a, const TKepClientRoom* b) {
+                         return a->UserCount() > b->UserCount();
+                     });
     return rooms;
 }
 
@@ -21,4 +22,4 @@ std::string UsersText(const TKepClientRoom& room) {
     return room.UserCount() < room.MaxUsers() ? std::to_string(room.UserCount()) : "MAXED";
 }
 
-} // namespace kep
+}  // namespace kep

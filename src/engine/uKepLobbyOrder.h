@@ -15,4 +15,4 @@ std::vector<const TKepClientRoom*> LobbyOrder(const TKepClient& engine);
 // below zero shows 0.
 std::string UsersText(const TKepClientRoom& room);
 
-} // namespace kep
+}  // namespace kep

@@ -22,16 +22,18 @@ enum TKepMessageKind : uint8_t {
 };
 
 // What a kind byte means: the value with the protocol's top bit cleared.
-constexpr TKepMessageKind MessageKind(uint8_t kind) { return static_cast<TKepMessageKind>(WithoutTopBit(kind)); }
+constexpr TKepMessageKind MessageKind(uint8_t kind) {
+    return static_cast<TKepMessageKind>(WithoutTopBit(kind));
+}
 
 struct TKepMessage {
     TKepClient* Owner = nullptr;  // not owned
-    TDateTime Time = 0;           // the user's local time
+    TDateTime Time = 0;  // the user's local time
     std::string From;
     std::string Recipient;
     std::string Text;
     int32_t SenderId = 0;
-    uint8_t Kind = 0;             // as stored, top bit included
+    uint8_t Kind = 0;  // as stored, top bit included
 };
 
-} // namespace kep
+}  // namespace kep

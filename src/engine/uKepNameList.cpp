@@ -26,7 +26,7 @@ std::string Answer(const char* pattern, const std::string& name) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string TKepNameList::Normal(const std::string& name) { return LowerAscii(TrimControls(name)); }
 
@@ -76,4 +76,4 @@ bool TKepNameList::Contains(const std::string& name) const {
     return std::find(FNames.begin(), FNames.end(), n) != FNames.end();
 }
 
-} // namespace kep
+}  // namespace kep

@@ -43,4 +43,4 @@ private:
     std::vector<std::string> FNames;
 };
 
-} // namespace kep
+}  // namespace kep

@@ -29,7 +29,7 @@ struct TFileClose {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-} // namespace
+}  // namespace
 
 TPhotoSize PhotoTargetSize(int width, int height) {
     if (width <= 0 || height <= 0) throw Exception("Invalid picture size");
@@ -51,8 +51,7 @@ std::string SavePhotoJpeg(const TBitmap32& bitmap, const std::string& storeFolde
     const std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, kDefaultJpegQuality);
     const std::string path = storeFolder + kPhotoFileName;
     std::unique_ptr<std::FILE, TFileClose> file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        throw Exception("Cannot create file \"" + path + "\". " + std::strerror(errno));
+    if (!file) throw Exception("Cannot create file \"" + path + "\". " + std::strerror(errno));
     if (std::fwrite(jpeg.data(), 1, jpeg.size(), file.get()) != jpeg.size() ||
         std::fclose(file.release()) != 0)
         throw Exception("Cannot write file \"" + path + "\". " + std::strerror(errno));
@@ -110,4 +109,4 @@ std::string UploadPhoto(THttpClient& http, const TBitmap32& graphic, const std::
     return PostPhoto(http, webHost, ownUserName, password, path, events);
 }
 
-} // namespace kep
+}  // namespace kep

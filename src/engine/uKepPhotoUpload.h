@@ -58,4 +58,4 @@ std::string UploadPhoto(THttpClient& http, const TBitmap32& graphic, const std::
                         const std::string& password, const std::string& storeFolder,
                         const std::string& webHost, const TKepUploadEvents& events);
 
-} // namespace kep
+}  // namespace kep

@@ -36,10 +36,11 @@ THttpProxy TKepProxySettings::HttpProxy() const {
     if (!UseProxy) return proxy;
     proxy.Host = ProxyServer;
     proxy.Port = ProxyPort;
-    proxy.BasicAuthentication = !TrimBlanks(ProxyUsername).empty() && !TrimBlanks(ProxyPassword).empty();
+    proxy.BasicAuthentication =
+        !TrimBlanks(ProxyUsername).empty() && !TrimBlanks(ProxyPassword).empty();
     proxy.Username = ProxyUsername;
     proxy.Password = ProxyPassword;
     return proxy;
 }
 
-} // namespace kep
+}  // namespace kep

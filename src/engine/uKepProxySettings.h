@@ -44,4 +44,4 @@ struct TKepProxySettings {
     void Apply(THttpClient& client) const { client.Proxy = HttpProxy(); }
 };
 
-} // namespace kep
+}  // namespace kep

@@ -21,9 +21,11 @@ void TKepReconnect::Begin() {
 namespace {
 // Day fractions carry about a microsecond of rounding: half a millisecond is "now".
 constexpr double kSlackMs = 0.5;
-} // namespace
+}  // namespace
 
-bool TKepReconnect::Due() const { return FActive && SpanToMilliseconds(FNextAt - FClock.Now()) <= kSlackMs; }
+bool TKepReconnect::Due() const {
+    return FActive && SpanToMilliseconds(FNextAt - FClock.Now()) <= kSlackMs;
+}
 
 bool TKepReconnect::ScheduleNext() {
     ++FAttempt;
@@ -43,4 +45,4 @@ int TKepReconnect::SecondsLeft() const {
     return ms <= kSlackMs ? 0 : static_cast<int>(std::ceil((ms - kSlackMs) / 1000.0));
 }
 
-} // namespace kep
+}  // namespace kep

@@ -38,4 +38,4 @@ private:
     TDateTime FNextAt = 0;
 };
 
-} // namespace kep
+}  // namespace kep

@@ -12,7 +12,7 @@ uint64_t NewIdentity() {
     return next.fetch_add(1);
 }
 
-} // namespace
+}  // namespace
 
 TKepRoomUsers::TKepRoomUsers() : FIdentity(NewIdentity()) {}
 
@@ -49,7 +49,8 @@ void TKepRoomUsers::Forget(int32_t id) {
     if (it == FArrivalById.end()) return;
     const auto user = FByArrival.find(it->second);
     // Another user of the same name keeps the name's entry.
-    if (const auto named = FIdByName.find(user->second.UserName); named != FIdByName.end() && named->second == id)
+    if (const auto named = FIdByName.find(user->second.UserName);
+        named != FIdByName.end() && named->second == id)
         FIdByName.erase(named);
     FByArrival.erase(user);
     FArrivalById.erase(it);
@@ -93,7 +94,8 @@ void TKepRoomUsers::Assign(const std::vector<TUserRecord>& users) {
         // A list naming a user twice keeps the later record, at the earlier place.
         if (const auto it = FArrivalById.find(user.UserId); it != FArrivalById.end()) {
             TUserRecord& old = FByArrival.at(it->second);
-            if (const auto named = FIdByName.find(old.UserName); named != FIdByName.end() && named->second == user.UserId)
+            if (const auto named = FIdByName.find(old.UserName);
+                named != FIdByName.end() && named->second == user.UserId)
                 FIdByName.erase(named);
             old = user;
         } else {
@@ -119,9 +121,10 @@ bool TKepRoomUsers::ChangesSince(uint64_t serial, std::vector<TKepRoomUsersChang
     changes.clear();
     if (serial < FKeptFrom || serial > FSerial) return false;
     // The kept changes carry consecutive serials from FKeptFrom + 1.
-    for (auto it = FChanges.begin() + static_cast<std::ptrdiff_t>(serial - FKeptFrom); it != FChanges.end(); ++it)
+    for (auto it = FChanges.begin() + static_cast<std::ptrdiff_t>(serial - FKeptFrom);
+         it != FChanges.end(); ++it)
         changes.push_back(*it);
     return true;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -67,4 +67,4 @@ private:
     std::deque<TKepRoomUsersChange> FChanges;
 };
 
-} // namespace kep
+}  // namespace kep

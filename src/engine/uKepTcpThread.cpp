@@ -14,7 +14,7 @@ namespace {
 
 std::string ErrorMessage(const std::exception& e) { return e.what(); }
 
-} // namespace
+}  // namespace
 
 TKepTcpThread::TKepTcpThread(TKepTransport& transport, TClock& clock)
     : FTransport(transport), FClock(clock), FLastPass(clock.Now()) {}
@@ -116,4 +116,4 @@ void TKepTcpThread::Pause(int ms) {
         FClock.Sleep(std::min(kSlice, ms - waited));
 }
 
-} // namespace kep
+}  // namespace kep

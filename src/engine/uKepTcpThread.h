@@ -59,4 +59,4 @@ private:
     TDateTime FLastPass;
 };
 
-} // namespace kep
+}  // namespace kep

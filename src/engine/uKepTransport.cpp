@@ -48,7 +48,8 @@ std::unique_ptr<TKepCommand> TKepTransport::PullOutgoing() {
 }
 
 bool TKepTransport::IsQueued(uint8_t code) const {
-    return FOutgoingQueue.Any([code](const std::unique_ptr<TKepCommand>& c) { return c->HasCode(code); });
+    return FOutgoingQueue.Any(
+        [code](const std::unique_ptr<TKepCommand>& c) { return c->HasCode(code); });
 }
 
 std::unique_ptr<TKepCommand> TKepTransport::ReadCommand(int timeoutMs) {
@@ -93,4 +94,4 @@ void TKepTransport::AddErrorLine(const std::string& text) {
     FErrorLog.Add("[E] " + DateTimeToText(FClock.Now()) + ": " + text);
 }
 
-} // namespace kep
+}  // namespace kep

@@ -22,7 +22,8 @@ namespace kep {
 class TKepTransport {
 public:
     // The start of the error text when the incoming queue passes its bounds.
-    static constexpr const char* kIncomingOverflowText = "The server sends faster than the client can follow";
+    static constexpr const char* kIncomingOverflowText =
+        "The server sends faster than the client can follow";
 
     explicit TKepTransport(TClock& clock);
     TKepTransport(const TKepTransport&) = delete;
@@ -91,4 +92,4 @@ private:
     uint64_t FReceiveGeneration = 0;  // the connection the buffer's bytes came from
 };
 
-} // namespace kep
+}  // namespace kep

@@ -100,4 +100,4 @@ TProfileRecord TKEPUserInfo::ToProfileRecord() const {
     return r;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -24,14 +24,14 @@ struct tagUserInfo {
     std::string UnusedText2;  // emptied on reset and on logon
     int32_t Tokens = 0;
     int32_t Points = 0;
-    int32_t ExtraValue = 0;   // logon reply offset 254, profile record offset 569
+    int32_t ExtraValue = 0;  // logon reply offset 254, profile record offset 569
     int32_t CaptionsSent = 0;
     int32_t CaptionsWon = 0;
     uint8_t Reserved1 = 0;
     TDateTime DateRegistered = 0;
     TDateTime DateLastLoggedOn = 0;
-    uint8_t Reserved2 = 0;    // profile record offset 597
-    int32_t TimeBias = 0;     // minutes
+    uint8_t Reserved2 = 0;  // profile record offset 597
+    int32_t TimeBias = 0;  // minutes
 };
 
 class TKEPUserInfo : public tagUserInfo {
@@ -70,4 +70,4 @@ private:
     TClock& FClock;
 };
 
-} // namespace kep
+}  // namespace kep

@@ -25,4 +25,4 @@ std::vector<TUserRecord> UsersOrder(const TKepClientRoom& room) {
     return users;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -24,4 +24,4 @@ std::optional<TUsersOrderKey> UsersOrderKey(const TKepRoomUsers& users, int32_t 
 
 std::vector<TUserRecord> UsersOrder(const TKepClientRoom& room);
 
-} // namespace kep
+}  // namespace kep

@@ -16,4 +16,4 @@ std::string ExtractWord(std::string& text, std::string_view separators) {
     return word;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -15,4 +15,4 @@ std::string ExtractWord(std::string& text, std::string_view separators);
 // A copy without leading and trailing characters whose code is 32 or less (TrimControls).
 inline std::string TrimBlanks(std::string_view text) { return std::string(TrimControls(text)); }
 
-} // namespace kep
+}  // namespace kep

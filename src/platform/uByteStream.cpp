@@ -13,19 +13,19 @@ std::string_view AsChars(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-} // namespace
+}  // namespace
 
 void TByteReader::Need(std::size_t count, const char* field) const {
     if (count <= Remaining()) return;
     throw EReadPastEnd(FWhat + ": need " + std::to_string(count) + " bytes at offset " +
-                       std::to_string(FPos) + " for " + field + ", " +
-                       std::to_string(Remaining()) + " left");
+                       std::to_string(FPos) + " for " + field + ", " + std::to_string(Remaining()) +
+                       " left");
 }
 
 void TByteReader::Seek(std::size_t offset) {
     if (offset > FData.size())
-        throw EReadPastEnd(FWhat + ": cannot seek to offset " + std::to_string(offset) +
-                           ", size " + std::to_string(FData.size()));
+        throw EReadPastEnd(FWhat + ": cannot seek to offset " + std::to_string(offset) + ", size " +
+                           std::to_string(FData.size()));
     FPos = offset;
 }
 
@@ -145,4 +145,4 @@ std::size_t TByteWriter::WriteText(std::string_view text) {
     return chars.size();
 }
 
-} // namespace kep
+}  // namespace kep

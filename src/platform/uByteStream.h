@@ -80,4 +80,4 @@ private:
     std::vector<uint8_t> FData;
 };
 
-} // namespace kep
+}  // namespace kep

@@ -49,4 +49,4 @@ void TManualClock::Set(TDateTime value) {
     FNow = value;
 }
 
-} // namespace kep
+}  // namespace kep

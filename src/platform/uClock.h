@@ -13,7 +13,7 @@ class TWakeup;
 class TClock {
 public:
     virtual ~TClock() = default;
-    virtual TDateTime Now() = 0;           // local date-time
+    virtual TDateTime Now() = 0;  // local date-time
     virtual void Sleep(int milliseconds) = 0;
     // Waits up to the given time for the wake-up; as Sleep unless the clock is the real one
     // (a manual clock moves on instead, so time-outs still come).
@@ -51,4 +51,4 @@ private:
     TDateTime FNow;
 };
 
-} // namespace kep
+}  // namespace kep

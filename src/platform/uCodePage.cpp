@@ -10,10 +10,9 @@ namespace {
 // 0x80..0x9F; the rest of the upper half equals Latin-1. The five holes (0x81, 0x8D,
 // 0x8F, 0x90, 0x9D) stand for the C1 control of the same number.
 constexpr char32_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 char32_t ToUnicode(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b; }
@@ -56,13 +55,13 @@ char32_t NextChar(std::string_view text, std::size_t& pos) {
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         more = 2;
         c = lead & 0x0F;
-        if (lead == 0xE0) lo = 0xA0;       // overlong
-        if (lead == 0xED) hi = 0x9F;       // surrogates
+        if (lead == 0xE0) lo = 0xA0;  // overlong
+        if (lead == 0xED) hi = 0x9F;  // surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         more = 3;
         c = lead & 0x07;
-        if (lead == 0xF0) lo = 0x90;       // overlong
-        if (lead == 0xF4) hi = 0x8F;       // above U+10FFFF
+        if (lead == 0xF0) lo = 0x90;  // overlong
+        if (lead == 0xF4) hi = 0x8F;  // above U+10FFFF
     } else {
         return 0xFFFD;
     }
@@ -78,7 +77,7 @@ char32_t NextChar(std::string_view text, std::size_t& pos) {
     return c;
 }
 
-} // namespace
+}  // namespace
 
 std::string Utf8ToCp1252(std::string_view utf8, std::size_t maxChars) {
     std::string out;
@@ -103,9 +102,10 @@ std::vector<std::string> CharactersNotInCp1252(std::string_view utf8) {
         const char32_t c = NextChar(utf8, pos);
         if (FromUnicode(c) != '?' || c == U'?') continue;
         std::string one(utf8.substr(start, pos - start));
-        if (std::find(missing.begin(), missing.end(), one) == missing.end()) missing.push_back(std::move(one));
+        if (std::find(missing.begin(), missing.end(), one) == missing.end())
+            missing.push_back(std::move(one));
     }
     return missing;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -21,4 +21,4 @@ std::string Cp1252ToUtf8(std::string_view cp1252);
 // first appear (as UTF-8); empty when the whole text can be sent as it stands.
 std::vector<std::string> CharactersNotInCp1252(std::string_view utf8);
 
-} // namespace kep
+}  // namespace kep

@@ -33,9 +33,11 @@ std::string ErrorText(int err) { return std::system_category().message(err); }
 
 // libsodium is opened when a password is first protected or read, not at program start:
 // the first window needs it only when a password is stored.
-#define ZUMVO_SODIUM_FUNCTIONS(X)                                                      \
-    X(sodium_init) X(sodium_memzero) X(sodium_bin2hex) X(sodium_hex2bin) X(randombytes_buf) \
-    X(crypto_secretbox_easy) X(crypto_secretbox_open_easy)
+#define ZUMVO_SODIUM_FUNCTIONS(X) \
+    X(sodium_init)                \
+    X(sodium_memzero)             \
+    X(sodium_bin2hex)             \
+    X(sodium_hex2bin) X(randombytes_buf) X(crypto_secretbox_easy) X(crypto_secretbox_open_easy)
 
 #define ZUMVO_SODIUM_MEMBER(name) ZUMVO_API_MEMBER(, name)
 struct TSodiumApi {
@@ -45,11 +47,12 @@ struct TSodiumApi {
 
 // Loaded and started once, whichever thread comes first; throws Exception when it cannot be.
 const TSodiumApi& Sodium() {
-    static const TLibraryApi<TSodiumApi> api("libsodium.so.23", [](TSharedLibrary& library, TSodiumApi& sodium) {
+    static const TLibraryApi<TSodiumApi> api("libsodium.so.23",
+                                             [](TSharedLibrary& library, TSodiumApi& sodium) {
 #define ZUMVO_SODIUM_RESOLVE(name) ZUMVO_API_RESOLVE(library, sodium, , name)
-        ZUMVO_SODIUM_FUNCTIONS(ZUMVO_SODIUM_RESOLVE)
+                                                 ZUMVO_SODIUM_FUNCTIONS(ZUMVO_SODIUM_RESOLVE)
 #undef ZUMVO_SODIUM_RESOLVE
-    });
+                                             });
     const TSodiumApi& sodium = api.Get();
     static const int result = sodium.sodium_init();
     if (result < 0) throw Exception("Cannot start the crypto library for password protection");
@@ -83,7 +86,8 @@ std::string KeyFileProblem(const struct stat& st) {
     if (!S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? "is a folder, not a regular file" : "is not a regular file";
     if (st.st_size != static_cast<off_t>(kKeyBytes))
-        return "has " + std::to_string(st.st_size) + " bytes instead of " + std::to_string(kKeyBytes) +
+        return "has " + std::to_string(st.st_size) + " bytes instead of " +
+               std::to_string(kKeyBytes) +
                "; it is left as it is, since replacing it would lose every stored password";
     return std::string();
 }
@@ -119,7 +123,8 @@ bool ReadKey(const std::string& fileName, TKey& key) {
             if (n > 0) {
                 got += static_cast<std::size_t>(n);
             } else if (n == 0 || errno != EINTR) {
-                problem = n == 0 ? std::string("ends early") : "cannot be read: " + ErrorText(errno);
+                problem =
+                    n == 0 ? std::string("ends early") : "cannot be read: " + ErrorText(errno);
                 break;
             }
         }
@@ -136,8 +141,8 @@ void MakeKey(const std::string& fileName, TKey& key) {
     if (slash != std::string::npos && slash > 0) {
         const std::string folder = fileName.substr(0, slash);
         if (!ForceFolders(folder, 0700))
-            throw Exception(KeyError(fileName, "cannot be made: the folder \"" + folder +
-                                                   "\" cannot be created"));
+            throw Exception(KeyError(
+                fileName, "cannot be made: the folder \"" + folder + "\" cannot be created"));
     }
     key.Sodium.randombytes_buf(key.Bytes.data(), key.Bytes.size());
 
@@ -148,7 +153,10 @@ void MakeKey(const std::string& fileName, TKey& key) {
     if (fd < 0) throw Exception(KeyError(fileName, "cannot be made: " + ErrorText(errno)));
     int err = 0;
     if (::fchmod(fd, 0600) != 0) err = errno;  // whatever the umask
-    if (err == 0 && !WriteAllBytes(fd, std::string_view(reinterpret_cast<const char*>(key.Bytes.data()), key.Bytes.size()))) err = errno;
+    if (err == 0 &&
+        !WriteAllBytes(fd, std::string_view(reinterpret_cast<const char*>(key.Bytes.data()),
+                                            key.Bytes.size())))
+        err = errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     bool raced = false;
@@ -168,7 +176,7 @@ bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-} // namespace
+}  // namespace
 
 std::string KeyFileName() {
     {
@@ -227,9 +235,10 @@ std::optional<std::string> UnprotectText(const std::string& hex) {
     const std::size_t size = box.size() - kNonceBytes - kMacBytes;
     TWipedBytes plain(sodium, size + 1);  // never a null buffer, even for the empty text
     if (sodium.crypto_secretbox_open_easy(plain.Bytes.data(), box.data() + kNonceBytes,
-                                          box.size() - kNonceBytes, box.data(), key.Bytes.data()) != 0)
+                                          box.size() - kNonceBytes, box.data(),
+                                          key.Bytes.data()) != 0)
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(plain.Bytes.data()), size);
 }
 
-} // namespace kep
+}  // namespace kep

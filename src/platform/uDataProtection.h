@@ -28,4 +28,4 @@ bool LooksProtected(std::string_view text);
 std::string KeyFileName();
 void SetKeyFileName(std::string fileName);
 
-} // namespace kep
+}  // namespace kep

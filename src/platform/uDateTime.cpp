@@ -62,7 +62,7 @@ TStamp ToStamp(TDateTime value) {
     return {ms / kMsPerDayInt, (ms < 0 ? -ms : ms) % kMsPerDayInt};
 }
 
-} // namespace
+}  // namespace
 
 TDateTime Now() {
     using namespace std::chrono;
@@ -140,8 +140,8 @@ std::string DateTimeToText(TDateTime value) {
     // Day of week, for locales whose short date names it; 1899-12-30 was a Saturday.
     const int64_t dayNumber = ToStamp(value).day;
     tm.tm_wday = static_cast<int>(((dayNumber + 6) % 7 + 7) % 7);
-    tm.tm_yday = static_cast<int>(DaysFromCivil(d.year, d.month, d.day) -
-                                  DaysFromCivil(d.year, 1, 1));
+    tm.tm_yday =
+        static_cast<int>(DaysFromCivil(d.year, d.month, d.day) - DaysFromCivil(d.year, 1, 1));
     char buffer[128];
     // The locale's own short date is wanted here, two-digit year and all.
 #pragma GCC diagnostic push
@@ -164,4 +164,4 @@ int ComputeTimeBias() {
     return static_cast<int>(-local.tm_gmtoff / 60);
 }
 
-} // namespace kep
+}  // namespace kep

@@ -52,4 +52,4 @@ int LocalTimeBias();
 // Bias computed afresh for the given moment (tests and start-up use it).
 int ComputeTimeBias();
 
-} // namespace kep
+}  // namespace kep

@@ -10,4 +10,4 @@ public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
 
-} // namespace kep
+}  // namespace kep

@@ -15,7 +15,7 @@ namespace kep {
 
 namespace {
 std::string ErrorText(int err) { return std::system_category().message(err); }
-} // namespace
+}  // namespace
 
 bool WriteAllBytes(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -69,7 +69,9 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     }
     // And the new name itself on the disk.
     const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : target.substr(0, slash);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     const int synced = ::fsync(dir);
@@ -111,4 +113,4 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
     return content;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -19,4 +19,4 @@ void ReplaceFile(const std::string& path, std::string_view bytes);
 // EISDIR when it is not a regular file).
 std::optional<std::string> ReadWholeFile(const std::string& path, int* error = nullptr);
 
-} // namespace kep
+}  // namespace kep

@@ -24,7 +24,7 @@ struct TMimeFree {
     void operator()(curl_mime* mime) const { Curl().mime_free(mime); }
 };
 
-} // namespace
+}  // namespace
 
 struct THttpClient::TImpl {
     CURL* Easy = nullptr;
@@ -116,11 +116,16 @@ void THttpClient::TImpl::SetUp(const THttpClient& settings, const std::string& u
     // Zero or less would mean "no limit" to the library: those take the defaults instead.
     const THttpTimeouts& limits = settings.Timeouts;
     const THttpTimeouts defaults;
-    const auto positive = [](int value, int fallback) { return static_cast<long>(value > 0 ? value : fallback); };
-    Curl().easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS, positive(limits.ConnectMs, defaults.ConnectMs));
+    const auto positive = [](int value, int fallback) {
+        return static_cast<long>(value > 0 ? value : fallback);
+    };
+    Curl().easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT_MS,
+                       positive(limits.ConnectMs, defaults.ConnectMs));
     Curl().easy_setopt(Easy, CURLOPT_TIMEOUT_MS, positive(limits.DeadlineMs, defaults.DeadlineMs));
-    Curl().easy_setopt(Easy, CURLOPT_LOW_SPEED_LIMIT, positive(limits.LowSpeedBytes, defaults.LowSpeedBytes));
-    Curl().easy_setopt(Easy, CURLOPT_LOW_SPEED_TIME, positive(limits.LowSpeedSeconds, defaults.LowSpeedSeconds));
+    Curl().easy_setopt(Easy, CURLOPT_LOW_SPEED_LIMIT,
+                       positive(limits.LowSpeedBytes, defaults.LowSpeedBytes));
+    Curl().easy_setopt(Easy, CURLOPT_LOW_SPEED_TIME,
+                       positive(limits.LowSpeedSeconds, defaults.LowSpeedSeconds));
 
     Curl().easy_setopt(Easy, CURLOPT_WRITEFUNCTION, &TImpl::OnWrite);
     Curl().easy_setopt(Easy, CURLOPT_WRITEDATA, this);
@@ -135,7 +140,8 @@ void THttpClient::TImpl::SetUp(const THttpClient& settings, const std::string& u
     const bool basic = !proxy.Host.empty() && proxy.BasicAuthentication;
     Curl().easy_setopt(Easy, CURLOPT_PROXY, proxy.Host.c_str());
     Curl().easy_setopt(Easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-    Curl().easy_setopt(Easy, CURLOPT_PROXYPORT, static_cast<long>(proxy.Host.empty() ? 0 : proxy.Port));
+    Curl().easy_setopt(Easy, CURLOPT_PROXYPORT,
+                       static_cast<long>(proxy.Host.empty() ? 0 : proxy.Port));
     Curl().easy_setopt(Easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
     Curl().easy_setopt(Easy, CURLOPT_PROXYUSERNAME, basic ? proxy.Username.c_str() : nullptr);
     Curl().easy_setopt(Easy, CURLOPT_PROXYPASSWORD, basic ? proxy.Password.c_str() : nullptr);
@@ -272,8 +278,7 @@ std::string THttpClient::Get(const std::string& url) {
 
 std::string THttpClient::PostMultipart(const std::string& url,
                                        const std::vector<THttpFormField>& fields,
-                                       const THttpFormFile& file,
-                                       const THttpWorkEvents& events) {
+                                       const THttpFormFile& file, const THttpWorkEvents& events) {
     std::unique_ptr<curl_mime, TMimeFree> mime(Curl().mime_init(F->Easy));
     if (!mime) throw EHttpError("Cannot build the form");
     for (const THttpFormField& field : fields) {
@@ -293,4 +298,4 @@ std::string THttpClient::PostMultipart(const std::string& url,
     return F->Perform(*this, url, mime.get(), &events);
 }
 
-} // namespace kep
+}  // namespace kep

@@ -37,10 +37,10 @@ private:
 // Every request ends within these: a server that never answers, or drips its answer a
 // byte at a time, fails the request instead of holding its caller for ever.
 struct THttpTimeouts {
-    int ConnectMs = 10000;      // making the connection (through the proxy, if any)
-    int DeadlineMs = 30000;     // the whole request, redirects included
-    int LowSpeedBytes = 100;    // slower than this many bytes a second...
-    int LowSpeedSeconds = 10;   // ...for this long (whole seconds) ends it
+    int ConnectMs = 10000;  // making the connection (through the proxy, if any)
+    int DeadlineMs = 30000;  // the whole request, redirects included
+    int LowSpeedBytes = 100;  // slower than this many bytes a second...
+    int LowSpeedSeconds = 10;  // ...for this long (whole seconds) ends it
 };
 
 struct THttpProxy {
@@ -70,9 +70,9 @@ struct THttpFormField {
 };
 
 struct THttpFormFile {
-    std::string Name;         // the form field
-    std::string Path;         // the file sent
-    std::string FileName;     // the file name the form gives
+    std::string Name;  // the form field
+    std::string Path;  // the file sent
+    std::string FileName;  // the file name the form gives
     std::string ContentType;  // e.g. "image/jpeg"
 };
 
@@ -115,4 +115,4 @@ private:
     std::unique_ptr<TImpl> F;
 };
 
-} // namespace kep
+}  // namespace kep

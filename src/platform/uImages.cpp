@@ -57,8 +57,8 @@ void* DecoderRealloc(void* p, std::size_t size) {
     return static_cast<TBlockHead*>(block) + 1;
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep
 
 // Our own build of the decoders, with internal linkage so it cannot clash with another
 // copy, compiled with our sanitizer and fuzzer flags, and limited to the four formats the
@@ -120,19 +120,25 @@ bool StartsWith(std::span<const uint8_t> bytes, std::string_view prefix) {
 // format its extension names, as each decoder reads only its own.
 bool HasSignature(std::span<const uint8_t> bytes, TPictureFormat format) {
     switch (format) {
-    case TPictureFormat::Bmp: return StartsWith(bytes, "BM");
-    case TPictureFormat::Png: return StartsWith(bytes, "\x89PNG\r\n\x1a\n");
-    case TPictureFormat::Gif: return StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a");
-    case TPictureFormat::Jpeg: return StartsWith(bytes, "\xFF\xD8");
-    case TPictureFormat::None: return false;
+        case TPictureFormat::Bmp:
+            return StartsWith(bytes, "BM");
+        case TPictureFormat::Png:
+            return StartsWith(bytes, "\x89PNG\r\n\x1a\n");
+        case TPictureFormat::Gif:
+            return StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a");
+        case TPictureFormat::Jpeg:
+            return StartsWith(bytes, "\xFF\xD8");
+        case TPictureFormat::None:
+            return false;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 TPictureFormat PictureFormatOfBytes(std::span<const uint8_t> bytes) {
-    for (const TPictureFormat f : {TPictureFormat::Jpeg, TPictureFormat::Png, TPictureFormat::Gif, TPictureFormat::Bmp})
+    for (const TPictureFormat f :
+         {TPictureFormat::Jpeg, TPictureFormat::Png, TPictureFormat::Gif, TPictureFormat::Bmp})
         if (HasSignature(bytes, f)) return f;
     return TPictureFormat::None;
 }
@@ -153,7 +159,9 @@ bool JpegTablesFit(std::span<const uint8_t> bytes) {
     bool inScan = false;
     bool progressive = false;
     unsigned defined = 0;  // bit class * 4 + id of every table defined so far
-    const auto has = [&](unsigned tableClass, unsigned id) { return id <= 3 && (defined >> (tableClass * 4 + id)) & 1u; };
+    const auto has = [&](unsigned tableClass, unsigned id) {
+        return id <= 3 && (defined >> (tableClass * 4 + id)) & 1u;
+    };
     while (pos < size) {
         if (bytes[pos++] != 0xFF) continue;  // coded data, or padding between segments
         while (pos < size && bytes[pos] == 0xFF) ++pos;
@@ -228,12 +236,14 @@ struct TStbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
-} // namespace
+}  // namespace
 
 bool PictureSize(std::span<const uint8_t> bytes, TPictureFormat format, int& width, int& height) {
-    if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return false;
     int channels = 0;
-    return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) &&
+    return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                 &channels) &&
            width > 0 && height > 0;
 }
 
@@ -243,7 +253,8 @@ namespace {
 
 uint32_t LittleEndian(std::span<const uint8_t> bytes, std::size_t at, int count) {
     uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
     return value;
 }
 
@@ -262,14 +273,16 @@ bool CopyPlainBmp32(std::span<const uint8_t> bytes, const TPixelSink& sink, bool
     const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
     if (!PictureSizeAllowed(width, height)) return false;
     const std::size_t row = static_cast<std::size_t>(width) * 4;
-    if (offset < 54 || offset > bytes.size() || (bytes.size() - offset) / row < static_cast<std::size_t>(height))
+    if (offset < 54 || offset > bytes.size() ||
+        (bytes.size() - offset) / row < static_cast<std::size_t>(height))
         return false;
     handled = true;
     const TPixelTarget target = sink(width, height);
     if (!target.Pixels || target.Stride < row) return false;
     bool anyAlpha = false;
     for (int32_t y = 0; y < height; ++y) {
-        const std::size_t fileRow = rawHeight < 0 ? static_cast<std::size_t>(y) : static_cast<std::size_t>(height - 1 - y);
+        const std::size_t fileRow =
+            rawHeight < 0 ? static_cast<std::size_t>(y) : static_cast<std::size_t>(height - 1 - y);
         const uint8_t* from = bytes.data() + offset + fileRow * row;
         uint8_t* to = target.Pixels + static_cast<std::size_t>(y) * target.Stride;
         std::memcpy(to, from, row);
@@ -284,11 +297,13 @@ bool CopyPlainBmp32(std::span<const uint8_t> bytes, const TPixelSink& sink, bool
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool DecodePictureInto(std::span<const uint8_t> bytes, TPictureFormat format, const TPixelSink& sink) {
+bool DecodePictureInto(std::span<const uint8_t> bytes, TPictureFormat format,
+                       const TPixelSink& sink) {
     tDecoderPeak = 0;
-    if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return false;
     const int length = static_cast<int>(bytes.size());
     if (format == TPictureFormat::Jpeg && !JpegTablesFit(bytes)) return false;
     if (format == TPictureFormat::Png && !PngDataChunksFit(bytes)) return false;
@@ -347,14 +362,14 @@ std::vector<uint8_t> EncodeBmp32(const TBitmap32& bitmap) {
     w.WriteUInt8('B');
     w.WriteUInt8('M');
     w.WriteUInt32(static_cast<uint32_t>(kHeaders + imageSize));
-    w.WriteUInt32(0);         // reserved
+    w.WriteUInt32(0);  // reserved
     w.WriteUInt32(kHeaders);  // offset of the pixels
-    w.WriteUInt32(40);        // info header size
+    w.WriteUInt32(40);  // info header size
     w.WriteInt32(bitmap.Width);
     w.WriteInt32(bitmap.Height);  // positive: bottom row first
-    w.WriteUInt16(1);             // planes
-    w.WriteUInt16(32);            // bits per pixel
-    w.WriteUInt32(0);             // no compression
+    w.WriteUInt16(1);  // planes
+    w.WriteUInt16(32);  // bits per pixel
+    w.WriteUInt32(0);  // no compression
     w.WriteUInt32(static_cast<uint32_t>(imageSize));
     w.WriteInt32(0);  // pixels per metre, x and y
     w.WriteInt32(0);
@@ -374,7 +389,7 @@ void AppendBytes(void* context, void* data, int size) {
     if (size > 0) out->insert(out->end(), bytes, bytes + size);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> EncodeJpeg(const TBitmap32& bitmap, int quality) {
     if (bitmap.Empty()) throw Exception("Cannot encode an empty bitmap as JPEG");
@@ -397,4 +412,4 @@ std::vector<uint8_t> EncodeJpeg(const TBitmap32& bitmap, int quality) {
     return out;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -74,7 +74,8 @@ using TPixelSink = std::function<TPixelTarget(int width, int height)>;
 // held twice on its way. A 32-bit BMP as EncodeBmp32 writes it is copied from the bytes
 // without the decoder library. False when DecodePicture would give nothing or the sink
 // refuses.
-bool DecodePictureInto(std::span<const uint8_t> bytes, TPictureFormat format, const TPixelSink& sink);
+bool DecodePictureInto(std::span<const uint8_t> bytes, TPictureFormat format,
+                       const TPixelSink& sink);
 // The most memory the decoder library held at once during this thread's last decode.
 std::size_t LastDecodePeakBytes();
 // The width and height the picture's header claims, read without decoding a pixel; false
@@ -99,4 +100,4 @@ std::vector<uint8_t> EncodeJpeg(const TBitmap32& bitmap, int quality = kDefaultJ
 // size below 1 or above kMaxPictureSide, or a radius that is not positive.
 TBitmap32 ResampleTriangle(const TBitmap32& source, int width, int height, double radius);
 
-} // namespace kep
+}  // namespace kep

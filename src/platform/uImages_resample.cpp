@@ -47,7 +47,7 @@ uint8_t ToByte(float value) {
     return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-} // namespace
+}  // namespace
 
 TBitmap32 ResampleTriangle(const TBitmap32& source, int width, int height, double radius) {
     if (source.Empty()) throw Exception("Cannot resample an empty bitmap");
@@ -90,4 +90,4 @@ TBitmap32 ResampleTriangle(const TBitmap32& source, int width, int height, doubl
     return result;
 }
 
-} // namespace kep
+}  // namespace kep

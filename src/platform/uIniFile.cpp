@@ -32,7 +32,7 @@ std::string OneLine(std::string_view s) {
 
 std::string ErrorText(int err) { return std::system_category().message(err); }
 
-} // namespace
+}  // namespace
 
 namespace ini_detail {
 
@@ -46,7 +46,7 @@ enum class TKind { Other, Section, Key };
 
 struct TParsed {
     TKind kind = TKind::Other;
-    std::string_view name;   // section or key, trimmed
+    std::string_view name;  // section or key, trimmed
     std::string_view value;  // trimmed
     std::size_t valueStart = 0;  // offset in the line just after '='
 };
@@ -110,16 +110,15 @@ struct TIniText {
     }
 };
 
-} // namespace ini_detail
+}  // namespace ini_detail
 
+using ini_detail::Parse;
 using ini_detail::TIniText;
 using ini_detail::TKind;
 using ini_detail::TLine;
 using ini_detail::TParsed;
-using ini_detail::Parse;
 
 namespace {
-
 
 TIniText Split(std::string content) {
     TIniText ini;
@@ -166,7 +165,9 @@ void Save(const std::string& fileName, const TIniText& ini) { ReplaceFile(fileNa
 // caller learns of an unwritable folder all the same.
 void RequireWritable(const std::string& fileName) {
     const std::size_t slash = fileName.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : fileName.substr(0, slash);
     if (::access(folder.c_str(), W_OK) != 0 || ::access(fileName.c_str(), W_OK) != 0)
         throw Exception("Cannot write the file \"" + fileName + "\": " + ErrorText(errno));
 }
@@ -185,7 +186,6 @@ std::optional<double> ParseFloat(std::string_view s) {
     return value;
 }
 
-
 std::string Folded(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = LowerAsciiChar(c);
@@ -199,8 +199,8 @@ std::string Folded(std::string_view s) {
 template <typename TWrites>
 void ApplyWrites(TIniText& ini, const TWrites& writes) {
     std::unordered_map<std::string, std::size_t> headerOf;  // folded section: first header
-    std::unordered_map<std::string, std::size_t> lineOf;    // folded section, key: its line
-    std::vector<std::size_t> headers;                       // every header, in order
+    std::unordered_map<std::string, std::size_t> lineOf;  // folded section, key: its line
+    std::vector<std::size_t> headers;  // every header, in order
     std::string current;
     bool inFirst = false;
     for (std::size_t i = 0; i < ini.lines.size(); ++i) {
@@ -266,7 +266,7 @@ void ApplyWrites(TIniText& ini, const TWrites& writes) {
     }
     ini.lines = std::move(out);
 }
-} // namespace
+}  // namespace
 
 TIniSnapshot TIniFile::Snapshot() const {
     int readError = 0;
@@ -382,7 +382,8 @@ bool TIniSnapshot::SectionExists(const std::string& section) const {
 bool TIniSnapshot::ValueExists(const std::string& section, const std::string& key) const {
     const TIniText& ini = *FText;
     const std::size_t header = ini.FindSection(TrimWhiteSpace(section));
-    return header != std::string::npos && ini.FindKey(header, TrimWhiteSpace(key)) != std::string::npos;
+    return header != std::string::npos &&
+           ini.FindKey(header, TrimWhiteSpace(key)) != std::string::npos;
 }
 
 std::vector<std::string> TIniSnapshot::ReadSections() const {
@@ -416,11 +417,12 @@ std::vector<TParsed> SectionKeys(const TIniText& ini, std::string_view section) 
     return keys;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> TIniSnapshot::ReadSection(const std::string& section) const {
     std::vector<std::string> names;
-    for (const TParsed& k : SectionKeys(*FText, TrimWhiteSpace(section))) names.emplace_back(k.name);
+    for (const TParsed& k : SectionKeys(*FText, TrimWhiteSpace(section)))
+        names.emplace_back(k.name);
     return names;
 }
 
@@ -469,4 +471,4 @@ void TIniUpdate::Commit() {
     FIni.EndUpdate();
 }
 
-} // namespace kep
+}  // namespace kep

@@ -14,7 +14,7 @@ namespace kep {
 
 namespace ini_detail {
 struct TIniText;
-}
+}  // namespace ini_detail
 
 // The file as it stood when read, parsed once: for a run of reads, each of which would
 // otherwise read and parse the whole file again.
@@ -34,8 +34,7 @@ public:
     // An integer: non-zero is true.
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
     // A decimal number with "." as the separator, whatever the locale.
-    double ReadFloat(const std::string& section, const std::string& key,
-                     double defaultValue) const;
+    double ReadFloat(const std::string& section, const std::string& key, double defaultValue) const;
 
     // True when the section holds at least one key; a bare "[name]" line does not count.
     bool SectionExists(const std::string& section) const;
@@ -77,8 +76,7 @@ public:
 
     // Each write reads the file, changes one line and writes it back; throws Exception
     // when the file cannot be written. Inside an update the write is only noted.
-    void WriteString(const std::string& section, const std::string& key,
-                     const std::string& value);
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
     void WriteFloat(const std::string& section, const std::string& key, double value);
@@ -139,4 +137,4 @@ private:
     bool FDone = false;
 };
 
-} // namespace kep
+}  // namespace kep

@@ -83,4 +83,4 @@ private:
     std::deque<T> FItems;
 };
 
-} // namespace kep
+}  // namespace kep

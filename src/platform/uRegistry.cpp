@@ -59,7 +59,7 @@ bool IsValueName(std::string_view name) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string KepConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
@@ -75,8 +75,7 @@ bool ForceFolders(const std::string& folder, unsigned mode) {
         path = folder.substr(0, end);
         pos = end + 1;
         if (path.empty()) continue;  // the root
-        if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
-            return false;
+        if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
     }
     struct stat st {};
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -122,8 +121,8 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
         if (!canCreate) return false;
         const std::string folder = FolderOf(FFileName);
         if (!ForceFolders(folder, 0700))
-            throw ERegistryException("Failed to create key " + path + ": cannot create the folder \"" +
-                                     folder + "\"");
+            throw ERegistryException("Failed to create key " + path +
+                                     ": cannot create the folder \"" + folder + "\"");
         // A section header alone: writing a value and taking it away again leaves it.
         try {
             TIniFile ini(FFileName);
@@ -205,7 +204,9 @@ bool TRegistry::DeleteValue(const std::string& name) {
     return true;
 }
 
-std::string TRegistry::ReadString(const std::string& name) const { return Value(name).value_or(std::string()); }
+std::string TRegistry::ReadString(const std::string& name) const {
+    return Value(name).value_or(std::string());
+}
 
 int TRegistry::ReadInteger(const std::string& name) const {
     if (const auto text = Value(name))
@@ -216,9 +217,11 @@ int TRegistry::ReadInteger(const std::string& name) const {
 bool TRegistry::ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }
 
 void TRegistry::CheckWritable(const std::string& name) const {
-    if (FCurrentPath.empty()) throw ERegistryException("Failed to set data for '" + name + "': no key is open");
+    if (FCurrentPath.empty())
+        throw ERegistryException("Failed to set data for '" + name + "': no key is open");
     if (FReadOnly)
-        throw ERegistryException("Failed to set data for '" + name + "': the key is open read-only");
+        throw ERegistryException("Failed to set data for '" + name +
+                                 "': the key is open read-only");
     if (!IsValueName(name))
         throw ERegistryException("Failed to set data for '" + name + "': invalid value name");
 }
@@ -240,6 +243,8 @@ void TRegistry::WriteInteger(const std::string& name, int value) {
     WriteValue(name, std::to_string(value));
 }
 
-void TRegistry::WriteBool(const std::string& name, bool value) { WriteValue(name, value ? "1" : "0"); }
+void TRegistry::WriteBool(const std::string& name, bool value) {
+    WriteValue(name, value ? "1" : "0");
+}
 
-} // namespace kep
+}  // namespace kep

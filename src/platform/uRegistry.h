@@ -52,7 +52,7 @@ public:
     bool KeyExists(const std::string& key) const;
     // Deletes the key with all its values and sub-keys; false when there was none.
     bool DeleteKey(const std::string& key);
-    std::vector<std::string> GetKeyNames() const;    // sub-keys of the open key, one level
+    std::vector<std::string> GetKeyNames() const;  // sub-keys of the open key, one level
     std::vector<std::string> GetValueNames() const;  // values of the open key
 
     bool ValueExists(const std::string& name) const;
@@ -81,4 +81,4 @@ private:
     bool FReadOnly = false;
 };
 
-} // namespace kep
+}  // namespace kep

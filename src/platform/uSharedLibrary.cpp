@@ -17,9 +17,8 @@ void* TSharedLibrary::Symbol(const char* name) {
     if (!FHandle) return nullptr;
     ::dlerror();
     void* symbol = ::dlsym(FHandle, name);
-    if (!symbol && FError.empty())
-        FError = "The library " + FName + " lacks the function " + name;
+    if (!symbol && FError.empty()) FError = "The library " + FName + " lacks the function " + name;
     return symbol;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -66,7 +66,7 @@ private:
     std::string FError;
 };
 
-} // namespace kep
+}  // namespace kep
 
 // Members of a function table: X(open) with the prefix sf_ gives the member open of the type
 // of sf_open. Only the type is taken from the header; nothing is linked.

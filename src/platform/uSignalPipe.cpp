@@ -25,7 +25,7 @@ void OnSignal(int number) {
     errno = saved;
 }
 
-} // namespace
+}  // namespace
 
 TSignalPipe::TSignalPipe(std::initializer_list<int> numbers) {
     int fds[2];
@@ -57,4 +57,4 @@ int TSignalPipe::TakeSignal() {
     return n == 1 ? byte : 0;
 }
 
-} // namespace kep
+}  // namespace kep

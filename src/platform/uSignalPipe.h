@@ -26,4 +26,4 @@ private:
     int FSignalCount = 0;
 };
 
-} // namespace kep
+}  // namespace kep

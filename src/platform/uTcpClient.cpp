@@ -28,18 +28,18 @@ std::string ErrorText(int err) { return std::system_category().message(err); }
 // Errors after which the connection is of no further use.
 bool IsLossError(int err) {
     switch (err) {
-    case ECONNRESET:
-    case EPIPE:
-    case ECONNABORTED:
-    case ETIMEDOUT:
-    case ENOTCONN:
-    case EHOSTUNREACH:
-    case ENETUNREACH:
-    case ENETDOWN:
-    case EHOSTDOWN:
-        return true;
-    default:
-        return false;
+        case ECONNRESET:
+        case EPIPE:
+        case ECONNABORTED:
+        case ETIMEDOUT:
+        case ENOTCONN:
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+        case ENETDOWN:
+        case EHOSTDOWN:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -48,8 +48,8 @@ int64_t MonotonicMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void Notify(const std::function<void(TTcpStatus, const std::string&)>& handler,
-            TTcpStatus status, const std::string& text) {
+void Notify(const std::function<void(TTcpStatus, const std::string&)>& handler, TTcpStatus status,
+            const std::string& text) {
     if (handler) handler(status, text);
 }
 
@@ -73,7 +73,7 @@ struct TAddrInfoList {
     }
 };
 
-} // namespace
+}  // namespace
 
 TTcpClient::~TTcpClient() {
     // Only here is the descriptor closed: a thread still inside poll or recv on it
@@ -95,8 +95,8 @@ void TTcpClient::Connect() {
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     TAddrInfoList addresses;
-    const int rc = ::getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints,
-                                 &addresses.list);
+    const int rc =
+        ::getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &addresses.list);
     if (rc != 0)
         throw ETcpError("Could not resolve " + Host + ": " +
                         (rc == EAI_SYSTEM ? ErrorText(errno) : std::string(::gai_strerror(rc))));
@@ -303,4 +303,4 @@ void TTcpClient::Fail(const std::string& what, int err) {
     throw ETcpError(what.empty() ? text : what + ": " + text);
 }
 
-} // namespace kep
+}  // namespace kep

@@ -34,8 +34,8 @@ public:
 
     std::string Host;
     uint16_t Port = 0;
-    int ReadTimeout = -1;     // ms
-    int ConnectTimeout = 0;   // ms
+    int ReadTimeout = -1;  // ms
+    int ConnectTimeout = 0;  // ms
     // When set, the socket is bound to a port of its own before it connects, and this is
     // called with that port first (tests name their connections by it).
     std::function<void(uint16_t localPort)> OnBound;
@@ -86,4 +86,4 @@ private:
     std::atomic<bool> FPeerLost{false};
 };
 
-} // namespace kep
+}  // namespace kep

@@ -21,7 +21,7 @@ char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c 
 
 unsigned char FoldedByte(char c) { return static_cast<unsigned char>(LowerAsciiChar(c)); }
 
-} // namespace
+}  // namespace
 
 std::string_view TrimControls(std::string_view text) {
     return TrimWith(text, [](char c) { return static_cast<unsigned char>(c) <= ' '; });
@@ -56,14 +56,15 @@ std::string UpperAscii(std::string_view text) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return LowerAsciiChar(x) == LowerAsciiChar(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerAsciiChar(x) == LowerAsciiChar(y);
+           });
 }
 
 bool LessText(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return FoldedByte(x) < FoldedByte(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return FoldedByte(x) < FoldedByte(y);
+    });
 }
 
 std::optional<uint64_t> IniStrToUInt64(std::string_view s) {
@@ -107,4 +108,4 @@ std::optional<int> IniStrToInt(std::string_view s) {
     return static_cast<int>(value);
 }
 
-} // namespace kep
+}  // namespace kep

@@ -39,4 +39,4 @@ std::optional<int> IniStrToInt(std::string_view text);
 // Decimal, or hexadecimal after "$" or "0x"; no sign, no blanks, the whole 64 bits.
 std::optional<uint64_t> IniStrToUInt64(std::string_view text);
 
-} // namespace kep
+}  // namespace kep

@@ -23,4 +23,4 @@ std::string CurrentThreadName() {
     return buffer;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -9,4 +9,4 @@ std::string CutThreadName(const std::string& name);
 void SetCurrentThreadName(const std::string& name);
 std::string CurrentThreadName();
 
-} // namespace kep
+}  // namespace kep

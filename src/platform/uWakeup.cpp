@@ -13,7 +13,8 @@
 namespace kep {
 
 TWakeup::TWakeup() : FFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (FFd < 0) throw Exception(std::string("cannot make a wake-up descriptor: ") + std::strerror(errno));
+    if (FFd < 0)
+        throw Exception(std::string("cannot make a wake-up descriptor: ") + std::strerror(errno));
 }
 
 TWakeup::~TWakeup() { ::close(FFd); }
@@ -21,8 +22,7 @@ TWakeup::~TWakeup() { ::close(FFd); }
 void TWakeup::Signal() {
     const uint64_t one = 1;
     // Fails only when the counter is full, and then a signal is pending anyway.
-    while (::write(FFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (::write(FFd, &one, sizeof one) < 0 && errno == EINTR) {}
 }
 
 bool TWakeup::Take() {
@@ -43,4 +43,4 @@ bool TWakeup::Wait(int timeoutMs) {
     return rc > 0 && Take();
 }
 
-} // namespace kep
+}  // namespace kep

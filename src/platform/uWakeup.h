@@ -23,4 +23,4 @@ private:
     int FFd;
 };
 
-} // namespace kep
+}  // namespace kep

@@ -18,7 +18,7 @@ namespace kep {
 struct TChatMessageRecord {
     static constexpr std::size_t kFixedSize = 47;  // including the spare byte
 
-    std::string Sender;     // [20]
+    std::string Sender;  // [20]
     std::string Recipient;  // [20], empty for room, action and broadcast lines
     std::string Text;
 
@@ -56,8 +56,8 @@ struct TServerControlRecord {
 struct TWhereIsReply {
     static constexpr std::size_t kFixedSize = 28;  // the room name's length byte follows
 
-    std::string Name;      // [20] at 5
-    uint8_t Online = 0;    // at 26, non-zero when online
+    std::string Name;  // [20] at 5
+    uint8_t Online = 0;  // at 26, non-zero when online
     std::string RoomName;  // open short string at 28, at most 255 characters
 
     void Encode(TByteWriter& writer) const;
@@ -70,7 +70,7 @@ struct TWhereIsReply {
 struct TUserIpReply {
     static constexpr std::size_t kFixedSize = 28;  // the address's length byte follows
 
-    std::string Name;     // [20] at 5
+    std::string Name;  // [20] at 5
     std::string Address;  // open short string at 28, at most 255 characters
 
     void Encode(TByteWriter& writer) const;
@@ -79,4 +79,4 @@ struct TUserIpReply {
     bool operator==(const TUserIpReply&) const = default;
 };
 
-} // namespace kep
+}  // namespace kep

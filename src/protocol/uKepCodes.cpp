@@ -40,9 +40,9 @@ static_assert(CountNames(kClientNames) == 0 KEP_CLIENT_CODES(KEP_CODE_ONE));
 static_assert(CountNames(kServerNames) == 0 KEP_SERVER_CODES(KEP_CODE_ONE));
 #undef KEP_CODE_ONE
 
-} // namespace
+}  // namespace
 
 const char* ClientCodeName(uint8_t code) { return kClientNames[code]; }
 const char* ServerCodeName(uint8_t code) { return kServerNames[code]; }
 
-} // namespace kep
+}  // namespace kep

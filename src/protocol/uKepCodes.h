@@ -5,28 +5,28 @@
 #include <cstdint>
 
 // X(name, code): client to server.
-#define KEP_CLIENT_CODES(X) \
-    X(csLogon, 2)           \
-    X(csLogout, 3)          \
-    X(csSetAway, 5)         \
-    X(csRequestRooms, 6)    \
-    X(csJoinRoom, 7)        \
-    X(csLeaveRoom, 8)       \
+#define KEP_CLIENT_CODES(X)   \
+    X(csLogon, 2)             \
+    X(csLogout, 3)            \
+    X(csSetAway, 5)           \
+    X(csRequestRooms, 6)      \
+    X(csJoinRoom, 7)          \
+    X(csLeaveRoom, 8)         \
     X(csRequestRoomUsers, 10) \
-    X(csWhois, 11)          \
-    X(csWhereIs, 12)        \
-    X(csChatMessage, 13)    \
-    X(csSendCaption, 14)    \
-    X(csRetractCaption, 15) \
-    X(csVote, 16)           \
-    X(csSubmitProfile, 17)  \
-    X(csServerControl, 19)  \
-    X(csRequestUserIp, 20)  \
-    X(csKick, 21)           \
-    X(csBan, 22)            \
-    X(csUptime, 24)         \
-    X(csBootAll, 25)        \
-    X(csRoomBan, 26)        \
+    X(csWhois, 11)            \
+    X(csWhereIs, 12)          \
+    X(csChatMessage, 13)      \
+    X(csSendCaption, 14)      \
+    X(csRetractCaption, 15)   \
+    X(csVote, 16)             \
+    X(csSubmitProfile, 17)    \
+    X(csServerControl, 19)    \
+    X(csRequestUserIp, 20)    \
+    X(csKick, 21)             \
+    X(csBan, 22)              \
+    X(csUptime, 24)           \
+    X(csBootAll, 25)          \
+    X(csRoomBan, 26)          \
     X(csRoomUnban, 27)
 
 // X(name, code): server to client.
@@ -69,4 +69,4 @@ enum TKepServerCode : uint8_t { KEP_SERVER_CODES(KEP_CODE_ENUMERATOR) };
 const char* ClientCodeName(uint8_t code);
 const char* ServerCodeName(uint8_t code);
 
-} // namespace kep
+}  // namespace kep

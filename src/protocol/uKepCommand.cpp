@@ -30,7 +30,7 @@ T Get(const uint8_t*& in) {
 static_assert(std::endian::native == std::endian::little,
               "the wire format is little-endian and encoded by copying");
 
-} // namespace
+}  // namespace
 
 void TKepCommandHeader::EncodeTo(uint8_t* out) const {
     Put(out, Code);
@@ -158,4 +158,4 @@ std::unique_ptr<TKepCommand> NewCommand(const TCommandFields& fields,
     return command;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -33,7 +33,7 @@ struct TKepCommandHeader {
     uint32_t Reserved1 = 0;
     uint32_t Reserved2 = 0;
 
-    void EncodeTo(uint8_t* out) const;                   // exactly kHeaderSize bytes
+    void EncodeTo(uint8_t* out) const;  // exactly kHeaderSize bytes
     static TKepCommandHeader DecodeFrom(const uint8_t* in);  // exactly kHeaderSize bytes
 };
 
@@ -96,9 +96,12 @@ public:
     int32_t RoomId() const { return FHeader.RoomId; }
     int32_t UserId() const { return FHeader.UserId; }
     int32_t Value() const { return FHeader.Value; }
-    const uint8_t* Payload() const { return PayloadBytes().empty() ? nullptr : FBytes.data() + kHeaderSize; }
+    const uint8_t* Payload() const {
+        return PayloadBytes().empty() ? nullptr : FBytes.data() + kHeaderSize;
+    }
     std::span<const uint8_t> PayloadBytes() const {
-        return FBytes.size() > kHeaderSize ? std::span(FBytes).subspan(kHeaderSize) : std::span<const uint8_t>();
+        return FBytes.size() > kHeaderSize ? std::span(FBytes).subspan(kHeaderSize)
+                                           : std::span<const uint8_t>();
     }
     bool HasCode(uint8_t code) const { return FHeader.Code == code; }
 
@@ -122,4 +125,4 @@ std::unique_ptr<TKepCommand> NewCommand(const TCommandFields& fields,
                                         std::span<const uint8_t> payload = {},
                                         TClock& clock = SystemClock());
 
-} // namespace kep
+}  // namespace kep

@@ -125,17 +125,15 @@ std::vector<uint8_t> WriteRecord(const T& record, std::size_t reserve) {
     return writer.Take();
 }
 
-} // namespace kep::fields
+}  // namespace kep::fields
 
 // The entry points of a record in namespace kep, each by the record's description: Encode
 // into a writer and into bytes (reserving `reserve`, an expression over the record's
 // members), and Decode from a payload (named `what` in errors).
-#define KEP_RECORD_CODEC(T, reserve, what)                                              \
-    void T::Encode(TByteWriter& writer) const { fields::WriteRecord(writer, *this); }  \
+#define KEP_RECORD_CODEC(T, reserve, what)                                                 \
+    void T::Encode(TByteWriter& writer) const { fields::WriteRecord(writer, *this); }      \
     std::vector<uint8_t> T::Encode() const { return fields::WriteRecord(*this, reserve); } \
-    T T::Decode(std::span<const uint8_t> payload) {                                     \
-        return fields::ReadRecord<T>(payload, what);                                    \
-    }
+    T T::Decode(std::span<const uint8_t> payload) { return fields::ReadRecord<T>(payload, what); }
 
 // Decode from a reader, for a record that also stands inside other payloads.
 #define KEP_RECORD_READER(T) \

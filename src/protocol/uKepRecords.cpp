@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kListHeaderSize = 8;  // four bytes not read, then the int32 count
 
-} // namespace
+}  // namespace
 
 void WriteOpenShortString(TByteWriter& writer, std::string_view text) {
     // The writer's fixed slot does the cutting and the conversion; only the used part of
@@ -64,31 +64,31 @@ namespace fields {
 
 template <typename V, RecordOf<TLogonRequest> R>
 void Fields(V& v, R& r) {
-    v(r.AccountKind);              // 0
-    v.ShortString(r.UserName, 20); // 1
-    v.ShortString(r.Password, 16); // 22
+    v(r.AccountKind);  // 0
+    v.ShortString(r.UserName, 20);  // 1
+    v.ShortString(r.Password, 16);  // 22
 }
 
 // --- logon reply -----------------------------------------------------------------------
 
 template <typename V, RecordOf<TLogonReplyRecord> R>
 void Fields(V& v, R& r) {
-    v(r.UserId);                            // 0
-    v(r.AccountType);                       // 4
-    v.ShortString(r.UserName, 20);          // 5
-    v.ShortString(r.FullName, 64);          // 26
-    v.ShortString(r.PhotoAddress, 128);     // 91
-    v(r.Tokens);                            // 220
-    v.ShortString(r.RankAbbreviation, 8);   // 224
-    v.ShortString(r.RankName, 20);          // 233
-    v(r.StoredValue);                       // 254
-    v(r.CaptionsSent);                      // 258
-    v(r.CaptionsWon);                       // 262
-    v(r.DateRegistered);                    // 266
-    v(r.DateLastLogon);                     // 274
-    v(r.ServerTimeBias);                    // 282
+    v(r.UserId);  // 0
+    v(r.AccountType);  // 4
+    v.ShortString(r.UserName, 20);  // 5
+    v.ShortString(r.FullName, 64);  // 26
+    v.ShortString(r.PhotoAddress, 128);  // 91
+    v(r.Tokens);  // 220
+    v.ShortString(r.RankAbbreviation, 8);  // 224
+    v.ShortString(r.RankName, 20);  // 233
+    v(r.StoredValue);  // 254
+    v(r.CaptionsSent);  // 258
+    v(r.CaptionsWon);  // 262
+    v(r.DateRegistered);  // 266
+    v(r.DateLastLogon);  // 274
+    v(r.ServerTimeBias);  // 282
     for (auto& value : r.Unused) v(value);  // 286
-    v.ShortString(r.UnusedText, 128);       // 298
+    v.ShortString(r.UnusedText, 128);  // 298
     // A reply that stops after the fixed part simply has no staff message.
     v.OptionalOpenShortString(r.StaffMessage);  // 427
 }
@@ -97,47 +97,47 @@ void Fields(V& v, R& r) {
 
 template <typename V, RecordOf<TUserRecord> R>
 void Fields(V& v, R& r) {
-    v(r.UserId);                           // 0
-    v.ShortString(r.UserName, 20);         // 4
-    v(r.Tokens);                           // 25
-    v(r.Points);                           // 29
-    v(r.RankIndex);                        // 33
+    v(r.UserId);  // 0
+    v.ShortString(r.UserName, 20);  // 4
+    v(r.Tokens);  // 25
+    v(r.Points);  // 29
+    v(r.RankIndex);  // 33
     v.ShortString(r.RankAbbreviation, 8);  // 37
-    v(r.AccountType);                      // 46
-    v.Gap(1);                              // 47
-    v(r.Status);                           // 48
+    v(r.AccountType);  // 46
+    v.Gap(1);  // 47
+    v(r.Status);  // 48
 }
 
 // --- room info record ------------------------------------------------------------------
 
 template <typename V, RecordOf<TRoomInfoRecord> R>
 void Fields(V& v, R& r) {
-    v(r.RoomId);                        // 0
-    v.ShortString(r.Name, 64);          // 4
+    v(r.RoomId);  // 0
+    v.ShortString(r.Name, 64);  // 4
     v.ShortString(r.Description, 240);  // 69
-    v(r.MaxUsers);                      // 310
-    v.Gap(24);                          // 314
-    v(r.Publicity);                     // 338
-    v(r.Cleanness);                     // 339
-    v.Gap(4);                           // 340
+    v(r.MaxUsers);  // 310
+    v.Gap(24);  // 314
+    v(r.Publicity);  // 338
+    v(r.Cleanness);  // 339
+    v.Gap(4);  // 340
 }
 
 // --- room state record -----------------------------------------------------------------
 
 template <typename V, RecordOf<TRoomStateRecord> R>
 void Fields(V& v, R& r) {
-    v(r.GameState);                                // 0
-    v(r.UserCount);                                // 1
-    v.Gap(4);                                      // 5
-    v.ShortString(r.PictureAddress, 128);          // 9
-    v.ShortString(r.FinalRoundInstruction, 132);   // 138
-    v(r.GameNumber);                               // 271
-    v(r.RoundNumber);                              // 275
-    v(r.NewGamePreparing);                         // 276
-    v(r.TimeLeft);                                 // 277
-    v(r.HasVote);                                  // 281
-    v(r.CaptionSent);                              // 282
-    v.ShortString(r.Vote, 16);                     // 283
+    v(r.GameState);  // 0
+    v(r.UserCount);  // 1
+    v.Gap(4);  // 5
+    v.ShortString(r.PictureAddress, 128);  // 9
+    v.ShortString(r.FinalRoundInstruction, 132);  // 138
+    v(r.GameNumber);  // 271
+    v(r.RoundNumber);  // 275
+    v(r.NewGamePreparing);  // 276
+    v(r.TimeLeft);  // 277
+    v(r.HasVote);  // 281
+    v(r.CaptionSent);  // 282
+    v.ShortString(r.Vote, 16);  // 283
 }
 
 // --- rooms list ------------------------------------------------------------------------
@@ -161,17 +161,17 @@ void Fields(V& v, R& r) {
 
 template <typename V, RecordOf<TCaptionRecord> R>
 void Fields(V& v, R& r) {
-    v.Gap(4);                        // 0
-    v(r.GameNumber);                 // 4
-    v(r.AuthorId);                   // 8
-    v.ShortString(r.AuthorName, 20); // 12
-    v(r.Votes);                      // 33
-    if constexpr (V::kWrites)        // 37
+    v.Gap(4);  // 0
+    v(r.GameNumber);  // 4
+    v(r.AuthorId);  // 8
+    v.ShortString(r.AuthorName, 20);  // 12
+    v(r.Votes);  // 33
+    if constexpr (V::kWrites)  // 37
         v(r.Text.empty() ? 0.0f : r.TypingTime);
     else
         v(r.TypingTime);
     v.SizedText(r.Text, "caption text");  // 41, text at 45
-    v.Gap(1);                             // 45 + L
+    v.Gap(1);  // 45 + L
 }
 
 // --- captions list ---------------------------------------------------------------------
@@ -186,11 +186,11 @@ void Fields(V& v, R& r) {
 
 template <typename V, RecordOf<TRoundResultRecord> R>
 void Fields(V& v, R& r) {
-    v.ShortString(r.WinnerName, 32);                    // 0
-    v(r.GameOver);                                      // 33
-    v(r.WinnerVoted);                                   // 34
-    v(r.GameWinnerRankUp);                              // 35
-    v.ShortString(r.GameWinnerName, 24);                // 36
+    v.ShortString(r.WinnerName, 32);  // 0
+    v(r.GameOver);  // 33
+    v(r.WinnerVoted);  // 34
+    v(r.GameWinnerRankUp);  // 35
+    v.ShortString(r.GameWinnerName, 24);  // 36
     v.SizedText(r.CaptionText, "winning caption text");  // 61, text at 65
 }
 
@@ -198,40 +198,40 @@ void Fields(V& v, R& r) {
 
 template <typename V, RecordOf<TProfileSubmission> R>
 void Fields(V& v, R& r) {
-    v(r.UserId);                           // 0
-    v.ShortString(r.UserName, 20);         // 4
-    v.ShortString(r.FullName, 64);         // 25
-    v.ShortString(r.Contact, 96);          // 90
-    v.ShortString(r.About, 240);           // 187
+    v(r.UserId);  // 0
+    v.ShortString(r.UserName, 20);  // 4
+    v.ShortString(r.FullName, 64);  // 25
+    v.ShortString(r.Contact, 96);  // 90
+    v.ShortString(r.About, 240);  // 187
     v.ShortString(r.CurrentPassword, 16);  // 428
-    v.ShortString(r.NewPassword, 16);      // 445
-    v(r.TimeBias);                         // 462
+    v.ShortString(r.NewPassword, 16);  // 445
+    v(r.TimeBias);  // 462
 }
 
 // --- profile record --------------------------------------------------------------------
 
 template <typename V, RecordOf<TProfileRecord> R>
 void Fields(V& v, R& r) {
-    v(r.UserId);                           // 0
-    v(r.AccountType);                      // 4
-    v.ShortString(r.UserName, 20);         // 5
-    v.ShortString(r.FullName, 64);         // 26
-    v.ShortString(r.Contact, 96);          // 91
-    v.ShortString(r.About, 240);           // 188
-    v.ShortString(r.PhotoAddress, 96);     // 429
-    v(r.Tokens);                           // 526
-    v(r.Points);                           // 530
-    v(r.RankIndex);                        // 534
+    v(r.UserId);  // 0
+    v(r.AccountType);  // 4
+    v.ShortString(r.UserName, 20);  // 5
+    v.ShortString(r.FullName, 64);  // 26
+    v.ShortString(r.Contact, 96);  // 91
+    v.ShortString(r.About, 240);  // 188
+    v.ShortString(r.PhotoAddress, 96);  // 429
+    v(r.Tokens);  // 526
+    v(r.Points);  // 530
+    v(r.RankIndex);  // 534
     v.ShortString(r.RankAbbreviation, 8);  // 538
-    v.ShortString(r.RankName, 20);         // 547
-    v(r.Online);                           // 568
-    v(r.StoredValue);                      // 569
-    v(r.CaptionsSent);                     // 573
-    v(r.CaptionsWon);                      // 577
-    v(r.DateRegistered);                   // 581
-    v(r.DateLastLogon);                    // 589
-    v(r.NotShown);                         // 597
-    v(r.TimeBias);                         // 598
+    v.ShortString(r.RankName, 20);  // 547
+    v(r.Online);  // 568
+    v(r.StoredValue);  // 569
+    v(r.CaptionsSent);  // 573
+    v(r.CaptionsWon);  // 577
+    v(r.DateRegistered);  // 581
+    v(r.DateLastLogon);  // 589
+    v(r.NotShown);  // 597
+    v(r.TimeBias);  // 598
 }
 
 // --- server text -----------------------------------------------------------------------
@@ -241,7 +241,7 @@ void Fields(V& v, R& r) {
     v.OpenShortString(r.Text);
 }
 
-} // namespace fields
+}  // namespace fields
 
 // --- Encode and Decode, each by its record's description -------------------------------
 
@@ -281,4 +281,4 @@ KEP_RECORD_CODEC(TProfileRecord, kSize, "profile record")
 KEP_RECORD_READER(TProfileRecord)
 KEP_RECORD_CODEC(TServerTextRecord, 1 + Text.size(), "server text")
 
-} // namespace kep
+}  // namespace kep

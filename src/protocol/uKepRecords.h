@@ -55,8 +55,8 @@ struct TLogonRequest {
     static constexpr std::size_t kSize = 39;
 
     uint8_t AccountKind = 0;  // kLogonMember or kLogonGuest
-    std::string UserName;     // [20]
-    std::string Password;     // [16]
+    std::string UserName;  // [20]
+    std::string Password;  // [16]
 
     void Encode(TByteWriter& writer) const;
     std::vector<uint8_t> Encode() const;
@@ -73,21 +73,21 @@ struct TLogonReplyRecord {
 
     int32_t UserId = 0;
     uint8_t AccountType = 0;
-    std::string UserName;          // [20]
-    std::string FullName;          // [64]
-    std::string PhotoAddress;      // [128]
+    std::string UserName;  // [20]
+    std::string FullName;  // [64]
+    std::string PhotoAddress;  // [128]
     int32_t Tokens = 0;
     std::string RankAbbreviation;  // [8]
-    std::string RankName;          // [20]
-    int32_t StoredValue = 0;       // kept with the user, not shown
+    std::string RankName;  // [20]
+    int32_t StoredValue = 0;  // kept with the user, not shown
     int32_t CaptionsSent = 0;
     int32_t CaptionsWon = 0;
     TDateTime DateRegistered = 0;
     TDateTime DateLastLogon = 0;
-    int32_t ServerTimeBias = 0;    // minutes, UTC minus server local time
+    int32_t ServerTimeBias = 0;  // minutes, UTC minus server local time
     std::array<int32_t, 3> Unused{};  // passed over by the client, kept for the server side
-    std::string UnusedText;        // [128], likewise
-    std::string StaffMessage;      // open short string, at most 255 characters
+    std::string UnusedText;  // [128], likewise
+    std::string StaffMessage;  // open short string, at most 255 characters
 
     void Encode(TByteWriter& writer) const;
     std::vector<uint8_t> Encode() const;
@@ -101,13 +101,13 @@ struct TUserRecord {
     static constexpr std::size_t kSize = 49;
 
     int32_t UserId = 0;
-    std::string UserName;          // [20]
+    std::string UserName;  // [20]
     int32_t Tokens = 0;
     int32_t Points = 0;
     int32_t RankIndex = 0;
     std::string RankAbbreviation;  // [8]
     uint8_t AccountType = 0;
-    uint8_t Status = 0;            // non-zero while away
+    uint8_t Status = 0;  // non-zero while away
 
     void Encode(TByteWriter& writer) const;
     std::vector<uint8_t> Encode() const;
@@ -120,11 +120,11 @@ struct TRoomInfoRecord {
     static constexpr std::size_t kSize = 344;
 
     int32_t RoomId = 0;
-    std::string Name;         // [64]
+    std::string Name;  // [64]
     std::string Description;  // [240]
     int32_t MaxUsers = 0;
-    uint8_t Publicity = 0;    // 0 open to all, 1 members only
-    uint8_t Cleanness = 0;    // 0 or 1
+    uint8_t Publicity = 0;  // 0 open to all, 1 members only
+    uint8_t Cleanness = 0;  // 0 or 1
 
     void Encode(TByteWriter& writer) const;
     std::vector<uint8_t> Encode() const;
@@ -137,17 +137,17 @@ struct TRoomInfoRecord {
 struct TRoomStateRecord {
     static constexpr std::size_t kSize = 300;
 
-    uint8_t GameState = 0;       // as received, top bit included; compare GameStateValue()
+    uint8_t GameState = 0;  // as received, top bit included; compare GameStateValue()
     int32_t UserCount = 0;
     std::string PictureAddress;  // [128]
     std::string FinalRoundInstruction;  // [132], non-empty only in a game's final round
     int32_t GameNumber = 0;
-    uint8_t RoundNumber = 0;     // from 0
+    uint8_t RoundNumber = 0;  // from 0
     uint8_t NewGamePreparing = 0;
-    int32_t TimeLeft = 0;        // milliseconds
-    uint8_t HasVote = 0;         // non-zero: Vote holds this user's vote
-    uint8_t CaptionSent = 0;     // non-zero with HasVote: this user's caption was sent
-    std::string Vote;            // [16], author of the caption voted for
+    int32_t TimeLeft = 0;  // milliseconds
+    uint8_t HasVote = 0;  // non-zero: Vote holds this user's vote
+    uint8_t CaptionSent = 0;  // non-zero with HasVote: this user's caption was sent
+    std::string Vote;  // [16], author of the caption voted for
 
     void Encode(TByteWriter& writer) const;
     std::vector<uint8_t> Encode() const;
@@ -223,9 +223,9 @@ struct TCaptionsList {
 struct TRoundResultRecord {
     static constexpr std::size_t kFixedSize = 65;
 
-    std::string WinnerName;      // [32], round winner
-    uint8_t GameOver = 0;        // non-zero: the game is over and has a game winner
-    uint8_t WinnerVoted = 0;     // zero: the round winner never voted and gets no point
+    std::string WinnerName;  // [32], round winner
+    uint8_t GameOver = 0;  // non-zero: the game is over and has a game winner
+    uint8_t WinnerVoted = 0;  // zero: the round winner never voted and gets no point
     uint8_t GameWinnerRankUp = 0;  // non-zero: moves up the ranks; zero: receives a Token
     std::string GameWinnerName;  // [24]
     std::string CaptionText;
@@ -242,13 +242,13 @@ struct TProfileSubmission {
     static constexpr std::size_t kSize = 466;
 
     int32_t UserId = 0;
-    std::string UserName;         // [20]
-    std::string FullName;         // [64]
-    std::string Contact;          // [96]
-    std::string About;            // [240]
+    std::string UserName;  // [20]
+    std::string FullName;  // [64]
+    std::string Contact;  // [96]
+    std::string About;  // [240]
     std::string CurrentPassword;  // [16]
-    std::string NewPassword;      // [16], empty when unchanged
-    int32_t TimeBias = 0;         // the sender's, minutes
+    std::string NewPassword;  // [16], empty when unchanged
+    int32_t TimeBias = 0;  // the sender's, minutes
 
     void Encode(TByteWriter& writer) const;
     std::vector<uint8_t> Encode() const;
@@ -263,24 +263,24 @@ struct TProfileRecord {
 
     int32_t UserId = 0;
     uint8_t AccountType = 0;
-    std::string UserName;          // [20]
-    std::string FullName;          // [64]
-    std::string Contact;           // [96]
-    std::string About;             // [240]
-    std::string PhotoAddress;      // [96]
+    std::string UserName;  // [20]
+    std::string FullName;  // [64]
+    std::string Contact;  // [96]
+    std::string About;  // [240]
+    std::string PhotoAddress;  // [96]
     int32_t Tokens = 0;
     int32_t Points = 0;
     int32_t RankIndex = 0;
     std::string RankAbbreviation;  // [8]
-    std::string RankName;          // [20]
+    std::string RankName;  // [20]
     uint8_t Online = 0;
-    int32_t StoredValue = 0;       // the logon reply's value at offset 254
+    int32_t StoredValue = 0;  // the logon reply's value at offset 254
     int32_t CaptionsSent = 0;
     int32_t CaptionsWon = 0;
     TDateTime DateRegistered = 0;
     TDateTime DateLastLogon = 0;
-    uint8_t NotShown = 0;          // offset 597, kept as sent
-    int32_t TimeBias = 0;          // the user's, minutes
+    uint8_t NotShown = 0;  // offset 597, kept as sent
+    int32_t TimeBias = 0;  // the user's, minutes
 
     void Encode(TByteWriter& writer) const;
     std::vector<uint8_t> Encode() const;
@@ -300,4 +300,4 @@ struct TServerTextRecord {
     bool operator==(const TServerTextRecord&) const = default;
 };
 
-} // namespace kep
+}  // namespace kep

@@ -12,4 +12,4 @@ constexpr uint8_t kKepValueBits = 0x7f;  // what is left of a byte with its top 
 constexpr uint8_t WithoutTopBit(uint8_t byte) { return byte & kKepValueBits; }
 constexpr bool HasTopBit(uint8_t byte) { return (byte & kKepTopBit) != 0; }
 
-} // namespace kep
+}  // namespace kep

@@ -57,11 +57,11 @@ constexpr std::array<std::string_view, 9> kAdminHelpLines = {
     "/bootall",
 };
 
-} // namespace
+}  // namespace
 
 const std::array<std::string_view, 4> kRoomKindNames = {
     "Open House", "Members Only",  // publicity
-    "Dirty", "Clean",              // cleanness
+    "Dirty", "Clean",  // cleanness
 };
 
 const std::array<std::string_view, 6> kGameStateNames = {
@@ -107,4 +107,4 @@ int32_t RankIndexForTokens(int32_t tokens) {
 std::span<const std::string_view> HelpLines() { return kHelpLines; }
 std::span<const std::string_view> AdminHelpLines() { return kAdminHelpLines; }
 
-} // namespace kep
+}  // namespace kep

@@ -1,10 +1,10 @@
 #pragma once
 // The fixed words behind the protocol's small numbers, and the chat's help texts.
 //
-// Lookups read the protocol byte without its top bit (uKepTopBit.h), as every receiver does, and answer an empty
-// text for a value the table lacks: the server sends only the listed values, and a blank
-// cell in the lobby is less misleading than a made-up word. Nothing is ever indexed out
-// of range.
+// Lookups read the protocol byte without its top bit (uKepTopBit.h), as every receiver does, and
+// answer an empty text for a value the table lacks: the server sends only the listed values, and a
+// blank cell in the lobby is less misleading than a made-up word. Nothing is ever indexed out of
+// range.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,4 +55,4 @@ std::span<const std::string_view> HelpLines();
 // Shown after the help to administrators, and by "admin".
 std::span<const std::string_view> AdminHelpLines();
 
-} // namespace kep
+}  // namespace kep

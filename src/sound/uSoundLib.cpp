@@ -23,7 +23,7 @@ TSoundSystem& System() {
     return *system;
 }
 
-} // namespace soundlib
+}  // namespace soundlib
 
 namespace {
 
@@ -84,9 +84,8 @@ bool ReadFile(const char* name, int offset, int length, std::vector<uint8_t>& ou
 }
 
 // The bytes a load names: data + offset, length bytes, or the file data names.
-bool LoadBytes(const void* data, unsigned mode, int offset, int length,
-               std::vector<uint8_t>& file, const uint8_t*& bytes, std::size_t& size,
-               int& error) {
+bool LoadBytes(const void* data, unsigned mode, int offset, int length, std::vector<uint8_t>& file,
+               const uint8_t*& bytes, std::size_t& size, int& error) {
     if (!data) {
         error = seInvalidParam;
         return false;
@@ -112,7 +111,7 @@ bool SettingAllowed(TSoundSystem& s) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 float FSOUND_GetVersion() {
     Note("FSOUND_GetVersion");
@@ -238,7 +237,7 @@ bool WithModule(TMusicModule* module, F&& action) {
     return action(s, *module);
 }
 
-} // namespace
+}  // namespace
 
 int FMUSIC_GetType(TMusicModule* module) {
     Note("FMUSIC_GetType");
@@ -371,7 +370,7 @@ bool WithChannel(int handle, F&& action) {
     return action(*channel);
 }
 
-} // namespace
+}  // namespace
 
 int FSOUND_Stream_Play(int channel, TSoundStream* stream) {
     Note("FSOUND_Stream_Play");
@@ -505,4 +504,4 @@ std::size_t SoundLibMix(int16_t* out, std::size_t frames) {
 
 uint64_t SoundLibMixedFrames() { return System().MixedFrames; }
 
-} // namespace kep
+}  // namespace kep

@@ -31,16 +31,16 @@ constexpr float kSoundLibVersion = 3.75f;
 // Mode bits of loads and of FSOUND_Stream_SetMode.
 constexpr unsigned FSOUND_LOOP_OFF = 0x0001;
 constexpr unsigned FSOUND_LOOP_NORMAL = 0x0002;
-constexpr unsigned FSOUND_NORMAL = 0x0130;      // 16 bits, signed, mono: the plain default
+constexpr unsigned FSOUND_NORMAL = 0x0130;  // 16 bits, signed, mono: the plain default
 constexpr unsigned FSOUND_LOADMEMORY = 0x8000;  // the data argument is bytes, not a file name
 
-constexpr int FSOUND_FREE = -1;       // FSOUND_Stream_Play: any free channel
+constexpr int FSOUND_FREE = -1;  // FSOUND_Stream_Play: any free channel
 constexpr int FSOUND_STEREOPAN = -1;  // FSOUND_SetPan: each side of the sound to its side
 
 // FSOUND_SetOutput values.
 constexpr int kOutputAutodetect = -1;
-constexpr int kOutputNoSound = 0;    // SDL's dummy driver: everything plays, silently
-constexpr int kOutputSystem = 1;     // the system's default output
+constexpr int kOutputNoSound = 0;  // SDL's dummy driver: everything plays, silently
+constexpr int kOutputSystem = 1;  // the system's default output
 constexpr int kOutputDirectSound = 2;  // the same here; the value the sound manager passes
 
 // FMUSIC_GetType results.
@@ -49,22 +49,22 @@ enum TMusicType : int { mtNone = 0, mtMod = 1, mtS3m = 2, mtXm = 3, mtIt = 4 };
 // FSOUND_GetError codes; SoundErrorText (uSounds.h) has their texts.
 enum TSoundLibError : int {
     seNone = 0,
-    seBusy = 1,               // not allowed after FSOUND_Init
-    seUninitialized = 2,      // needs FSOUND_Init
-    seInit = 3,               // the output device would not open
-    seAllocated = 4,          // the output device is in use
-    sePlay = 5,               // playing failed
-    seOutputFormat = 6,       // 16-bit stereo output not available
+    seBusy = 1,  // not allowed after FSOUND_Init
+    seUninitialized = 2,  // needs FSOUND_Init
+    seInit = 3,  // the output device would not open
+    seAllocated = 4,  // the output device is in use
+    sePlay = 5,  // playing failed
+    seOutputFormat = 6,  // 16-bit stereo output not available
     seCooperativeLevel = 7,
     seCreateBuffer = 8,
     seFileNotFound = 9,
-    seFileFormat = 10,        // not a format this call reads
-    seFileBad = 11,           // a file or buffer that cannot be read
+    seFileFormat = 10,  // not a format this call reads
+    seFileBad = 11,  // a file or buffer that cannot be read
     seMemory = 12,
     seVersion = 13,
-    seInvalidParam = 14,      // a bad handle, channel or value
+    seInvalidParam = 14,  // a bad handle, channel or value
     seNoEax = 15,
-    seChannelAlloc = 16,      // every channel is busy
+    seChannelAlloc = 16,  // every channel is busy
     seRecord = 17,
     seMediaPlayer = 18,
 };
@@ -72,10 +72,10 @@ enum TSoundLibError : int {
 // The library's version; kSoundLibVersion unless SoundLibSetVersion changed it.
 float FSOUND_GetVersion();
 // Settings of the next FSOUND_Init; each fails with seBusy while initialised.
-bool FSOUND_SetOutput(int output);   // kOutput...
-bool FSOUND_SetDriver(int driver);   // 0: the default device; n: SDL's output device n - 1
-bool FSOUND_SetMixer(int mixer);     // 0..8; one mixer here, the value is only checked
-bool FSOUND_SetHWND(void* window);   // kept; SDL needs no window for sound
+bool FSOUND_SetOutput(int output);  // kOutput...
+bool FSOUND_SetDriver(int driver);  // 0: the default device; n: SDL's output device n - 1
+bool FSOUND_SetMixer(int mixer);  // 0..8; one mixer here, the value is only checked
+bool FSOUND_SetHWND(void* window);  // kept; SDL needs no window for sound
 // Opens the output: mixRate 8000..192000 Hz, 1..4096 software channels, flags unused.
 bool FSOUND_Init(int mixRate, int maxChannels, unsigned flags);
 // Stops every sound and closes the output. Handles stay valid and play again after the
@@ -90,8 +90,8 @@ TMusicModule* FMUSIC_LoadSongEx(const void* data, int offset, int length, unsign
                                 const int* sampleList, int sampleListCount);
 int FMUSIC_GetType(TMusicModule* module);  // TMusicType
 bool FMUSIC_SetPanSeperation(TMusicModule* module, float separation);  // 0 mono .. 1 full
-bool FMUSIC_SetMasterVolume(TMusicModule* module, int volume);          // 0..255
-int FMUSIC_GetMasterVolume(TMusicModule* module);                       // -1 for a bad handle
+bool FMUSIC_SetMasterVolume(TMusicModule* module, int volume);  // 0..255
+int FMUSIC_GetMasterVolume(TMusicModule* module);  // -1 for a bad handle
 bool FMUSIC_SetLooping(TMusicModule* module, bool looping);
 bool FMUSIC_PlaySong(TMusicModule* module);  // from the start; needs FSOUND_Init
 bool FMUSIC_StopSong(TMusicModule* module);
@@ -112,10 +112,10 @@ bool FSOUND_Stream_Close(TSoundStream* stream);
 
 // Channel handles from FSOUND_Stream_Play. A handle goes stale when its channel is given to
 // another sound: the calls then fail and FSOUND_IsPlaying is false.
-bool FSOUND_SetPan(int channel, int pan);       // FSOUND_STEREOPAN or 0 left .. 255 right
+bool FSOUND_SetPan(int channel, int pan);  // FSOUND_STEREOPAN or 0 left .. 255 right
 bool FSOUND_SetVolume(int channel, int volume);  // 0..255
-int FSOUND_GetVolume(int channel);               // -1 for a bad handle
-bool FSOUND_IsPlaying(int channel);              // false for -1
+int FSOUND_GetVolume(int channel);  // -1 for a bad handle
+bool FSOUND_IsPlaying(int channel);  // false for -1
 
 // --- For tests, tools and diagnostics; not part of the classic interface ---------------
 
@@ -135,4 +135,4 @@ std::size_t SoundLibMix(int16_t* out, std::size_t frames);
 // Frames mixed since the process started, by the device and by SoundLibMix.
 uint64_t SoundLibMixedFrames();
 
-} // namespace kep
+}  // namespace kep

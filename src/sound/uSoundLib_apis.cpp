@@ -15,15 +15,16 @@ const Api* Opened(const char* soname, Resolve resolve) {
     }();
     return found;
 }
-} // namespace
+}  // namespace
 
 #define ZUMVO_SDL_RESOLVE(name) ZUMVO_API_RESOLVE(library, sdl, SDL_, name)
 #define ZUMVO_SNDFILE_RESOLVE(name) ZUMVO_API_RESOLVE(library, sf, sf_, name)
 #define ZUMVO_OPENMPT_RESOLVE(name) ZUMVO_API_RESOLVE(library, mpt, openmpt_, name)
 
 const TSdlApi* Sdl() {
-    return Opened<TSdlApi>("libSDL2-2.0.so.0",
-                           [](TSharedLibrary& library, TSdlApi& sdl) { ZUMVO_SDL_FUNCTIONS(ZUMVO_SDL_RESOLVE) });
+    return Opened<TSdlApi>("libSDL2-2.0.so.0", [](TSharedLibrary& library, TSdlApi& sdl) {
+        ZUMVO_SDL_FUNCTIONS(ZUMVO_SDL_RESOLVE)
+    });
 }
 
 const TSndfileApi* Sndfile() {
@@ -38,4 +39,4 @@ const TOpenmptApi* Openmpt() {
     });
 }
 
-} // namespace kep::soundlib
+}  // namespace kep::soundlib

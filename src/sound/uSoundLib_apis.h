@@ -11,6 +11,7 @@
 
 namespace kep::soundlib {
 
+// clang-format off
 #define ZUMVO_SDL_FUNCTIONS(X)                                                          \
     X(SetHintWithPriority) X(ResetHint) X(InitSubSystem) X(QuitSubSystem)               \
     X(GetNumAudioDevices) X(GetAudioDeviceName) X(OpenAudioDevice) X(CloseAudioDevice) \
@@ -23,6 +24,7 @@ namespace kep::soundlib {
     X(free_string) X(module_set_repeat_count) X(module_set_render_param)              \
     X(module_set_position_seconds) X(module_read_interleaved_float_stereo)           \
     X(log_func_silent) X(error_func_ignore)
+// clang-format on
 
 #define ZUMVO_SDL_MEMBER(name) ZUMVO_API_MEMBER(SDL_, name)
 #define ZUMVO_SNDFILE_MEMBER(name) ZUMVO_API_MEMBER(sf_, name)
@@ -44,4 +46,4 @@ const TSdlApi* Sdl();
 const TSndfileApi* Sndfile();
 const TOpenmptApi* Openmpt();
 
-} // namespace kep::soundlib
+}  // namespace kep::soundlib

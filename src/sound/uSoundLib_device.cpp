@@ -36,7 +36,7 @@ void SDLCALL AudioCallback(void* user, Uint8* stream, int length) {
     std::memset(stream, 0, static_cast<std::size_t>(length) % 4);
 }
 
-} // namespace
+}  // namespace
 
 bool TSoundSystem::OpenDevice(int mixRate, std::string& driverName) {
     const TSdlApi* sdl = Sdl();
@@ -85,4 +85,4 @@ void TSoundSystem::CloseDevice() {
     sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-} // namespace kep::soundlib
+}  // namespace kep::soundlib

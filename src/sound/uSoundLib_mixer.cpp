@@ -57,7 +57,7 @@ float SoftClip(float x) {
     return x < 0 ? -bent : bent;
 }
 
-} // namespace
+}  // namespace
 
 int TSoundSystem::HandleOf(std::size_t index) const {
     return static_cast<int>((Channels[index].Generation << kHandleIndexBits) | index);
@@ -127,10 +127,10 @@ void TSoundSystem::MixLocked(int16_t* out, std::size_t frames) {
     const float gain = wanted < FLimiterGain ? wanted : std::min(wanted, FLimiterGain + release);
     const std::size_t ramp = std::min(frames, kRampFrames);
     for (std::size_t i = 0; i < frames; ++i) {
-        const float g = i < ramp ? FLimiterGain + (gain - FLimiterGain) *
-                                                      static_cast<float>(i + 1) /
-                                                      static_cast<float>(ramp)
-                                 : gain;
+        const float g = i < ramp
+                            ? FLimiterGain + (gain - FLimiterGain) * static_cast<float>(i + 1) /
+                                                 static_cast<float>(ramp)
+                            : gain;
         for (std::size_t c = 0; c < 2; ++c) {
             float y = SoftClip(mix[2 * i + c] * g);
             if (!std::isfinite(y)) y = 0;
@@ -141,4 +141,4 @@ void TSoundSystem::MixLocked(int16_t* out, std::size_t frames) {
     MixedFrames += frames;
 }
 
-} // namespace kep::soundlib
+}  // namespace kep::soundlib

@@ -24,7 +24,7 @@ int TypeOf(const TOpenmptApi& mpt, openmpt_module* module) {
     return mtNone;
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<TModuleRenderer> TModuleRenderer::Open(const uint8_t* data, std::size_t size,
                                                        int& error) {
@@ -35,8 +35,8 @@ std::unique_ptr<TModuleRenderer> TModuleRenderer::Open(const uint8_t* data, std:
     }
     int openmptError = 0;
     openmpt_module* module = mpt->module_create_from_memory2(
-        data, size, mpt->log_func_silent, nullptr, mpt->error_func_ignore, nullptr,
-        &openmptError, nullptr, nullptr);
+        data, size, mpt->log_func_silent, nullptr, mpt->error_func_ignore, nullptr, &openmptError,
+        nullptr, nullptr);
     if (!module) {
         error = openmptError == OPENMPT_ERROR_OUT_OF_MEMORY ? seMemory : seFileFormat;
         return nullptr;
@@ -61,7 +61,7 @@ void TModuleRenderer::SetLooping(bool looping) {
 void TModuleRenderer::SetSeparation(float separation) {
     const float s = std::isnan(separation) ? 1.0f : std::clamp(separation, 0.0f, 1.0f);
     FMpt.module_set_render_param(FModule, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT,
-                                    static_cast<int32_t>(std::lround(s * 100.0f)));
+                                 static_cast<int32_t>(std::lround(s * 100.0f)));
 }
 
 void TModuleRenderer::Rewind() { FMpt.module_set_position_seconds(FModule, 0.0); }
@@ -70,4 +70,4 @@ std::size_t TModuleRenderer::Render(float* out, std::size_t frames, int mixRate)
     return FMpt.module_read_interleaved_float_stereo(FModule, mixRate, frames, out);
 }
 
-} // namespace kep::soundlib
+}  // namespace kep::soundlib

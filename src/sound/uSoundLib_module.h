@@ -16,8 +16,7 @@ public:
     // formats, some of them plain sample files, which must stay streams); error is then
     // the library's error code (seFileFormat when libopenmpt is missing). The bytes are
     // not kept.
-    static std::unique_ptr<TModuleRenderer> Open(const uint8_t* data, std::size_t size,
-                                                 int& error);
+    static std::unique_ptr<TModuleRenderer> Open(const uint8_t* data, std::size_t size, int& error);
     ~TModuleRenderer();
     TModuleRenderer(const TModuleRenderer&) = delete;
     TModuleRenderer& operator=(const TModuleRenderer&) = delete;
@@ -38,4 +37,4 @@ private:
     int FType;
 };
 
-} // namespace kep::soundlib
+}  // namespace kep::soundlib

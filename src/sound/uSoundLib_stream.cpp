@@ -23,10 +23,17 @@ sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
     TMemorySource& s = Source(user);
     sf_count_t base = 0;
     switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = s.Position; break;
-    case SEEK_END: base = s.Size; break;
-    default: return -1;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = s.Position;
+            break;
+        case SEEK_END:
+            base = s.Size;
+            break;
+        default:
+            return -1;
     }
     // Positions stay inside the bytes, so reads never leave them.
     if ((offset < 0 && -offset > base) || (offset > 0 && offset > s.Size - base)) return -1;
@@ -52,13 +59,15 @@ SF_VIRTUAL_IO kVirtualIo = {VioLength, VioSeek, VioRead, VioWrite, VioTell};
 
 int ErrorOf(int sndfileError) {
     switch (sndfileError) {
-    case SF_ERR_UNRECOGNISED_FORMAT:
-    case SF_ERR_UNSUPPORTED_ENCODING: return seFileFormat;
-    default: return seFileBad;
+        case SF_ERR_UNRECOGNISED_FORMAT:
+        case SF_ERR_UNSUPPORTED_ENCODING:
+            return seFileFormat;
+        default:
+            return seFileBad;
     }
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<TStreamDecoder> TStreamDecoder::Open(const uint8_t* data, std::size_t size,
                                                      int& error) {
@@ -193,4 +202,4 @@ std::size_t TStreamDecoder::Render(float* out, std::size_t frames, int mixRate, 
     return n;
 }
 
-} // namespace kep::soundlib
+}  // namespace kep::soundlib

@@ -24,8 +24,7 @@ class TStreamDecoder {
 public:
     // Over bytes the caller keeps alive; null when libsndfile cannot read them (or is
     // missing), with the library's error code in error.
-    static std::unique_ptr<TStreamDecoder> Open(const uint8_t* data, std::size_t size,
-                                                int& error);
+    static std::unique_ptr<TStreamDecoder> Open(const uint8_t* data, std::size_t size, int& error);
     // Over its own copy of the bytes.
     static std::unique_ptr<TStreamDecoder> Open(std::vector<uint8_t> owned, int& error);
     ~TStreamDecoder();
@@ -54,11 +53,11 @@ private:
     SF_INFO FInfo{};
     const TSndfileApi* FSf = nullptr;  // set while FFile is open
     SNDFILE* FFile = nullptr;
-    std::vector<float> FRaw;     // one block as libsndfile delivers it
+    std::vector<float> FRaw;  // one block as libsndfile delivers it
     std::vector<float> FFrames;  // stereo: the frame before the block, then the block
     std::size_t FAvailable = 0;  // frames in FFrames
-    double FPosition = 0;        // read position in FFrames, in frames
+    double FPosition = 0;  // read position in FFrames, in frames
     bool FEnded = false;
 };
 
-} // namespace kep::soundlib
+}  // namespace kep::soundlib

@@ -35,7 +35,7 @@ namespace soundlib {
 
 struct TChannel {
     TSoundStream* Stream = nullptr;  // none: the channel is free
-    uint32_t Generation = 0;         // part of the handle; each new sound gets a new one
+    uint32_t Generation = 0;  // part of the handle; each new sound gets a new one
     int Volume = 255;
     int Pan = FSOUND_STEREOPAN;
     float GainLeft = 0, GainRight = 0;  // as the last block ended
@@ -97,5 +97,5 @@ private:
 
 TSoundSystem& System();
 
-} // namespace soundlib
-} // namespace kep
+}  // namespace soundlib
+}  // namespace kep

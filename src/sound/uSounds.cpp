@@ -40,7 +40,7 @@ void FindFiles(const std::filesystem::path& folder, const std::string& mask,
     for (const auto& sub : folders) FindFiles(sub, mask, found, depth + 1);
 }
 
-} // namespace
+}  // namespace
 
 TSounds::~TSounds() {
     try {
@@ -235,4 +235,4 @@ void TSounds::Clear() {
     MusicPackNames.clear();  // they named the packs just freed
 }
 
-} // namespace kep
+}  // namespace kep

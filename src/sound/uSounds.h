@@ -32,7 +32,7 @@ public:
 enum TSoundKind : int { skNone = 0, skEffect = 1, skMusic = 2 };
 
 // The library's modes of a load: FSOUND_NORMAL with the loop bit, from memory.
-constexpr unsigned kModeLoopOff = FSOUND_NORMAL | FSOUND_LOOP_OFF;     // 305
+constexpr unsigned kModeLoopOff = FSOUND_NORMAL | FSOUND_LOOP_OFF;  // 305
 constexpr unsigned kModeLoopNormal = FSOUND_NORMAL | FSOUND_LOOP_NORMAL;  // 306
 
 // The pack of the sound effects, opened by its bare name (see EffectsPackFileName).
@@ -51,8 +51,8 @@ public:
     std::string Name;
     TMusicModule* Song = nullptr;
     TSoundStream* Stream = nullptr;  // at most one of Song and Stream is set
-    int Channel = -1;                // of the playing stream; -1 when not playing
-    int Volume = 255;                // 0..255
+    int Channel = -1;  // of the playing stream; -1 when not playing
+    int Volume = 255;  // 0..255
     float VolumeFactor = 1.0f;
     bool Looping = false;
     int PendingVolume = -1;
@@ -71,7 +71,7 @@ public:
     void Stop();
     bool IsPlaying() const;
 
-    void SetVolume(int volume);      // 0..255; the same value again does nothing
+    void SetVolume(int volume);  // 0..255; the same value again does nothing
     void SetVolumeFactor(float factor);
     void SetLooping(bool looping);
     // Keeps loop and volume for PlayPending, which plays with them.
@@ -96,7 +96,7 @@ public:
     std::vector<std::unique_ptr<TZPackage>> Packs;  // in the order added
     std::vector<std::unique_ptr<TSound>> CachedSounds;
     float EffectsFactor = 1.0f, MusicFactor = 1.0f;  // 0..1
-    std::vector<TSound*> Queue;                     // sounds of CachedSounds
+    std::vector<TSound*> Queue;  // sounds of CachedSounds
     std::vector<std::string> Playlist;
     TSound* CurrentTrack = nullptr;  // the track playing or last started
     int TrackIndex = -1;
@@ -117,8 +117,7 @@ public:
     TSound* FindSound(const std::string& name) const;
     // From the first pack that holds name; none when no pack does.
     TSound* LoadSound(const std::string& name);
-    TSound* PlaySound(const std::string& name, TSoundKind kind, int volume = -1,
-                      bool loop = false);
+    TSound* PlaySound(const std::string& name, TSoundKind kind, int volume = -1, bool loop = false);
     TSound* QueueSound(const std::string& name, TSoundKind kind, int volume = -1,
                        bool loop = false);
     TSound* StopSound(const std::string& name);
@@ -183,4 +182,4 @@ bool WaitForSoundEnd(const TSound* sound, TClock& clock,
                      const std::function<void()>& processMessages, int pollMs = 10,
                      int maxWaitMs = 10000);
 
-} // namespace kep
+}  // namespace kep

@@ -26,7 +26,7 @@ std::function<void(const std::string&)> gErrorBox;
     throw ESoundError(SoundErrorText(FSOUND_GetError()) + step);
 }
 
-} // namespace
+}  // namespace
 
 void InitSound(void* window, bool force) {
     if (!force && gInitialised) return;
@@ -126,4 +126,4 @@ bool WaitForSoundEnd(const TSound* sound, TClock& clock,
     return true;
 }
 
-} // namespace kep
+}  // namespace kep

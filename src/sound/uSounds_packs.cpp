@@ -25,4 +25,4 @@ void SyncMusicPacks(TUserProfile& profile, const TSounds& sounds) {
     profile.ClearNewMusicPacks();
 }
 
-} // namespace kep
+}  // namespace kep

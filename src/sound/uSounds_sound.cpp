@@ -13,7 +13,7 @@ namespace {
     throw ESoundError(SoundErrorText(FSOUND_GetError()) + step);
 }
 
-} // namespace
+}  // namespace
 
 TSound::TSound(std::string name) : Name(std::move(name)) {}
 
@@ -40,7 +40,9 @@ void TSound::Release() {
 int TSound::LoadFromMemory(const uint8_t* bytes, std::size_t length) {
     Release();  // a second load must not leak the first one's handle
     // The library counts in int; anything larger cannot be one of our sounds.
-    const int size = length > static_cast<std::size_t>(std::numeric_limits<int>::max()) ? 0 : static_cast<int>(length);
+    const int size = length > static_cast<std::size_t>(std::numeric_limits<int>::max())
+                         ? 0
+                         : static_cast<int>(length);
     const unsigned mode = (Looping ? kModeLoopNormal : kModeLoopOff) | FSOUND_LOADMEMORY;
     Song = FMUSIC_LoadSongEx(bytes, 0, size, mode, nullptr, 0);
     if (Song)
@@ -137,4 +139,4 @@ void TSound::SetPending(bool loop, int volume) {
 
 void TSound::PlayPending() { Play(Looping, PendingVolume); }
 
-} // namespace kep
+}  // namespace kep

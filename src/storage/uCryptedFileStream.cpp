@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::size_t kWriteChunk = 64 * 1024;
 constexpr std::size_t kMaxCall = std::size_t{1} << 30;  // bytes per system call
-constexpr std::size_t kPeriod = 64;         // blocks, once both registers are in their cycles
-constexpr uint64_t kSettleBlocks = 128;     // blocks after which every register has settled
+constexpr std::size_t kPeriod = 64;  // blocks, once both registers are in their cycles
+constexpr uint64_t kSettleBlocks = 128;  // blocks after which every register has settled
 
 // x is -2^k for some k in 0..63.
 bool InCycle(int64_t x) {
@@ -55,7 +55,7 @@ int64_t RandomFileKey() {
 
 std::string SystemText(int error) { return std::system_category().message(error); }
 
-} // namespace
+}  // namespace
 
 int64_t StepRegister(int64_t x) {
     const int64_t half = x / 2;  // truncated toward zero
@@ -82,19 +82,27 @@ TCryptedFileStream::TCryptedFileStream(const std::string& fileName, TFileMode mo
     : FFileName(fileName) {
     int flags = O_CLOEXEC;
     switch (mode) {
-    case TFileMode::OpenRead: flags |= O_RDONLY; break;
-    case TFileMode::OpenWrite: flags |= O_WRONLY; break;
-    case TFileMode::OpenReadWrite: flags |= O_RDWR; break;
-    case TFileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case TFileMode::OpenRead:
+            flags |= O_RDONLY;
+            break;
+        case TFileMode::OpenWrite:
+            flags |= O_WRONLY;
+            break;
+        case TFileMode::OpenReadWrite:
+            flags |= O_RDWR;
+            break;
+        case TFileMode::Create:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
     }
     do {
         FHandle = ::open(fileName.c_str(), flags, 0666);
     } while (FHandle < 0 && errno == EINTR);
     if (FHandle < 0) {
         const int error = errno;
-        throw EFileStreamError((mode == TFileMode::Create ? "Cannot create file \"" :
-                                                            "Cannot open file \"") +
-                               fileName + "\". " + SystemText(error));
+        throw EFileStreamError(
+            (mode == TFileMode::Create ? "Cannot create file \"" : "Cannot open file \"") +
+            fileName + "\". " + SystemText(error));
     }
     struct stat info {};
     if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -134,8 +142,8 @@ int64_t TCryptedFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     if (origin == TSeekOrigin::End) base = Size();
     int64_t target = 0;
     if (__builtin_add_overflow(base, offset, &target) || target < 0)
-        throw EFileStreamError("Cannot move to position " + std::to_string(offset) +
-                               " in file \"" + FFileName + "\"");
+        throw EFileStreamError("Cannot move to position " + std::to_string(offset) + " in file \"" +
+                               FFileName + "\"");
     FPosition = target;
     return FPosition;
 }
@@ -179,10 +187,9 @@ std::size_t TCryptedFileStream::Write(const void* buffer, std::size_t count) {
         }
         std::size_t written = 0;
         while (written < part) {
-            const ssize_t put = ::pwrite(FHandle, source + written,
-                                         std::min(part - written, kMaxCall),
-                                         static_cast<off_t>(FPosition) +
-                                             static_cast<off_t>(written));
+            const ssize_t put =
+                ::pwrite(FHandle, source + written, std::min(part - written, kMaxCall),
+                         static_cast<off_t>(FPosition) + static_cast<off_t>(written));
             if (put < 0) {
                 if (errno == EINTR) continue;
                 Fail("write", errno);
@@ -292,4 +299,4 @@ void TCryptedFileStream::Cipher(uint8_t* bytes, std::size_t count, int64_t posit
     FCacheR = r;
 }
 
-} // namespace kep
+}  // namespace kep

@@ -19,10 +19,10 @@ public:
 };
 
 enum class TFileMode {
-    OpenRead,       // existing file, reading only
-    OpenWrite,      // existing file, writing only
+    OpenRead,  // existing file, reading only
+    OpenWrite,  // existing file, writing only
     OpenReadWrite,  // existing file
-    Create,         // created, or emptied when it exists; reading and writing
+    Create,  // created, or emptied when it exists; reading and writing
 };
 
 enum class TSeekOrigin { Beginning, Current, End };
@@ -99,4 +99,4 @@ private:
     int64_t FCacheR = 0;
 };
 
-} // namespace kep
+}  // namespace kep

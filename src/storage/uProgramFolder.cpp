@@ -26,7 +26,7 @@ bool Exists(const std::filesystem::path& path, bool folder) {
                   : std::filesystem::is_regular_file(path, ec);
 }
 
-} // namespace
+}  // namespace
 
 std::string ExecutableFolder() {
     std::error_code ec;
@@ -69,4 +69,4 @@ std::string WorkingOrProgramFile(const std::string& name) {
     return ProgramDataFolder() + name;
 }
 
-} // namespace kep
+}  // namespace kep

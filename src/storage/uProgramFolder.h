@@ -22,4 +22,4 @@ std::string ProgramDataFolder();
 // folder's copy.
 std::string WorkingOrProgramFile(const std::string& name);
 
-} // namespace kep
+}  // namespace kep

@@ -214,16 +214,14 @@ struct TSettingWriter {
     void operator()(std::string TUserProfile::*text) const {
         Ini.WriteString(Setting.Section, Setting.Key, Profile.*text);
     }
-    void operator()(TFont TUserProfile::*font) const {
-        WriteFont(Ini, Setting.Key, Profile.*font);
-    }
+    void operator()(TFont TUserProfile::*font) const { WriteFont(Ini, Setting.Key, Profile.*font); }
 };
 
 bool Is(const TSetting& setting, const char* section, const char* key) {
     return std::strcmp(setting.Section, section) == 0 && std::strcmp(setting.Key, key) == 0;
 }
 
-} // namespace
+}  // namespace
 
 TUserProfile::TUserProfile() : TUserProfile(LocateStoreFolder()) {}
 
@@ -300,9 +298,8 @@ bool TUserProfile::CreateDefaultFile(const std::string& path) {
             ReplaceFile(target, DefaultFileText());
             return true;
         } catch (const std::exception& e) {
-            if (!Confirm("Error while creating " + target + " with message: " + kLineBreak +
-                         "\"" + e.what() + "\"" + kLineBreak +
-                         "Do you want to change folder for saving?"))
+            if (!Confirm("Error while creating " + target + " with message: " + kLineBreak + "\"" +
+                         e.what() + "\"" + kLineBreak + "Do you want to change folder for saving?"))
                 return false;
             if (!ChangeStoreFolder()) return false;
             target = StoreFolder + name;
@@ -316,10 +313,12 @@ std::string TUserProfile::StoreFolderProblem() const {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0)
-        return quoted + "cannot be found (" + std::strerror(errno) + "): nothing is read or saved there.";
+        return quoted + "cannot be found (" + std::strerror(errno) +
+               "): nothing is read or saved there.";
     if (!S_ISDIR(st.st_mode)) return quoted + "is not a folder: nothing is read or saved there.";
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return quoted + "cannot be written (" + std::strerror(errno) + "): your settings are not saved.";
+        return quoted + "cannot be written (" + std::strerror(errno) +
+               "): your settings are not saved.";
     return std::string();
 }
 
@@ -327,7 +326,8 @@ void TUserProfile::Load(const std::string& fileName) {
     RequireFileName(fileName);
     // Said once, before any prompt to choose another folder: the files stay where they
     // belong, never beside the folder or anywhere else.
-    if (const std::string problem = StoreFolderProblem(); !problem.empty() && OnError) OnError(problem);
+    if (const std::string problem = StoreFolderProblem(); !problem.empty() && OnError)
+        OnError(problem);
     if (!PathExists(StoreFolder + fileName)) CreateDefaultFile(StoreFolder + fileName);
     // One read of the file for every section; the folder may have changed.
     const TIniSnapshot ini = TIniFile(StoreFolder + fileName).Snapshot();
@@ -429,8 +429,7 @@ bool TUserProfile::Save(const std::string& fileName, bool prompt) {
                 try {
                     ReplaceFile(StoreFolder + fileName, *old);
                     copied = true;
-                } catch (const std::exception&) {
-                }
+                } catch (const std::exception&) {}
             }
             if (!copied) CreateDefaultFile(StoreFolder + fileName);
         }
@@ -454,4 +453,4 @@ bool TUserProfile::Save(const std::string& fileName, bool prompt) {
     }
 }
 
-} // namespace kep
+}  // namespace kep

@@ -86,8 +86,8 @@ public:
     std::string CurrentServer;
     TFont ChatFont;
     TFont UsersListFont;
-    TColor AwayColor = 0, JoinLeaveColor = 0, PrivateToColor = 0, PrivateFromColor = 0,
-           MeColor = 0, ServerColor = 0, ErrorsColor = 0;
+    TColor AwayColor = 0, JoinLeaveColor = 0, PrivateToColor = 0, PrivateFromColor = 0, MeColor = 0,
+           ServerColor = 0, ErrorsColor = 0;
     bool MeItalic = true;
     bool HideTaskbar = false, AlwaysOnTop = false, IncludeTimeBeforeName = false,
          ShowConnectedTime = false, ShowSendButton = false, AutoHeightGameArea = true,
@@ -100,10 +100,10 @@ public:
     bool AutoReconnect = true;
     int MusicVolume = 255, SoundVolume = 255;  // 0..255
     bool MuteMusic = false, MuteSound = false, MuteAll = false;
-    std::vector<std::string> Playlist;       // track names inside the music packs
-    std::vector<std::string> MusicPacks;     // pack file names seen at the last start
+    std::vector<std::string> Playlist;  // track names inside the music packs
+    std::vector<std::string> MusicPacks;  // pack file names seen at the last start
     std::vector<std::string> NewMusicPacks;  // scratch list of SyncMusicPacks
-    std::string Skin;                        // empty for none
+    std::string Skin;  // empty for none
     TColor PanelColor = 0, DkPanelColor = 0, ContentColor = 0, TextColor = 0, Text2Color = 0,
            WinnerColor = 0;  // set from the default skin colours at construction
 
@@ -211,4 +211,4 @@ std::string PasswordFromValue(const std::string& value);
 // The value to write: empty for the empty password, else the protected text.
 std::string PasswordToValue(const std::string& password);
 
-} // namespace kep
+}  // namespace kep

@@ -48,16 +48,16 @@ const TSetting kSettings[] = {
     {"SOUNDS", "mute_music", &P::MuteMusic, 0, "0"},
     {"SOUNDS", "mute_sound", &P::MuteSound, 0, "0"},
     {"SOUNDS", "music_packs", kOwn},  // file names, ", " between them
-    {"SOUNDS", "track", kOwn},        // track1, track2, ... and an empty one after the last
+    {"SOUNDS", "track", kOwn},  // track1, track2, ... and an empty one after the last
 };
 
-const char* const kDefaultFileSections[] = {"FONTS", "GUI", "SOUNDS", "LOGIN", "LOGINNAMES",
-                                            "SERVERIPS"};
+const char* const kDefaultFileSections[] = {"FONTS", "GUI",        "SOUNDS",
+                                            "LOGIN", "LOGINNAMES", "SERVERIPS"};
 
-} // namespace
+}  // namespace
 
 std::span<const TSetting> Settings() { return kSettings; }
 
 std::span<const char* const> DefaultFileSections() { return kDefaultFileSections; }
 
-} // namespace kep
+}  // namespace kep

@@ -19,9 +19,9 @@ struct TSetting {
     // The member's type is the setting's kind: a flag (0 or 1), a volume (0..255, clamped),
     // a colour (0..0xFFFFFF, else the default), a text, or a font (four keys after the
     // prefix Key: _name, _size, _color, _style).
-    using TMember = std::variant<TOwnSetting, bool TUserProfile::*, int TUserProfile::*,
-                                 TColor TUserProfile::*, std::string TUserProfile::*,
-                                 TFont TUserProfile::*>;
+    using TMember =
+        std::variant<TOwnSetting, bool TUserProfile::*, int TUserProfile::*, TColor TUserProfile::*,
+                     std::string TUserProfile::*, TFont TUserProfile::*>;
 
     const char* Section;
     const char* Key;
@@ -41,4 +41,4 @@ std::span<const TSetting> Settings();
 // The sections of the default file that hold the store's settings, in the file's order.
 std::span<const char* const> DefaultFileSections();
 
-} // namespace kep
+}  // namespace kep

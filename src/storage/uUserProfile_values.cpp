@@ -35,7 +35,7 @@ double Factor(int volume, bool muted) {
     return std::clamp(volume, 0, 255) / 255.0;
 }
 
-} // namespace
+}  // namespace
 
 TColor TUserProfile::ParseColor(const std::string& text) {
     const std::string s = UpperAscii(TrimControls(text));
@@ -192,9 +192,7 @@ double TUserProfile::EffectsVolumeFactor() const {
     return Factor(SoundVolume, MuteSound || MuteAll);
 }
 
-double TUserProfile::MusicVolumeFactor() const {
-    return Factor(MusicVolume, MuteMusic || MuteAll);
-}
+double TUserProfile::MusicVolumeFactor() const { return Factor(MusicVolume, MuteMusic || MuteAll); }
 
 std::string PasswordFromValue(const std::string& value) {
     if (value.empty()) return std::string();
@@ -209,4 +207,4 @@ std::string PasswordToValue(const std::string& password) {
     return password.empty() ? std::string() : ProtectText(password);
 }
 
-} // namespace kep
+}  // namespace kep

@@ -39,7 +39,7 @@ std::string EntryLabel(std::size_t index, const std::string& name) {
     return "entry " + std::to_string(index) + " (" + Quoted(name) + ")";
 }
 
-} // namespace
+}  // namespace
 
 std::string PackNameKey(std::string_view name) { return LowerAscii(TrimControlsAndDelete(name)); }
 
@@ -100,9 +100,8 @@ void TZPackage::Open(const std::string& fileName, bool onDemand) {
     keys.reserve(static_cast<std::size_t>(count));
     offsets.reserve(static_cast<std::size_t>(count));
     if (!onDemand)  // the data is at most what the file holds past the directory
-        data.reserve(static_cast<std::size_t>(
-            std::max<int64_t>(0, fileSize - file.Position() -
-                                     static_cast<int64_t>(kPackEntrySize) * count)));
+        data.reserve(static_cast<std::size_t>(std::max<int64_t>(
+            0, fileSize - file.Position() - static_cast<int64_t>(kPackEntrySize) * count)));
 
     for (int32_t i = 0; i < count; ++i) {
         const auto index = static_cast<std::size_t>(i);
@@ -121,8 +120,7 @@ void TZPackage::Open(const std::string& fileName, bool onDemand) {
         entry.Name = Cp1252ToUtf8(
             std::string_view(reinterpret_cast<const char*>(nameBytes.data()), nameBytes.size()));
 
-        if (entry.StoredSize < 0)
-            fail(EntryLabel(index, entry.Name) + " has a negative size");
+        if (entry.StoredSize < 0) fail(EntryLabel(index, entry.Name) + " has a negative size");
         if (entry.StoredSize >= kPackStoredSizeLimit)
             fail(EntryLabel(index, entry.Name) + " has a size of " +
                  std::to_string(entry.StoredSize) + " bytes, too large for a pack");
@@ -201,8 +199,8 @@ bool TZPackage::Extract(std::string_view name, TMemoryStream& destination) const
         Inflate(*match, out);
     } catch (const EZPackageError& e) {
         if (inPlace) destination.SetFilledSize(before);
-        throw EZPackageError("[E] error extracting " + Quoted(match->Entry.Name) +
-                             " from pack " + Quoted(FFileName) + ", " + e.what());
+        throw EZPackageError("[E] error extracting " + Quoted(match->Entry.Name) + " from pack " +
+                             Quoted(FFileName) + ", " + e.what());
     } catch (...) {
         if (inPlace) destination.SetFilledSize(before);
         throw;
@@ -214,4 +212,4 @@ bool TZPackage::Extract(std::string_view name, TMemoryStream& destination) const
     return true;
 }
 
-} // namespace kep
+}  // namespace kep

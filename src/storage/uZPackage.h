@@ -34,8 +34,8 @@ constexpr int64_t kSkinKey = 0x3A71C5E2904BD86F;
 
 struct TPackEntry {
     int64_t StoredSize = 0;  // data bytes after the record
-    uint64_t Reserved = 0;   // ignored
-    std::string Name;        // as stored, in UTF-8 (untrimmed)
+    uint64_t Reserved = 0;  // ignored
+    std::string Name;  // as stored, in UTF-8 (untrimmed)
 };
 
 struct TPackMatch {
@@ -111,4 +111,4 @@ private:
     std::size_t FMaxExtractSize = kDefaultMaxExtractSize;
 };
 
-} // namespace kep
+}  // namespace kep

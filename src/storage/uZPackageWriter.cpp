@@ -37,8 +37,8 @@ void WriteInt64(TByteWriter& writer, int64_t value) {
 std::vector<uint8_t> Compress(std::span<const uint8_t> content, int level) {
     uLongf size = compressBound(static_cast<uLong>(content.size()));
     std::vector<uint8_t> out(size);
-    const int result = compress2(out.data(), &size, content.data(),
-                                 static_cast<uLong>(content.size()), level);
+    const int result =
+        compress2(out.data(), &size, content.data(), static_cast<uLong>(content.size()), level);
     if (result != Z_OK)
         throw EZPackageWriterError(std::string("Cannot compress an entry: ") + zError(result));
     out.resize(size);
@@ -50,12 +50,13 @@ std::string TemporaryName(const std::string& fileName) {
     return fileName + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
-} // namespace
+}  // namespace
 
 void TZPackageWriter::SetFileKey(int64_t key) {
     if (key == TCryptedFileStream::kRandomFileKey)
-        throw EZPackageWriterError("A file key of -1 is refused: readers take it as the "
-                                   "request for a random key and could not read the pack");
+        throw EZPackageWriterError(
+            "A file key of -1 is refused: readers take it as the "
+            "request for a random key and could not read the pack");
     FFileKey = key;
 }
 
@@ -146,8 +147,8 @@ void TZPackageWriter::Save(const std::string& fileName) {
             WriteInt64(record, static_cast<int64_t>(entry.Stored.size()));
             record.WriteZeros(8);
             record.WriteUInt8(static_cast<uint8_t>(entry.Name.size()));
-            record.WriteBytes({reinterpret_cast<const uint8_t*>(entry.Name.data()),
-                               entry.Name.size()});
+            record.WriteBytes(
+                {reinterpret_cast<const uint8_t*>(entry.Name.data()), entry.Name.size()});
             record.WriteZeros(kPackNameMax - entry.Name.size());
             file.Write(record.Data().data(), record.Size());
             file.Write(entry.Stored.data(), entry.Stored.size());
@@ -165,4 +166,4 @@ void TZPackageWriter::Save(const std::string& fileName) {
     }
 }
 
-} // namespace kep
+}  // namespace kep

@@ -55,7 +55,7 @@ public:
 private:
     struct TEntry {
         std::string Name;  // Windows-1252
-        std::string Key;   // as the reader compares it
+        std::string Key;  // as the reader compares it
         std::vector<uint8_t> Stored;
     };
     void Append(std::string_view name, std::vector<uint8_t> stored);
@@ -68,4 +68,4 @@ private:
     int64_t FSavedFileKey = 0;
 };
 
-} // namespace kep
+}  // namespace kep

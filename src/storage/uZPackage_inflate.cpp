@@ -14,7 +14,7 @@ constexpr std::size_t kMinStep = 64 * 1024;
 // zlib counts in 32-bit units; no single call is given more than this.
 constexpr std::size_t kMaxCall = std::size_t{1} << 30;
 
-} // namespace
+}  // namespace
 
 bool IsZlibHeader(uint8_t cmf, uint8_t flg) {
     return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
@@ -48,8 +48,8 @@ std::size_t TEntryInflater::Room() {
     if (FProduced >= ceiling) Overflow();
     std::size_t room = FOut.Capacity() - FBase - FProduced;
     if (room == 0) {
-        const std::size_t step = std::min(FProduced == 0 ? FFirstStep : FProduced,
-                                          ceiling - FProduced);
+        const std::size_t step =
+            std::min(FProduced == 0 ? FFirstStep : FProduced, ceiling - FProduced);
         FOut.Reserve(FBase + FProduced + step);
         room = FOut.Capacity() - FBase - FProduced;
     }
@@ -82,16 +82,17 @@ bool TEntryInflater::Feed(const uint8_t* data, std::size_t count) {
         FProduced += room - FStream.avail_out;
         if (FProduced > FLimit) Overflow();
         switch (result) {
-        case Z_STREAM_END:
-            FDone = true;
-            return true;
-        case Z_OK:
-        case Z_BUF_ERROR:  // no progress: wants more input, or room
-            break;
-        case Z_MEM_ERROR:
-            throw EZPackageError("the decompressor ran out of memory");
-        default:
-            throw EZPackageError(FStream.msg ? FStream.msg : "the data is not valid deflate data");
+            case Z_STREAM_END:
+                FDone = true;
+                return true;
+            case Z_OK:
+            case Z_BUF_ERROR:  // no progress: wants more input, or room
+                break;
+            case Z_MEM_ERROR:
+                throw EZPackageError("the decompressor ran out of memory");
+            default:
+                throw EZPackageError(FStream.msg ? FStream.msg
+                                                 : "the data is not valid deflate data");
         }
         // Room left over means zlib took all it was given: the next bytes must come.
         if (FStream.avail_out != 0 && FStream.avail_in == 0 && count == 0) return false;
@@ -103,4 +104,4 @@ void TEntryInflater::Finish() {
     if (!FDone) throw EZPackageError("the compressed data ends before its final block");
 }
 
-} // namespace kep
+}  // namespace kep

@@ -37,7 +37,7 @@ private:
     bool FStarted = false;
     bool FDone = false;
     TMemoryStream& FOut;
-    std::size_t FBase;       // size of out before the first byte of ours
+    std::size_t FBase;  // size of out before the first byte of ours
     std::size_t FProduced = 0;
     std::size_t FLimit;
     std::size_t FFirstStep;
@@ -47,4 +47,4 @@ private:
 // bits right.
 bool IsZlibHeader(uint8_t cmf, uint8_t flg);
 
-} // namespace kep
+}  // namespace kep

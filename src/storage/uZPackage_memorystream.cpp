@@ -10,7 +10,8 @@
 namespace kep {
 
 TMemoryStream::TMemoryStream(TMemoryStream&& other) noexcept
-    : FData(std::move(other.FData)), FSize(std::exchange(other.FSize, 0)),
+    : FData(std::move(other.FData)),
+      FSize(std::exchange(other.FSize, 0)),
       FCapacity(std::exchange(other.FCapacity, 0)),
       FPosition(std::exchange(other.FPosition, 0)) {}
 
@@ -79,4 +80,4 @@ void TMemoryStream::Write(const void* buffer, std::size_t count) {
     FSize = std::max(FSize, end);
 }
 
-} // namespace kep
+}  // namespace kep

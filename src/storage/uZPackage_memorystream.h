@@ -50,4 +50,4 @@ private:
     std::size_t FPosition = 0;
 };
 
-} // namespace kep
+}  // namespace kep

@@ -7,7 +7,7 @@ namespace kep::ui {
 
 namespace {
 QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
-} // namespace
+}  // namespace
 
 TSkinColors DesignedColors() {
     return ReadableColors({false, designed::Panel, designed::DkPanel, designed::Content,
@@ -47,12 +47,13 @@ QString FlatScrollBarStyle(const QColor& panel) {
                "QScrollBar:horizontal { background: %1; height: 11px; margin: 0; border: none; }"
                "QScrollBar::handle:vertical { background: %2; min-height: 24px; border-radius: 3px;"
                " margin: 2px 2px; }"
-               "QScrollBar::handle:horizontal { background: %2; min-width: 24px; border-radius: 3px;"
+               "QScrollBar::handle:horizontal { background: %2; min-width: 24px; border-radius: "
+               "3px;"
                " margin: 2px 2px; }"
                "QScrollBar::handle:hover { background: %3; }"
                "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
-               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
-               ).arg(Hex(panel), Hex(thumb), Hex(designed::FocusFrame.lighter(160)));
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        .arg(Hex(panel), Hex(thumb), Hex(designed::FocusFrame.lighter(160)));
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -23,7 +23,7 @@ inline const QColor Winner{0xFF, 0xFF, 0xDD};
 inline const QColor Text{0x00, 0x00, 0x00};
 inline const QColor Text2{0x6E, 0x6E, 0x6E};
 inline const QColor FocusFrame{0x00, 0x38, 0x73};
-} // namespace designed
+}  // namespace designed
 
 // The six skin colours when a skin is set (Skin not blank), else the designed ones, their
 // texts made readable on the backgrounds they are drawn on (ReadableColors).
@@ -43,4 +43,4 @@ QColor InactiveSelection(const QColor& content);
 // Flat scroll bars with a rounded thumb on the panel colour, for any scrolling area.
 QString FlatScrollBarStyle(const QColor& panel);
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -38,4 +38,4 @@ public:
     virtual void ShowProfileSubmitError(const std::string& text) = 0;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

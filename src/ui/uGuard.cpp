@@ -10,7 +10,7 @@ std::function<void(const std::string&)>& Box() {
     static std::function<void(const std::string&)> box;
     return box;
 }
-} // namespace
+}  // namespace
 
 void SetGuardErrorBox(std::function<void(const std::string& text)> box) { Box() = std::move(box); }
 
@@ -47,4 +47,4 @@ bool GuardQuiet(const std::function<void()>& action) {
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

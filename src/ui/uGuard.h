@@ -16,4 +16,4 @@ bool Guard(const std::function<void()>& action);
 // The same, but a failure is only swallowed (closing, dragging, focus moves).
 bool GuardQuiet(const std::function<void()>& action);
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -26,7 +26,7 @@ QMessageBox::StandardButton Box(QWidget* parent, QMessageBox::Icon icon, const Q
     box.setTextFormat(Qt::PlainText);  // texts may carry user or server words
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
-} // namespace
+}  // namespace
 
 void TQtPrompts::Error(QWidget* parent, const QString& text) {
     Box(parent, QMessageBox::Critical, text, QMessageBox::Ok);
@@ -44,9 +44,12 @@ bool TQtPrompts::Confirm(QWidget* parent, const QString& text) {
 TPrompts::TAnswer TQtPrompts::Ask(QWidget* parent, const QString& text) {
     switch (Box(parent, QMessageBox::Question, text,
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes: return TAnswer::Yes;
-    case QMessageBox::No: return TAnswer::No;
-    default: return TAnswer::Cancel;
+        case QMessageBox::Yes:
+            return TAnswer::Yes;
+        case QMessageBox::No:
+            return TAnswer::No;
+        default:
+            return TAnswer::Cancel;
     }
 }
 
@@ -82,4 +85,4 @@ bool TQtPrompts::OpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

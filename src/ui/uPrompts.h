@@ -57,4 +57,4 @@ public:
     bool OpenUrl(const QUrl& url) override;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -29,9 +29,9 @@ QString Shown(std::string_view utf8, bool keepLines) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 QString ShownText(std::string_view utf8) { return Shown(utf8, false); }
 QString ShownLines(std::string_view utf8) { return Shown(utf8, true); }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -14,4 +14,4 @@ QString ShownText(std::string_view utf8);
 // As ShownText, but line breaks (LF, CR, CR LF) are kept as "\n": for text boxes of lines.
 QString ShownLines(std::string_view utf8);
 
-} // namespace kep::ui
+}  // namespace kep::ui

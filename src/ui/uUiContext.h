@@ -7,7 +7,7 @@ class TKepClient;
 class TUserProfile;
 class TSounds;
 class TClock;
-} // namespace kep
+}  // namespace kep
 
 namespace kep::ui {
 
@@ -19,8 +19,8 @@ struct TUiContext {
     TUserProfile& Profile;
     TSounds& Sounds;
     TPrompts& Prompts;
-    TLook& Look;    // the designed look and the loaded skin's pictures
+    TLook& Look;  // the designed look and the loaded skin's pictures
     TClock& Clock;  // the engine's clock: connection time, typing time, pauses
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -36,4 +36,4 @@ public:
 // one at each logon without knowing its class, which the frame's unit defines.
 QWidget* NewSessionWindow(TUiContext& context, TWizardHost& wizard);
 
-} // namespace kep::ui
+}  // namespace kep::ui

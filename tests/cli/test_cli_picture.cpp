@@ -29,8 +29,8 @@ std::vector<std::u32string> Rows(const std::string& drawing) {
     for (std::size_t i = 0; i < drawing.size(); ++i) {
         if (drawing[i] == '\x1b' && i + 1 < drawing.size() && drawing[i + 1] == '[') {
             std::size_t j = i + 2;
-            while (j < drawing.size() && (std::isdigit(static_cast<unsigned char>(drawing[j])) || drawing[j] == ';' ||
-                                          drawing[j] == '?'))
+            while (j < drawing.size() && (std::isdigit(static_cast<unsigned char>(drawing[j])) ||
+                                          drawing[j] == ';' || drawing[j] == '?'))
                 ++j;
             if (j < drawing.size() && std::isalpha(static_cast<unsigned char>(drawing[j]))) {
                 i = j;
@@ -60,9 +60,9 @@ TEST(CliPicture, FitsTheWidthAndKeepsTheShape) {
     const struct {
         int Width, Height, Columns, Rows, WantColumns, WantRows;
     } cases[] = {
-        {480, 360, 80, 36, 80, 30},   // 4:3, cells twice as high as wide
+        {480, 360, 80, 36, 80, 30},  // 4:3, cells twice as high as wide
         {480, 360, 60, 36, 60, 23},
-        {200, 400, 80, 20, 20, 20},   // tall: the rows decide
+        {200, 400, 80, 20, 20, 20},  // tall: the rows decide
     };
     for (const auto& c : cases) {
         TPictureTerminal terminal;
@@ -87,5 +87,5 @@ TEST(CliPicture, NothingForAnEmptyPictureOrNoRoom) {
     EXPECT_EQ(DrawPicture(Gradient(10, 10), terminal), "");
 }
 
-} // namespace
-} // namespace kep::cli
+}  // namespace
+}  // namespace kep::cli

@@ -53,8 +53,10 @@ protected:
         std::filesystem::create_directories(folder / "store");
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         profile = std::make_unique<TUserProfile>((folder / "store").string() + "/");
-        web.Serve("/hostsa.txt", "127.0.0.1:" + std::to_string(peer.Port()) + "\r\nclient_ver=1.5\r\nserver_ver=1.0\r\n",
-                  "text/plain");
+        web.Serve(
+            "/hostsa.txt",
+            "127.0.0.1:" + std::to_string(peer.Port()) + "\r\nclient_ver=1.5\r\nserver_ver=1.0\r\n",
+            "text/plain");
         profile->ServerListUrl = web.Url("/hostsa.txt");
         peer.SetAutoConfirm(true);
         peer.OnCommand = [this](TTestPeer& p, const TReceived& r) {
@@ -65,7 +67,9 @@ protected:
                     std::lock_guard lock(peerLock);
                     names.push_back(request.UserName);
                 }
-                if (RefuseOrIgnore(p, refuse ? std::string("You are banned") : std::string(), false)) return;
+                if (RefuseOrIgnore(p, refuse ? std::string("You are banned") : std::string(),
+                                   false))
+                    return;
                 h.Code = scLogonReply;
                 p.SendCommand(h, LogonReplyFor(request, "").Encode());
             } else if (r.Header.Code == csRequestRooms) {
@@ -109,11 +113,14 @@ protected:
     // Logged on and in room 102, then the peer cuts the connection.
     void InTheRoomThenLost() {
         ASSERT_TRUE(session->Start(""));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return engine->RoomCount() == 2; }, 5000)) << console.All();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return engine->RoomCount() == 2; }, 5000))
+            << console.All();
         session->HandleLine(":join 2");
-        ASSERT_TRUE(QTest::qWaitFor([this] { return engine->CurrentRoomId() == 102; }, 5000)) << console.All();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return engine->CurrentRoomId() == 102; }, 5000))
+            << console.All();
         peer.CloseGracefully();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return console.Said("Connection lost; reconnecting in 1 s"); }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return console.Said("Connection lost; reconnecting in 1 s"); }, 5000))
             << console.All();
     }
 
@@ -122,7 +129,7 @@ protected:
     TTestWebServer web;
     std::mutex peerLock;
     std::vector<std::string> names;  // under peerLock
-    std::vector<int32_t> joined;     // under peerLock
+    std::vector<int32_t> joined;  // under peerLock
     std::atomic<bool> refuse{false};
     std::unique_ptr<TUserProfile> profile;
     std::unique_ptr<TKepClient> engine;
@@ -134,7 +141,8 @@ protected:
 
 TEST_F(CliReconnect, LogsOnAgainUnderTheSameNameAndGoesBackIntoTheRoom) {
     ASSERT_NO_FATAL_FAILURE(InTheRoomThenLost());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return console.Said("Reconnected") && engine->CurrentRoomId() == 102; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return console.Said("Reconnected") && engine->CurrentRoomId() == 102; }, 10000))
         << console.All();
     EXPECT_EQ(finished, -1);
     std::lock_guard lock(peerLock);
@@ -161,12 +169,13 @@ TEST_F(CliReconnect, QuitDuringTheWaitEndsAtOnceAndTriesNothing) {
 TEST_F(CliReconnect, WithReconnectingOffTheLossEndsTheRun) {
     profile->AutoReconnect = false;
     ASSERT_TRUE(session->Start(""));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return engine->RoomCount() == 2; }, 5000)) << console.All();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine->RoomCount() == 2; }, 5000))
+        << console.All();
     peer.CloseGracefully();
     ASSERT_TRUE(QTest::qWaitFor([this] { return finished >= 0; }, 5000)) << console.All();
     EXPECT_EQ(finished, cli::ecConnectionLost);
     EXPECT_TRUE(console.Said("The connection to the game server was lost.")) << console.All();
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

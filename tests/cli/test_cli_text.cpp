@@ -31,7 +31,8 @@ TEST(CliText, LinesWrapAtWordsToTheWidth) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     EXPECT_EQ(WrapText("the quick brown fox jumps", 10),
               (std::vector<std::string>{"the quick", "brown fox", "jumps"}));
-    EXPECT_EQ(WrapText("abcdefghijklmnop xy", 6), (std::vector<std::string>{"abcdef", "ghijkl", "mnop", "xy"}));
+    EXPECT_EQ(WrapText("abcdefghijklmnop xy", 6),
+              (std::vector<std::string>{"abcdef", "ghijkl", "mnop", "xy"}));
     EXPECT_EQ(WrapText("one\ntwo three", 5), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(WrapText("", 10), (std::vector<std::string>{""}));
     EXPECT_EQ(WrapText("no width at all", 0), (std::vector<std::string>{"no width at all"}));
@@ -49,5 +50,5 @@ TEST(CliText, PictureTitleIsTheFileNamesWords) {
     EXPECT_EQ(PictureTitle("http://h/p/a%1bb.jpg"), "a^[b");
 }
 
-} // namespace
-} // namespace kep::cli
+}  // namespace
+}  // namespace kep::cli

@@ -18,8 +18,9 @@ using namespace std::chrono_literals;
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("zumvo-e2e-" + std::to_string(::getpid()) + "-" +
-                                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = std::filesystem::temp_directory_path() /
+                 ("zumvo-e2e-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         env = {{"XDG_CONFIG_HOME", (folder / "config").string()},
@@ -41,11 +42,16 @@ protected:
     void StartClient(const std::string& name) { cli = PlainClient(name); }
     std::unique_ptr<TChildProcess> PlainClient(const std::string& name) const {
         return std::make_unique<TChildProcess>(
-            ZUMVO_CLI_EXE, std::vector<std::string>{"--guest", "--plain", "--user", name, "--server-list", listUrl},
+            ZUMVO_CLI_EXE,
+            std::vector<std::string>{"--guest", "--plain", "--user", name, "--server-list",
+                                     listUrl},
             env);
     }
-    std::string Need(const std::string& text, std::chrono::milliseconds timeout = 20s) { return Need(*cli, text, timeout); }
-    static std::string Need(TChildProcess& client, const std::string& text, std::chrono::milliseconds timeout = 20s) {
+    std::string Need(const std::string& text, std::chrono::milliseconds timeout = 20s) {
+        return Need(*cli, text, timeout);
+    }
+    static std::string Need(TChildProcess& client, const std::string& text,
+                            std::chrono::milliseconds timeout = 20s) {
         auto line = client.WaitFor(text, timeout);
         if (!line) {
             std::string seen;
@@ -63,4 +69,4 @@ protected:
     std::unique_ptr<TChildProcess> cli;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -21,9 +21,12 @@ std::vector<std::string> Characters(const std::string& line) {
     for (std::size_t i = 0; i < line.size();) {
         std::size_t n = 1;
         const auto c = static_cast<unsigned char>(line[i]);
-        if (c >= 0xF0) n = 4;
-        else if (c >= 0xE0) n = 3;
-        else if (c >= 0xC0) n = 2;
+        if (c >= 0xF0)
+            n = 4;
+        else if (c >= 0xE0)
+            n = 3;
+        else if (c >= 0xC0)
+            n = 2;
         out.push_back(line.substr(i, n));
         i += n;
     }
@@ -36,7 +39,7 @@ std::string Join(const std::vector<std::string>& characters) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t ScreenWidth(const std::string& line) { return Characters(line).size(); }
 
@@ -84,13 +87,15 @@ bool TPtyProcess::ReadSome(std::chrono::milliseconds timeout) {
     return true;
 }
 
-std::optional<std::size_t> TPtyProcess::WaitFor(const std::string& text, std::chrono::milliseconds timeout,
+std::optional<std::size_t> TPtyProcess::WaitFor(const std::string& text,
+                                                std::chrono::milliseconds timeout,
                                                 std::size_t from) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         for (std::size_t i = from; i < FLines.size(); ++i)
             if (FLines[i].find(text) != std::string::npos) return i;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || FEnded) return std::nullopt;
         ReadSome(std::min(left, std::chrono::milliseconds(100)));
     }
@@ -99,7 +104,8 @@ std::optional<std::size_t> TPtyProcess::WaitFor(const std::string& text, std::ch
 void TPtyProcess::Drain(std::chrono::milliseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
     while (!FEnded) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         ReadSome(left);
     }
@@ -128,8 +134,10 @@ std::string TPtyProcess::Screen() const {
 void TPtyProcess::Put(const std::string& character) {
     std::vector<std::string> cells = Characters(FLines[FRow]);
     while (cells.size() < FColumn) cells.push_back(" ");
-    if (FColumn < cells.size()) cells[FColumn] = character;
-    else cells.push_back(character);
+    if (FColumn < cells.size())
+        cells[FColumn] = character;
+    else
+        cells.push_back(character);
     ++FColumn;
     FLines[FRow] = Join(cells);
 }
@@ -144,16 +152,23 @@ void TPtyProcess::Feed(const std::string& bytes) {
             if (i + 1 >= data.size()) break;
             if (data[i + 1] == '[') {
                 std::size_t j = i + 2;
-                while (j < data.size() && (static_cast<unsigned char>(data[j]) < 0x40 || data[j] == '?')) ++j;
+                while (j < data.size() &&
+                       (static_cast<unsigned char>(data[j]) < 0x40 || data[j] == '?'))
+                    ++j;
                 if (j >= data.size()) break;
                 const std::string arguments = data.substr(i + 2, j - i - 2);
                 const char final = data[j];
-                const std::size_t n = arguments.empty() || arguments[0] == '?' ? 1 : std::stoul("0" + arguments);
+                const std::size_t n =
+                    arguments.empty() || arguments[0] == '?' ? 1 : std::stoul("0" + arguments);
                 const std::size_t count = n == 0 ? 1 : n;
-                if (final == 'A') FRow = FRow >= count ? FRow - count : 0;
-                else if (final == 'B') FRow += count;
-                else if (final == 'C') FColumn += count;
-                else if (final == 'D') FColumn = FColumn >= count ? FColumn - count : 0;
+                if (final == 'A')
+                    FRow = FRow >= count ? FRow - count : 0;
+                else if (final == 'B')
+                    FRow += count;
+                else if (final == 'C')
+                    FColumn += count;
+                else if (final == 'D')
+                    FColumn = FColumn >= count ? FColumn - count : 0;
                 else if (final == 'K' || final == 'J') {
                     std::vector<std::string> cells = Characters(FLines[FRow]);
                     if (cells.size() > FColumn) cells.resize(FColumn);
@@ -165,7 +180,9 @@ void TPtyProcess::Feed(const std::string& bytes) {
             } else if (data[i + 1] == ']' || data[i + 1] == 'P') {
                 // A string sequence (title, sixels): up to BEL or ST.
                 std::size_t j = i + 2;
-                while (j < data.size() && data[j] != '\a' && !(data[j] == 0x1B && j + 1 < data.size() && data[j + 1] == '\\')) ++j;
+                while (j < data.size() && data[j] != '\a' &&
+                       !(data[j] == 0x1B && j + 1 < data.size() && data[j + 1] == '\\'))
+                    ++j;
                 if (j >= data.size()) break;
                 i = data[j] == '\a' ? j + 1 : j + 2;
             } else {
@@ -196,4 +213,4 @@ void TPtyProcess::Feed(const std::string& bytes) {
     FPending = data.substr(i);
 }
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -56,4 +56,4 @@ private:
 // Columns of a screen line: its characters.
 std::size_t ScreenWidth(const std::string& line);
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -25,15 +25,44 @@ TEST(AppOptions, CommandLines) {
     };
     const TCase cases[] = {
         {{}, true, "", "", "", ""},
-        {{"--server-list", "http://127.0.0.1:1/hostsa.txt"}, true, "http://127.0.0.1:1/hostsa.txt", "", "", ""},
-        {{"--web-host", "http://127.0.0.1:2", "--web-site=https://127.0.0.1:3/"}, true, "",
-         "http://127.0.0.1:2", "https://127.0.0.1:3/", ""},
-        {{"-platform", "offscreen", "--web-site", "HTTP://127.0.0.1:4/"}, true, "", "", "HTTP://127.0.0.1:4/", ""},
+        {{"--server-list", "http://127.0.0.1:1/hostsa.txt"},
+         true,
+         "http://127.0.0.1:1/hostsa.txt",
+         "",
+         "",
+         ""},
+        {{"--web-host", "http://127.0.0.1:2", "--web-site=https://127.0.0.1:3/"},
+         true,
+         "",
+         "http://127.0.0.1:2",
+         "https://127.0.0.1:3/",
+         ""},
+        {{"-platform", "offscreen", "--web-site", "HTTP://127.0.0.1:4/"},
+         true,
+         "",
+         "",
+         "HTTP://127.0.0.1:4/",
+         ""},
         {{"--web-host"}, false, "", "", "", "zumvo: --web-host needs an address"},
         {{"--web-site="}, false, "", "", "", "zumvo: --web-site needs an address"},
-        {{"--web-host", "ftp://127.0.0.1/"}, false, "", "", "", "zumvo: --web-host needs an http:// or https:// address, not ftp://127.0.0.1/"},
-        {{"--web-site", "http://"}, false, "", "", "", "zumvo: --web-site needs an http:// or https:// address, not http://"},
-        {{"--server-list", "http://a b/"}, false, "", "", "", "zumvo: --server-list needs an http:// or https:// address, not http://a b/"},
+        {{"--web-host", "ftp://127.0.0.1/"},
+         false,
+         "",
+         "",
+         "",
+         "zumvo: --web-host needs an http:// or https:// address, not ftp://127.0.0.1/"},
+        {{"--web-site", "http://"},
+         false,
+         "",
+         "",
+         "",
+         "zumvo: --web-site needs an http:// or https:// address, not http://"},
+        {{"--server-list", "http://a b/"},
+         false,
+         "",
+         "",
+         "",
+         "zumvo: --server-list needs an http:// or https:// address, not http://a b/"},
         {{"--web-hostess", "x"}, false, "", "", "", "zumvo: unknown option --web-hostess"},
     };
     for (const TCase& c : cases) {
@@ -55,7 +84,8 @@ TEST(AppOptions, CommandLines) {
 }
 
 TEST(AppOptions, OneRunAddressesAreUsedAndNeverStored) {
-    const auto folder = std::filesystem::temp_directory_path() / ("zumvo-options-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zumvo-options-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
@@ -78,5 +108,5 @@ TEST(AppOptions, OneRunAddressesAreUsedAndNeverStored) {
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -135,8 +135,9 @@ TEST_F(EndToEnd, AnEndSignalEndsTheTerminalClientLikeQuit) {
     ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
     cli = std::make_unique<TChildProcess>(
         ZUMVO_CLI_EXE,
-        std::vector<std::string>{"--guest", "--plain", "--user", "early", "--server-list",
-                                 "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/hostsa.txt"},
+        std::vector<std::string>{
+            "--guest", "--plain", "--user", "early", "--server-list",
+            "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/hostsa.txt"},
         env);
     ASSERT_FALSE(Need("Looking for the game server").empty());
     std::filesystem::remove(settings);
@@ -164,7 +165,8 @@ TEST_F(EndToEnd, TheSettingsFileAloneLeadsAMemberInAndKeepsTheNameUsed) {
     {
         std::ofstream out(ini, std::ios::binary);
         out << "[SERVICE]\r\nserver_list_url=" << listUrl << "\r\n"
-            << "[LOGIN]\r\nusername=carol\r\npassword=" << password << "\r\nremember_password=1\r\n";
+            << "[LOGIN]\r\nusername=carol\r\npassword=" << password
+            << "\r\nremember_password=1\r\n";
     }
     cli = std::make_unique<TChildProcess>(ZUMVO_CLI_EXE, std::vector<std::string>{"--plain"}, env);
     ASSERT_FALSE(Need("LOGON Logged on as carol (member)").empty());
@@ -184,5 +186,5 @@ TEST_F(EndToEnd, TheSettingsFileAloneLeadsAMemberInAndKeepsTheNameUsed) {
     EXPECT_TRUE(has("password=")) << saved;
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -42,7 +42,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kStartTimeout = 15000;  // ms
-constexpr int kGameTimeout = 60000;   // a game takes 15 s at most; one joined late, two
+constexpr int kGameTimeout = 60000;  // a game takes 15 s at most; one joined late, two
 
 template <class T = QWidget>
 T* Find(const QWidget* window, const char* name) {
@@ -54,7 +54,8 @@ T* Find(const QWidget* window, const char* name) {
 class DesktopEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("zumvo-e2e-desktop-" + std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() /
+                 ("zumvo-e2e-desktop-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         // The program's store and key file; the fonts' cache under HOME stays where it is.
@@ -103,19 +104,25 @@ protected:
     ui::TFormMain* LogOnAsGuest(const QString& name) {
         ui::TFormLogon& wizard = program->Wizard();
         if (!QTest::qWaitForWindowActive(&wizard, kStartTimeout)) return nullptr;
-        if (!QTest::qWaitFor([&] { return wizard.findChild<QWidget*>("tsStep1") != nullptr; }, kStartTimeout))
+        if (!QTest::qWaitFor([&] { return wizard.findChild<QWidget*>("tsStep1") != nullptr; },
+                             kStartTimeout))
             return nullptr;
         auto* userName = wizard.findChild<QComboBox*>("cbUserName");
         auto* guestButton = wizard.findChild<QWidget*>("btGuestLogin");
-        if (!QTest::qWaitFor([&] { return userName && guestButton && wizard.Settled() && guestButton->isEnabled() &&
-                                          guestButton->isVisible(); },
-                             kStartTimeout))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return userName && guestButton && wizard.Settled() &&
+                           guestButton->isEnabled() && guestButton->isVisible();
+                },
+                kStartTimeout))
             return nullptr;
-        QWidget* nameInput = userName->lineEdit() ? static_cast<QWidget*>(userName->lineEdit()) : userName;
+        QWidget* nameInput =
+            userName->lineEdit() ? static_cast<QWidget*>(userName->lineEdit()) : userName;
         QTest::keyClick(nameInput, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(nameInput, name);
         QTest::keyClick(&wizard, Qt::Key_F, Qt::AltModifier);
-        if (!QTest::qWaitFor([&] { return wizard.MainForm() && wizard.MainForm()->isVisible(); }, kStartTimeout))
+        if (!QTest::qWaitFor([&] { return wizard.MainForm() && wizard.MainForm()->isVisible(); },
+                             kStartTimeout))
             return nullptr;
         return wizard.MainForm();
     }
@@ -139,20 +146,24 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
 
     // The wizard finds the servers and offers step 1 (built at its first activation).
     ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard, kStartTimeout));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.findChild<QWidget*>("tsStep1") != nullptr; }, kStartTimeout))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.findChild<QWidget*>("tsStep1") != nullptr; },
+                                kStartTimeout))
         << Log();
     auto* steps = Find<QStackedWidget>(&wizard, "pcSteps");
     auto* step1 = Find(&wizard, "tsStep1");
     auto* userName = Find<QComboBox>(&wizard, "cbUserName");
     auto* guestButton = Find(&wizard, "btGuestLogin");
     ASSERT_TRUE(steps && step1 && userName && guestButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.Settled() && steps->currentWidget() == step1 &&
-                                             guestButton->isEnabled(); },
-                                kStartTimeout))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return wizard.Settled() && steps->currentWidget() == step1 && guestButton->isEnabled();
+        },
+        kStartTimeout))
         << Log();
 
     // A guest name typed over whatever is there, then Alt+F, "&Free Guest Access".
-    QWidget* nameInput = userName->lineEdit() ? static_cast<QWidget*>(userName->lineEdit()) : userName;
+    QWidget* nameInput =
+        userName->lineEdit() ? static_cast<QWidget*>(userName->lineEdit()) : userName;
     QTest::keyClick(nameInput, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(nameInput, "Tester");
     QTest::keyClick(&wizard, Qt::Key_F, Qt::AltModifier);
@@ -166,8 +177,8 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
     // The lobby: the first room is the fullest, the bots' room; Enter joins it.
     auto* rooms = Find<QAbstractItemView>(main, "lvRooms");
     ASSERT_TRUE(rooms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rooms->isVisible() && rooms->model()->rowCount() > 0; },
-                                kStartTimeout));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rooms->isVisible() && rooms->model()->rowCount() > 0; }, kStartTimeout));
     rooms->setFocus(Qt::TabFocusReason);
     QTest::keyClick(rooms, Qt::Key_Home);
     QTest::keyClick(rooms, Qt::Key_Return);
@@ -176,8 +187,9 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.CurrentRoom() && roomPage->isVisible(); },
                                 kStartTimeout))
         << Log();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.CurrentRoom() && engine.CurrentRoom()->UserCount() >= 4; },
-                                kStartTimeout))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return engine.CurrentRoom() && engine.CurrentRoom()->UserCount() >= 4; },
+        kStartTimeout))
         << "the bots and we";
 
     auto* captionPage = Find(main, "tsEnterCaption");
@@ -199,13 +211,16 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
         if (!room) return false;
         const TRound round{room->GameNumber(), room->RoundNumber()};
         Note("state", QStringLiteral("game %1 round %2 state %3")
-                          .arg(round.first).arg(round.second).arg(room->GameStateValue()));
+                          .arg(round.first)
+                          .arg(round.second)
+                          .arg(room->GameStateValue()));
         Note("caption", captionResult->text());
         Note("winner page", wonUser->text());
 
         if (captionPage->isVisible() && caption->isEnabled() && !sent.contains(round)) {
             const QString text = QStringLiteral("Tester's caption for game %1 round %2")
-                                     .arg(round.first).arg(round.second);
+                                     .arg(round.first)
+                                     .arg(round.second);
             if (!caption->hasFocus()) QTest::mouseClick(caption->viewport(), Qt::LeftButton);
             QTest::keyClicks(caption, text);
             QTest::keyClick(caption, Qt::Key_Return);
@@ -217,7 +232,8 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
 
         const auto own = sent.find(round);
         const uint8_t state = room->GameStateValue();
-        if (grid->isVisible() && (state == gsVoting || state == gsCaptions) && grid->VoteConfirmed())
+        if (grid->isVisible() && (state == gsVoting || state == gsCaptions) &&
+            grid->VoteConfirmed())
             votesConfirmed.insert(round);
         if (grid->isVisible() && state == gsVoting && !grid->VoteConfirmed() && grid->isEnabled()) {
             // The first untried row showing a caption not our own; none while the captions
@@ -228,7 +244,8 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
                 return grid->model()->index(row, grid->CaptionColumn()).data().toString();
             };
             int row = tried;
-            while (row < rows && (textAt(row).isEmpty() || (own != sent.end() && textAt(row) == own->second)))
+            while (row < rows &&
+                   (textAt(row).isEmpty() || (own != sent.end() && textAt(row) == own->second)))
                 ++row;
             if (row < rows && row < 9) {
                 grid->setFocus(Qt::TabFocusReason);
@@ -239,8 +256,8 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
         }
 
         // The end of a game we captioned in, having voted at least once.
-        const bool captionedThisGame =
-            std::any_of(sent.begin(), sent.end(), [&](const auto& r) { return r.first.first == round.first; });
+        const bool captionedThisGame = std::any_of(
+            sent.begin(), sent.end(), [&](const auto& r) { return r.first.first == round.first; });
         if (wonUser->isVisible() && captionedThisGame && !votesConfirmed.empty() &&
             (wonUser->text().contains(" is the game winner, who receives a Token!") ||
              wonUser->text().contains(" is the game winner, who moves up the ranks!"))) {
@@ -262,7 +279,8 @@ TEST_F(DesktopEndToEnd, AGuestPlaysAWholeGameThenTheServiceGoesAway) {
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor(disconnectedShown, 20000)) << Log();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.MainForm(); }, 5000)) << "the session's window is freed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.MainForm(); }, 5000))
+        << "the session's window is freed";
     EXPECT_EQ(server->Wait(10s), std::optional<int>(0));
     EXPECT_TRUE(prompts->Texts("error").isEmpty()) << Log();
 }
@@ -276,7 +294,8 @@ TEST_F(DesktopEndToEnd, AnEndSignalWhileLoggedOnEndsTheProgramLikeQuit) {
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         ui::TFormMain* main = LogOnAsGuest("Signalled");
         ASSERT_NE(main, nullptr) << Log();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return program->Engine().RoomCount() > 0; }, kStartTimeout));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return program->Engine().RoomCount() > 0; }, kStartTimeout));
         program->Profile().MusicVolume = 77;  // changed in this run
         QElapsedTimer took;
         QTimer::singleShot(0, [&] {
@@ -290,7 +309,8 @@ TEST_F(DesktopEndToEnd, AnEndSignalWhileLoggedOnEndsTheProgramLikeQuit) {
         EXPECT_EQ(program->Wizard().MainForm(), nullptr);
         program.reset();
         std::ifstream file(folder / "data" / "Kep" / "kep.ini");
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
         EXPECT_NE(text.find("music_volume=77"), std::string::npos) << text;
     }
     // The guard was let go: a new start is not refused.
@@ -333,25 +353,31 @@ TEST_F(DesktopEndToEnd, ASettingsFileThatCannotBeSavedAtTheEndIsReported) {
     const TSmallDisk disk(folder / "data");
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
     QStringList errors;
-    program = std::make_unique<app::TProgram>(app::TAppOptions{}, std::make_unique<TKeptPrompts>(errors),
-                                              QStringLiteral("zumvo-e2e-%1").arg(::getpid()));
+    program =
+        std::make_unique<app::TProgram>(app::TAppOptions{}, std::make_unique<TKeptPrompts>(errors),
+                                        QStringLiteral("zumvo-e2e-%1").arg(::getpid()));
     ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     const std::string ini = (disk.Path() / "Kep" / "kep.ini").string();
     ASSERT_TRUE(std::filesystem::exists(ini));
     std::ifstream in(ini, std::ios::binary);
-    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string before((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     program->Profile().UserName = "changed";
     ASSERT_TRUE(disk.Fill());
     program.reset();
     ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
-    EXPECT_TRUE(errors[0].startsWith("Error while saving kep.ini to folder ")) << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains(QString::fromUtf8(std::strerror(ENOSPC)))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith("Error while saving kep.ini to folder "))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QString::fromUtf8(std::strerror(ENOSPC))))
+        << errors[0].toStdString();
     std::ifstream after(ini, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(
+        std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
+        before);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -18,7 +18,8 @@ namespace kep::test {
 namespace {
 
 TEST(WebSiteRegistration, ANameRegisteredOnTheSiteLogsOnAsAMember) {
-    const auto folder = std::filesystem::temp_directory_path() / ("zumvo-register-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zumvo-register-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "store");
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
@@ -46,8 +47,10 @@ TEST(WebSiteRegistration, ANameRegisteredOnTheSiteLogsOnAsAMember) {
     ASSERT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
     const std::string cookie = form->get_header_value("Set-Cookie");
     const auto done = web.Post("/register", {{"Cookie", cookie.substr(0, cookie.find(';'))}},
-                               httplib::Params{{"name", "Newcomer"}, {"password", "fresh42"},
-                                               {"password2", "fresh42"}, {"token", token}});
+                               httplib::Params{{"name", "Newcomer"},
+                                               {"password", "fresh42"},
+                                               {"password2", "fresh42"},
+                                               {"token", token}});
     ASSERT_TRUE(done);
     ASSERT_EQ(done->status, 200) << done->body;
 
@@ -56,8 +59,9 @@ TEST(WebSiteRegistration, ANameRegisteredOnTheSiteLogsOnAsAMember) {
         TKepClient engine(&profile);
         engine.SetServerHost("127.0.0.1");
         engine.SetServerPort(service.GamePort());
-        engine.ConnectAndLogon(" Newcomer ", "fresh42", kLogonMember,
-                               [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
+        engine.ConnectAndLogon(
+            " Newcomer ", "fresh42", kLogonMember,
+            [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
         EXPECT_TRUE(engine.LoggedOn());
         EXPECT_EQ(engine.OwnUserName(), "Newcomer");
         EXPECT_EQ(engine.OwnAccountType(), kAccountMember);
@@ -67,5 +71,5 @@ TEST(WebSiteRegistration, ANameRegisteredOnTheSiteLogsOnAsAMember) {
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

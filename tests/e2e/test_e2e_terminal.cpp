@@ -27,14 +27,17 @@ protected:
         tty = std::make_unique<TPtyProcess>(ZUMVO_CLI_EXE, args, terminalEnv, 80, 40);
     }
     // The screen line with text from `from` on; a failure shows the screen.
-    std::size_t See(const std::string& text, std::size_t from = 0, std::chrono::milliseconds timeout = 20s) {
+    std::size_t See(const std::string& text, std::size_t from = 0,
+                    std::chrono::milliseconds timeout = 20s) {
         const auto line = tty->WaitFor(text, timeout, from);
         if (!line) {
-            std::string raw = tty->Raw().substr(tty->Raw().size() > 3000 ? tty->Raw().size() - 3000 : 0);
+            std::string raw =
+                tty->Raw().substr(tty->Raw().size() > 3000 ? tty->Raw().size() - 3000 : 0);
             for (char& c : raw)
                 if (c == '\x1b') c = '~';
             ADD_FAILURE() << "the terminal never showed \"" << text << "\"; it shows:\n"
-                          << tty->Screen() << "\nlast bytes:\n" << raw;
+                          << tty->Screen() << "\nlast bytes:\n"
+                          << raw;
             return tty->Lines().size();
         }
         return *line;
@@ -42,7 +45,8 @@ protected:
     // A picture row: block and line-drawing symbols (chafa's symbols) on a line of its own.
     static bool IsPictureRow(const std::string& line) {
         for (std::size_t i = 0; i + 2 < line.size(); ++i) {
-            const auto a = static_cast<unsigned char>(line[i]), b = static_cast<unsigned char>(line[i + 1]);
+            const auto a = static_cast<unsigned char>(line[i]),
+                       b = static_cast<unsigned char>(line[i + 1]);
             if (a == 0xE2 && (b == 0x94 || b == 0x95 || b == 0x96)) return true;  // U+2500..U+259F
         }
         return false;
@@ -115,7 +119,8 @@ TEST_F(TerminalClient, PromptHistoryBlankLinesIncomingLinesRepliesAndControlChar
     // --no-pictures: the title, never the drawing.
     at = See("Picture: ", at, 30s);
     tty->Drain(1500ms);
-    EXPECT_TRUE(std::none_of(tty->Lines().begin(), tty->Lines().end(), IsPictureRow)) << tty->Screen();
+    EXPECT_TRUE(std::none_of(tty->Lines().begin(), tty->Lines().end(), IsPictureRow))
+        << tty->Screen();
 
     // :join without a number, a number not listed; :back from the lobby asks first.
     tty->Type(":back\r");
@@ -155,14 +160,17 @@ TEST_F(TerminalClient, WarningsWinnersStandingsAndThePictureDrawn) {
             if (IsPictureRow(tty->Lines()[i])) found.push_back(tty->Lines()[i]);
         return found;
     };
-    for (const auto end = std::chrono::steady_clock::now() + 15s; pictureRows().empty() && std::chrono::steady_clock::now() < end;)
+    for (const auto end = std::chrono::steady_clock::now() + 15s;
+         pictureRows().empty() && std::chrono::steady_clock::now() < end;)
         tty->Drain(200ms);
     tty->Drain(300ms);  // the rest of the drawing
     // The first picture drawn (one who joins while others vote sees that round's too).
     std::vector<std::string> rows;
     for (std::size_t i = shown; i < tty->Lines().size(); ++i) {
-        if (IsPictureRow(tty->Lines()[i])) rows.push_back(tty->Lines()[i]);
-        else if (!rows.empty() && !tty->Lines()[i].starts_with(" ")) break;
+        if (IsPictureRow(tty->Lines()[i]))
+            rows.push_back(tty->Lines()[i]);
+        else if (!rows.empty() && !tty->Lines()[i].starts_with(" "))
+            break;
     }
     ASSERT_GE(rows.size(), 10u) << tty->Screen();
     // 480 x 360 in cells twice as high as wide: the whole width, 30 rows.
@@ -198,11 +206,11 @@ TEST_F(TerminalClient, WarningsWinnersStandingsAndThePictureDrawn) {
 TEST_F(TerminalClient, ARefusedLogonIsToldOnceAndNothingFollows) {
     StartServer();
     cli = std::make_unique<TChildProcess>(
-        ZUMVO_CLI_EXE, std::vector<std::string>{"--plain", "--user", "stranger", "--server-list", listUrl}, env);
+        ZUMVO_CLI_EXE,
+        std::vector<std::string>{"--plain", "--user", "stranger", "--server-list", listUrl}, env);
     cli->WriteLine("not-the-password");
     EXPECT_EQ(cli->Wait(20s), std::optional<int>(3));
-    while (cli->ReadLine(1s)) {
-    }
+    while (cli->ReadLine(1s)) {}
     std::vector<std::string> errors;
     for (const std::string& line : cli->Transcript()) {
         EXPECT_FALSE(line.starts_with("DISCONNECTED")) << line;
@@ -229,5 +237,5 @@ TEST_F(TerminalClient, AnEndSignalEndsTheEditingClientLikeQuit) {
     }
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

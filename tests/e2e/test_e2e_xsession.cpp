@@ -30,7 +30,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-bool Runnable(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
+bool Runnable(const std::string& path) {
+    return !path.empty() && ::access(path.c_str(), X_OK) == 0;
+}
 
 // An X server on a display number it chose itself, free whatever else runs beside.
 class TXServer {
@@ -42,10 +44,11 @@ public:
             return;
         }
         FProcess = std::make_unique<TChildProcess>(
-            XVFB_EXE, std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                                               "-noreset"});
+            XVFB_EXE, std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                               "-nolisten", "tcp", "-noreset"});
         const auto number = FProcess->ReadLine(20s);
-        if (!number || number->empty() || number->find_first_not_of("0123456789") != std::string::npos) {
+        if (!number || number->empty() ||
+            number->find_first_not_of("0123456789") != std::string::npos) {
             FWhy = "Xvfb did not start" + (number ? ": " + *number : std::string());
             FProcess.reset();
             return;
@@ -71,7 +74,8 @@ private:
 class XSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Runnable(XDOTOOL_EXE)) GTEST_SKIP() << "no xdotool found when the tests were configured";
+        if (!Runnable(XDOTOOL_EXE))
+            GTEST_SKIP() << "no xdotool found when the tests were configured";
         x = std::make_unique<TXServer>();
         if (x->Display().empty()) GTEST_SKIP() << "no X server for the real program: " << x->Why();
         folder = fs::temp_directory_path() / ("zumvo-xsession-" + std::to_string(::getpid()));
@@ -100,7 +104,8 @@ protected:
             {"XDG_DATA_HOME", (folder / "data").string()},
             {"ZUMVO_REPORT_FIRST_PAINT", "1"},
         };
-        return std::make_unique<TChildProcess>(ZUMVO_APP, std::vector<std::string>{"--server-list", listUrl}, env);
+        return std::make_unique<TChildProcess>(
+            ZUMVO_APP, std::vector<std::string>{"--server-list", listUrl}, env);
     }
     // xdotool on the test's display: the lines it wrote, nullopt when it failed.
     std::optional<std::vector<std::string>> XDo(const std::vector<std::string>& args) const {
@@ -128,7 +133,8 @@ protected:
                 const std::string wizard = Window("^Zumvo$");
                 if (!wizard.empty() && std::chrono::steady_clock::now() - pressed > 2s) {
                     // Waiting for a focus change that never comes would hold xdotool.
-                    if (XDo({"getwindowfocus"}).value_or(std::vector<std::string>{}) != std::vector<std::string>{wizard})
+                    if (XDo({"getwindowfocus"}).value_or(std::vector<std::string>{}) !=
+                        std::vector<std::string>{wizard})
                         XDo({"windowfocus", "--sync", wizard});
                     XDo({"key", "alt+f"});
                     pressed = std::chrono::steady_clock::now();
@@ -140,14 +146,17 @@ protected:
     // The titles of the shown windows, for a failure's message.
     std::string Shown() const {
         std::string titles;
-        for (const std::string& id : XDo({"search", "--onlyvisible", "--name", "."}).value_or(std::vector<std::string>{}))
-            for (const std::string& title : XDo({"getwindowname", id}).value_or(std::vector<std::string>{}))
+        for (const std::string& id :
+             XDo({"search", "--onlyvisible", "--name", "."}).value_or(std::vector<std::string>{}))
+            for (const std::string& title :
+                 XDo({"getwindowname", id}).value_or(std::vector<std::string>{}))
                 titles += "\"" + title + "\" ";
         return titles;
     }
     std::string Settings() const {
         std::ifstream file(folder / "data" / "Kep" / "kep.ini");
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return std::string((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     }
 
     std::unique_ptr<TXServer> x;
@@ -170,17 +179,21 @@ TEST_F(XSession, TheLoggedOnProgramEndsLikeQuitOnAnEndSignal) {
         }
         // Each start after the first also shows that the one before left the guard free.
         auto program = StartProgram();
-        ASSERT_TRUE(program->WaitFor("first paint", 30s)) << "the program did not start (or was refused)";
-        ASSERT_TRUE(LogOnAsGuest(c.Name)) << "no main window for " << c.Name << "; shown: " << Shown();
+        ASSERT_TRUE(program->WaitFor("first paint", 30s))
+            << "the program did not start (or was refused)";
+        ASSERT_TRUE(LogOnAsGuest(c.Name))
+            << "no main window for " << c.Name << "; shown: " << Shown();
         fs::remove(settings);  // written at the logon; the end must write it again
         const auto begin = std::chrono::steady_clock::now();
         program->Signal(c.Signal);
         const auto status = program->Wait(20s);
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - begin);
         EXPECT_EQ(status, std::optional<int>(0));
         EXPECT_LT(took, 2000ms) << "ended " << took.count() << " ms after the signal";
         std::cout << "[          ] ended " << took.count() << " ms after the signal\n";
-        EXPECT_NE(Settings().find("username=" + std::string(c.Name)), std::string::npos) << Settings();
+        EXPECT_NE(Settings().find("username=" + std::string(c.Name)), std::string::npos)
+            << Settings();
     }
     // Nor did the last one: a new start is not refused.
     auto next = StartProgram();
@@ -189,5 +202,5 @@ TEST_F(XSession, TheLoggedOnProgramEndsLikeQuitOnAnEndSignal) {
     EXPECT_EQ(next->Wait(20s), std::optional<int>(0));
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -18,8 +18,9 @@ class TTempFolder {
 public:
     explicit TTempFolder(const std::string& tag) {
         static int counter = 0;
-        FPath = std::filesystem::temp_directory_path() /
-                ("zumvo-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        FPath =
+            std::filesystem::temp_directory_path() /
+            ("zumvo-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
         std::filesystem::remove_all(FPath);
         std::filesystem::create_directories(FPath);
     }
@@ -55,4 +56,4 @@ inline bool WaitDone(const TKepHttpDownloads& downloads, TKepHttpDownload handle
     return true;
 }
 
-} // namespace kep::test
+}  // namespace kep::test

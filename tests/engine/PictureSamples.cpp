@@ -25,7 +25,7 @@ std::vector<uint8_t> Rgba(const TBitmap32& bitmap) {
     return rgba;
 }
 
-} // namespace
+}  // namespace
 
 TBitmap32 Gradient(int width, int height) {
     TBitmap32 b(width, height);
@@ -65,23 +65,23 @@ std::string Bmp24File(const TBitmap32& bitmap) {
     std::string out;
     const auto rgba = Rgba(bitmap);
     std::vector<uint8_t> rgb;
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
     stbi_write_bmp_to_func(Append, &out, bitmap.Width, bitmap.Height, 3, rgb.data());
     return out;
 }
 
 std::string GifFile2x1() {
     static const uint8_t bytes[] = {
-        'G', 'I', 'F', '8', '9', 'a',
-        2, 0, 1, 0,           // logical screen 2 x 1
-        0x80, 0, 0,           // global colour table of 2 entries
-        10, 20, 30,           // entry 0: R G B
-        200, 100, 50,         // entry 1
-        0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,  // image descriptor, 2 x 1, no local table
-        2,                    // LZW minimum code size
-        2, 0x44, 0x0A,        // one block: clear, 0, 1, end (3-bit codes)
-        0,                    // block terminator
-        0x3B,                 // trailer
+        'G',  'I',  'F',  '8', '9', 'a', 2, 0, 1, 0,  // logical screen 2 x 1
+        0x80, 0,    0,  // global colour table of 2 entries
+        10,   20,   30,  // entry 0: R G B
+        200,  100,  50,  // entry 1
+        0x2C, 0,    0,    0,   0,   2,   0, 1, 0, 0,  // image descriptor, 2 x 1, no local table
+        2,  // LZW minimum code size
+        2,    0x44, 0x0A,  // one block: clear, 0, 1, end (3-bit codes)
+        0,  // block terminator
+        0x3B,  // trailer
     };
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
@@ -94,4 +94,4 @@ std::vector<uint8_t> AsBytes(const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-} // namespace kep::test
+}  // namespace kep::test

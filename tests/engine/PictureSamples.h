@@ -22,4 +22,4 @@ std::string GifFile2x1();
 std::string AsString(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> AsBytes(const std::string& text);
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -32,7 +32,8 @@ protected:
         for (const auto& e : chat) out.push_back(e.Text);
         return out;
     }
-    void Private(const std::string& from, uint8_t kind = mkPrivate, const std::string& text = "psst") {
+    void Private(const std::string& from, uint8_t kind = mkPrivate,
+                 const std::string& text = "psst") {
         TChatMessageRecord r;
         r.Sender = from;
         r.Recipient = "bob";
@@ -123,7 +124,8 @@ TEST_F(Chat, ServerCommandsOfTheLanguage) {
 TEST_F(Chat, ParserErrorsAreOneLineAndSendNothing) {
     const std::pair<const char*, const char*> cases[] = {
         {"/", "[E] \"/\" is not a known command. Type \"/?\" for a list of commands."},
-        {"/DANCE now", "[E] \"/dance\" is not a known command. Type \"/?\" for a list of commands."},
+        {"/DANCE now",
+         "[E] \"/dance\" is not a known command. Type \"/?\" for a list of commands."},
         {"/shutdown soon", "[E] incorrect shutdown time specified: soon"},
         {"/restart 1x", "[E] incorrect restart time specified: 1x"},
         {"/reboot later", "[E] incorrect reboot time specified: later"},
@@ -145,7 +147,8 @@ TEST_F(Chat, ParserErrorsAreOneLineAndSendNothing) {
 
 TEST_F(Chat, JoinFindsTheFirstRoomOfThatNameInAnyCase) {
     TRoomsList list;
-    for (auto [id, name] : {std::pair{3, "Other"}, std::pair{4, "big   room"}, std::pair{5, "Big   Room"}}) {
+    for (auto [id, name] :
+         {std::pair{3, "Other"}, std::pair{4, "big   room"}, std::pair{5, "Big   Room"}}) {
         TRoomsList::TEntry e;
         e.Info.RoomId = id;
         e.Info.Name = name;
@@ -267,7 +270,8 @@ TEST_F(Chat, RoomKeepsItsNewestLinesWithinACountAndASize) {
     const std::string last = std::to_string(many - 1) + " ";
     EXPECT_EQ(room->MessageAt(room->MessageCount() - 1)->Text.substr(0, last.size()), last);
     ASSERT_FALSE(chat.empty());
-    EXPECT_EQ(chat.back().Message, room->MessageAt(room->MessageCount() - 1)) << "the event carries the kept line";
+    EXPECT_EQ(chat.back().Message, room->MessageAt(room->MessageCount() - 1))
+        << "the event carries the kept line";
 
     // Long lines: the size decides, and the newest line is always there whole.
     engine->ClearChat();
@@ -277,7 +281,8 @@ TEST_F(Chat, RoomKeepsItsNewestLinesWithinACountAndASize) {
     for (int i = 0; i < longOnes; ++i) deliver(i, length);
     EXPECT_LE(room->MessageBytes(), TKepClientRoom::kMaxMessageBytes);
     EXPECT_LT(room->MessageCount(), static_cast<std::size_t>(longOnes));
-    EXPECT_GT(room->MessageBytes(), TKepClientRoom::kMaxMessageBytes - 2 * length) << "only what is over is dropped";
+    EXPECT_GT(room->MessageBytes(), TKepClientRoom::kMaxMessageBytes - 2 * length)
+        << "only what is over is dropped";
     EXPECT_EQ(room->MessageAt(room->MessageCount() - 1)->Text.size(), length);
     const std::string newest = std::to_string(longOnes - 1) + " ";
     EXPECT_EQ(room->MessageAt(room->MessageCount() - 1)->Text.substr(0, newest.size()), newest);
@@ -337,8 +342,12 @@ TEST_F(Chat, RepliesBecomeInformationLines) {
     engine->OnWhereIsReply = [&](TKepClient*, const TWhereIsReply& r) {
         whereIs.push_back(r.Name + "/" + std::to_string(r.Online) + "/" + r.RoomName);
     };
-    engine->OnUserIpReply = [&](TKepClient*, const TUserIpReply& r) { ip.push_back(r.Name + "/" + r.Address); };
-    engine->OnWhoisReply = [&](TKepClient*, const TProfileRecord& r) { whois.push_back(r.UserName + "/" + r.RankName); };
+    engine->OnUserIpReply = [&](TKepClient*, const TUserIpReply& r) {
+        ip.push_back(r.Name + "/" + r.Address);
+    };
+    engine->OnWhoisReply = [&](TKepClient*, const TProfileRecord& r) {
+        whois.push_back(r.UserName + "/" + r.RankName);
+    };
     Deliver(scWhereIsReply, TWhereIsReply{"ann", 1, "Big Room"}.Encode());
     Deliver(scWhereIsReply, TWhereIsReply{"joe", 0, ""}.Encode());
     Deliver(scUserIpReply, TUserIpReply{"ann", "127.0.0.1"}.Encode());
@@ -347,9 +356,10 @@ TEST_F(Chat, RepliesBecomeInformationLines) {
     ann.RankName = "Chief";
     engine->RequestWhois("ann");
     Deliver(scWhoisReply, ann.Encode());
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"WHEREIS:", "ONLINE: ann is in room Big Room.", "WHEREIS:",
-                                                 "joe is not online.", "REQUEST USER IP:",
-                                                 "user: ann from ip: 127.0.0.1 now"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"WHEREIS:", "ONLINE: ann is in room Big Room.",
+                                        "WHEREIS:", "joe is not online.",
+                                        "REQUEST USER IP:", "user: ann from ip: 127.0.0.1 now"}));
     EXPECT_EQ(chat[0].From, "whereis");
     EXPECT_EQ(chat[5].From, "ip");
     EXPECT_EQ(chat[5].Kind, mkInfo);
@@ -360,7 +370,9 @@ TEST_F(Chat, RepliesBecomeInformationLines) {
 
 TEST_F(Chat, AWhoisReplyIsPassedOnOnlyWhenAskedForWithinAMinute) {
     std::vector<std::string> shown;
-    engine->OnWhoisReply = [&](TKepClient*, const TProfileRecord& r) { shown.push_back(r.UserName); };
+    engine->OnWhoisReply = [&](TKepClient*, const TProfileRecord& r) {
+        shown.push_back(r.UserName);
+    };
     const auto reply = [&](const std::string& name) {
         TProfileRecord r;
         r.UserName = name;
@@ -377,7 +389,7 @@ TEST_F(Chat, AWhoisReplyIsPassedOnOnlyWhenAskedForWithinAMinute) {
     engine->RequestWhois("zed");
     clock.Advance(61000);
     reply("zed");  // too late
-    reply("");     // no name at all
+    reply("");  // no name at all
     Deliver(scWhoisReply, {1, 2, 3});  // not a profile
     engine->RequestWhois("amy");
     TProfileRecord amy;
@@ -437,7 +449,8 @@ TEST(LiveChat, LinesTravelBothWays) {
     engine.Connect("127.0.0.1");
     ASSERT_TRUE(peer.WaitForClient());
     engine.StartNetwork();
-    auto reply = EngineFixture::ServerCommand(scLogonReply, EngineFixture::Reply("bob", 7, kAccountMember).Encode());
+    auto reply = EngineFixture::ServerCommand(
+        scLogonReply, EngineFixture::Reply("bob", 7, kAccountMember).Encode());
     engine.Dispatch(*reply);
 
     engine.ParseChatLine("hello there", -1);
@@ -445,13 +458,14 @@ TEST(LiveChat, LinesTravelBothWays) {
     const test::TReceived sent = peer.Commands()[0];
     EXPECT_EQ(sent.Header.Code, csChatMessage);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (engine.Transport().LastConfirmedStamp.Get() != sent.Header.Stamp && std::chrono::steady_clock::now() < end)
+    while (engine.Transport().LastConfirmedStamp.Get() != sent.Header.Stamp &&
+           std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(engine.Transport().LastConfirmedStamp.Get(), sent.Header.Stamp);
 
     std::vector<std::string> lines;
-    engine.OnChatMessage = [&](TKepClient*, uint8_t, int32_t, const std::string&, const std::string& text,
-                               TKepMessage*) { lines.push_back(text); };
+    engine.OnChatMessage = [&](TKepClient*, uint8_t, int32_t, const std::string&,
+                               const std::string& text, TKepMessage*) { lines.push_back(text); };
     TKepCommandHeader h;
     h.Code = scChatMessage;
     h.Sub = mkNotice;
@@ -465,5 +479,5 @@ TEST(LiveChat, LinesTravelBothWays) {
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -16,7 +16,9 @@ namespace {
 
 using test::EngineFixture;
 
-std::string Read(const std::filesystem::path& path) { return ReadWholeFile(path.string()).value_or("<missing>"); }
+std::string Read(const std::filesystem::path& path) {
+    return ReadWholeFile(path.string()).value_or("<missing>");
+}
 
 unsigned Mode(const std::filesystem::path& path) {
     struct stat st {};
@@ -39,8 +41,8 @@ TEST_F(ChatLog, LinesAreAppendedInOrderWithTheirTimesAndPrivateModes) {
     EXPECT_FALSE(log.Append("127.0.0.1:7080", "Big Room", first + SecondsSpan(65), "<bob> hi ann"));
     EXPECT_FALSE(log.Append("127.0.0.1:7080", "ann", first + SecondsSpan(70), "<ann> psst"));
     // Line breaks inside a chat line stay inside its one line.
-    EXPECT_FALSE(log.Append("127.0.0.1:7080", "Big Room", EncodeDateTime(2027, 12, 31, 23, 59, 58, 0),
-                            "<ann> two\r\nlines"));
+    EXPECT_FALSE(log.Append("127.0.0.1:7080", "Big Room",
+                            EncodeDateTime(2027, 12, 31, 23, 59, 58, 0), "<ann> two\r\nlines"));
     const auto server = root / "127.0.0.1_7080";
     EXPECT_EQ(Read(server / "Big Room.log"),
               "2027-01-04 09:05:07 <ann> hello\n"
@@ -51,7 +53,8 @@ TEST_F(ChatLog, LinesAreAppendedInOrderWithTheirTimesAndPrivateModes) {
     // A later session appends to what is there.
     TKepChatLog again(root.string());
     EXPECT_FALSE(again.Append("127.0.0.1:7080", "ann", first + SecondsSpan(3600), "<bob> later"));
-    EXPECT_EQ(Read(server / "ann.log"), "2027-01-04 09:06:17 <ann> psst\n2027-01-04 10:05:07 <bob> later\n");
+    EXPECT_EQ(Read(server / "ann.log"),
+              "2027-01-04 09:06:17 <ann> psst\n2027-01-04 10:05:07 <bob> later\n");
 
     EXPECT_EQ(Mode(root), 0700u);
     EXPECT_EQ(Mode(server), 0700u);
@@ -100,8 +103,8 @@ TEST_F(ChatLog, AnUnwritableFolderIsToldOnceUntilWritingWorksAgain) {
     TKepChatLog log(root.string());
     const auto report = log.Append("server", "Big Room", 46000.5, "<ann> one");
     ASSERT_TRUE(report);
-    EXPECT_NE(report->find("[E] The chat log could not be written to the folder \"" + root.string() +
-                           "/server\": Not a directory"),
+    EXPECT_NE(report->find("[E] The chat log could not be written to the folder \"" +
+                           root.string() + "/server\": Not a directory"),
               std::string::npos)
         << *report;
     EXPECT_FALSE(log.Append("server", "Big Room", 46000.5, "<ann> two"));
@@ -125,12 +128,13 @@ TEST_F(ChatLog, EngineEventsGoToTheirConversations) {
     Lobby();
     Enter(7);
     TKepChatLog log(root.string());
-    engine->OnChatMessage = [&](TKepClient* e, uint8_t kind, int32_t roomId, const std::string& from,
-                                const std::string& text, TKepMessage* message) {
+    engine->OnChatMessage = [&](TKepClient* e, uint8_t kind, int32_t roomId,
+                                const std::string& from, const std::string& text,
+                                TKepMessage* message) {
         EXPECT_FALSE(log.Record(*e, kind, roomId, from, text, message));
     };
-    const auto deliver = [&](uint8_t kind, int32_t room, const std::string& from, const std::string& to,
-                             const std::string& text) {
+    const auto deliver = [&](uint8_t kind, int32_t room, const std::string& from,
+                             const std::string& to, const std::string& text) {
         TChatMessageRecord r;
         r.Sender = from;
         r.Recipient = to;
@@ -148,7 +152,8 @@ TEST_F(ChatLog, EngineEventsGoToTheirConversations) {
 
     const auto lines = [&](const std::string& file) {
         std::vector<std::string> out;
-        const std::string text = Read(root / ("127.0.0.1_" + std::to_string(engine->ServerPort())) / file);
+        const std::string text =
+            Read(root / ("127.0.0.1_" + std::to_string(engine->ServerPort())) / file);
         static const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )");
         std::size_t at = 0;
         while (at < text.size()) {
@@ -161,7 +166,8 @@ TEST_F(ChatLog, EngineEventsGoToTheirConversations) {
         return out;
     };
     EXPECT_EQ(lines("Big Room.log"),
-              (std::vector<std::string>{"<ann> hello room", "* ann waves", "*** Joins: carl", "<carl> two lines"}));
+              (std::vector<std::string>{"<ann> hello room", "* ann waves", "*** Joins: carl",
+                                        "<carl> two lines"}));
     EXPECT_EQ(lines("ann.log"), (std::vector<std::string>{"<ann> psst", "<bob> psst back"}));
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
@@ -169,5 +175,5 @@ TEST_F(ChatLog, EngineEventsGoToTheirConversations) {
     EXPECT_EQ(files, 2u);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

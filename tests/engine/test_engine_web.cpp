@@ -47,7 +47,8 @@ TEST_F(Discovery, ServerListLines) {
     const TCase cases[] = {
         {"games.example:7080\r\nclient_ver=1.6\r\n", true, "games.example", 7080, 1.6, 0},
         {"127.0.0.1:7080\nCLIENT_VER= 1.50004\n", true, "127.0.0.1", 7080, 1.5, 0},
-        {"  myhost : 7081  \nserver_ver=2.2505\nclient_ver=1.1\nother=3\n  Client_Ver=1.7", true, "myhost", 7081, 1.7, 2.25},
+        {"  myhost : 7081  \nserver_ver=2.2505\nclient_ver=1.1\nother=3\n  Client_Ver=1.7", true,
+         "myhost", 7081, 1.7, 2.25},
         {"lone:9", true, "lone", 9, 0, 0},
         {"", false, "", 0, 0, 0},
     };
@@ -70,8 +71,9 @@ TEST_F(Discovery, FailuresNameBothAddresses) {
         FAIL() << "no failure";
     } catch (const Exception& e) {
         const std::string text = e.what();
-        const std::string expectedStart = "Error during reception server hostname\rurl: \"" + web.Url("/my list.txt") +
-                                          "\"\reurl: \"" + web.Url("/my%20list.txt") + "\"\rerror msg: ";
+        const std::string expectedStart = "Error during reception server hostname\rurl: \"" +
+                                          web.Url("/my list.txt") + "\"\reurl: \"" +
+                                          web.Url("/my%20list.txt") + "\"\rerror msg: ";
         EXPECT_TRUE(text.starts_with(expectedStart)) << text;
         EXPECT_TRUE(text.ends_with("\rmaybe used incorrect proxy settings?")) << text;
         EXPECT_NE(text.find("404"), std::string::npos) << text;
@@ -84,7 +86,8 @@ TEST_F(Discovery, FailuresNameBothAddresses) {
         Discover("somehost:abc\n");
         FAIL() << "no failure";
     } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("error msg: 'abc' is not a valid integer value"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("error msg: 'abc' is not a valid integer value"),
+                  std::string::npos)
             << e.what();
     }
 }
@@ -96,8 +99,10 @@ TEST_F(Discovery, PortsOutsideTheRangeAreFailures) {
             Discover(std::string("games.example:") + port + "\n");
             ADD_FAILURE() << port << " taken as port " << engine->ServerPort();
         } catch (const Exception& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("error msg: '") + port + "' is not a valid"),
-                      std::string::npos) << e.what();
+            EXPECT_NE(
+                std::string(e.what()).find(std::string("error msg: '") + port + "' is not a valid"),
+                std::string::npos)
+                << e.what();
         }
     }
     EXPECT_TRUE(Discover("games.example:65535\n"));
@@ -212,5 +217,5 @@ TEST_F(EngineWeb, UploadGoesToTheWebHostWithTheOwnNameAndReportsProgress) {
     EXPECT_EQ(events.back(), "end");
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -25,7 +25,7 @@ TEST(EngineEvents, HoldsComeOffInAnyOrderAndLeaveTheOneBelow) {
     struct TCase {
         const char* Name;
         std::vector<int> ReleaseOrder;  // indexes of holds A, B, C
-        std::vector<std::string> After; // what a call reaches after each release
+        std::vector<std::string> After;  // what a call reaches after each release
     };
     const std::vector<TCase> cases = {
         {"last first", {2, 1, 0}, {"B1", "A1", "base1"}},
@@ -92,5 +92,5 @@ TEST(EngineEvents, AHoldOutlivingTheEngineIsHarmless) {
     EXPECT_FALSE(hold.Active());
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -59,7 +59,8 @@ TEST(HttpClient, RefusedConnectionFailsWithTheLibraryMessage) {
     }
     THttpClient http;
     int status = -1;
-    const std::string error = ErrorOf(http, "http://127.0.0.1:" + std::to_string(port) + "/x", &status);
+    const std::string error =
+        ErrorOf(http, "http://127.0.0.1:" + std::to_string(port) + "/x", &status);
     EXPECT_NE(error.find("127.0.0.1"), std::string::npos) << error;
     EXPECT_EQ(status, 0);
 }
@@ -85,7 +86,8 @@ TEST(HttpClient, AbortStopsASilentTransfer) {
     // The answer's headers come at once, the first byte only after 8 seconds.
     server.Trickle("/silent", 5, 10, 8000);
     THttpClient http;
-    auto result = std::async(std::launch::async, [&] { return ErrorOf(http, server.Url("/silent")); });
+    auto result =
+        std::async(std::launch::async, [&] { return ErrorOf(http, server.Url("/silent")); });
     while (server.RequestCount("/silent") == 0) std::this_thread::yield();
     http.Abort();
     EXPECT_EQ(result.get(), "Transfer stopped");
@@ -200,10 +202,11 @@ TEST(HttpClient, AFileThatCannotBeReadFailsThePost) {
     TTestWebServer server;
     server.AcceptUploads("/up", "thanks");
     THttpClient http;
-    EXPECT_THROW(http.PostMultipart(server.Url("/up"), {}, {"f", "/nonexistent/zumvo/x.jpg", "x.jpg", "image/jpeg"}),
+    EXPECT_THROW(http.PostMultipart(server.Url("/up"), {},
+                                    {"f", "/nonexistent/zumvo/x.jpg", "x.jpg", "image/jpeg"}),
                  EHttpError);
     EXPECT_TRUE(server.Uploads().empty());
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

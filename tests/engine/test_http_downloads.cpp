@@ -67,12 +67,9 @@ TEST_F(Downloads, TriesCountAttemptsAndAtLeastOneIsMade) {
         bool Succeeds;
         std::size_t Requests;
     } cases[] = {
-        {2, 1, true, 2},   // fails once, then answers
-        {0, 0, true, 1},   // no tries still means one attempt
-        {0, 1, false, 1},
-        {1, 1, false, 1},
-        {3, 5, false, 3},
-        {3, 2, true, 3},
+        {2, 1, true, 2},  // fails once, then answers
+        {0, 0, true, 1},  // no tries still means one attempt
+        {0, 1, false, 1}, {1, 1, false, 1}, {3, 5, false, 3}, {3, 2, true, 3},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -80,8 +77,8 @@ TEST_F(Downloads, TriesCountAttemptsAndAtLeastOneIsMade) {
         Server.Serve(path, "body");
         Server.Fail(path, c.Failures, 500);
         TKepHttpDownload d = Fetch(Server.Url(path), false, c.Tries);
-        const std::string label = "tries " + std::to_string(c.Tries) + ", failures " +
-                                  std::to_string(c.Failures);
+        const std::string label =
+            "tries " + std::to_string(c.Tries) + ", failures " + std::to_string(c.Failures);
         EXPECT_EQ(Server.RequestCount(path), c.Requests) << label;
         if (c.Succeeds) {
             EXPECT_EQ(List.HttpDownloadError(d), "") << label;
@@ -120,10 +117,10 @@ TEST_F(Downloads, PicturesBecome32BitBitmapsByExtension) {
         int Width, Height;
         bool Exact;
     } cases[] = {
-        {"/p.png", png, 9, 6, true},      {"/p.PNG", png, 9, 6, true},
-        {"/p.bmp", bmp, 9, 6, true},      {"/p.gif", GifFile2x1(), 2, 1, false},
-        {"/p.jpg", jpeg, 9, 6, false},    {"/p.jpeg", jpeg, 9, 6, false},
-        {"/p.JPEG", jpeg, 9, 6, false},   {"/p.JpEg", jpeg, 9, 6, false},
+        {"/p.png", png, 9, 6, true},    {"/p.PNG", png, 9, 6, true},
+        {"/p.bmp", bmp, 9, 6, true},    {"/p.gif", GifFile2x1(), 2, 1, false},
+        {"/p.jpg", jpeg, 9, 6, false},  {"/p.jpeg", jpeg, 9, 6, false},
+        {"/p.JPEG", jpeg, 9, 6, false}, {"/p.JpEg", jpeg, 9, 6, false},
     };
     for (const auto& c : cases) {
         Server.Serve(c.Path, c.Body);
@@ -151,9 +148,9 @@ TEST_F(Downloads, OtherExtensionsAndBadPicturesGiveAnEmptyResultWithoutError) {
         const char* Path;
         std::string Body;
     } cases[] = {
-        {"/p.tif", png},                       // not a format the client reads
-        {"/photo", png},                       // no extension at all
-        {"/p.jpg", png},                       // a PNG under the name of a JPEG
+        {"/p.tif", png},  // not a format the client reads
+        {"/photo", png},  // no extension at all
+        {"/p.jpg", png},  // a PNG under the name of a JPEG
         {"/cut.png", png.substr(0, png.size() / 2)},
         {"/junk.gif", "GIF89a but nothing else of a picture"},
     };
@@ -243,5 +240,5 @@ TEST_F(Downloads, DownloadsRunInParallelOnNamedThreads) {
     List.ReleaseHttpDownload(b);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -14,9 +14,9 @@ namespace {
 using namespace kep::test;
 
 std::optional<TBitmap32> Decode(const std::string& file, TPictureFormat format) {
-    return DecodePicture(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.data()),
-                                                  file.size()),
-                         format);
+    return DecodePicture(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.data()), file.size()),
+        format);
 }
 
 void PutBigEndian(std::string& file, std::size_t at, uint32_t value, int bytes) {
@@ -33,11 +33,11 @@ TEST(PictureFormat, ChosenByTheExtensionInAnyCase) {
         const char* Url;
         TPictureFormat Format;
     } cases[] = {
-        {"http://h/p/a.bmp", TPictureFormat::Bmp},   {"http://h/a.PNG", TPictureFormat::Png},
-        {"http://h/a.Gif", TPictureFormat::Gif},     {"http://h/a.jpg", TPictureFormat::Jpeg},
-        {"http://h/a.jpeg", TPictureFormat::Jpeg},   {"http://h/a.JPEG", TPictureFormat::Jpeg},
-        {"http://h/a.JpEg", TPictureFormat::Jpeg},   {"http://h/a.tif", TPictureFormat::None},
-        {"http://h/a.jpe", TPictureFormat::None},    {"http://h.com/photo", TPictureFormat::None},
+        {"http://h/p/a.bmp", TPictureFormat::Bmp},    {"http://h/a.PNG", TPictureFormat::Png},
+        {"http://h/a.Gif", TPictureFormat::Gif},      {"http://h/a.jpg", TPictureFormat::Jpeg},
+        {"http://h/a.jpeg", TPictureFormat::Jpeg},    {"http://h/a.JPEG", TPictureFormat::Jpeg},
+        {"http://h/a.JpEg", TPictureFormat::Jpeg},    {"http://h/a.tif", TPictureFormat::None},
+        {"http://h/a.jpe", TPictureFormat::None},     {"http://h.com/photo", TPictureFormat::None},
         {"http://h/a.png?v=2", TPictureFormat::None}, {"", TPictureFormat::None},
     };
     for (const auto& c : cases)
@@ -238,22 +238,26 @@ TEST(PictureDecode, IntoTheCallersBufferOurOwnBitmapsWithoutTheDecoder) {
         constexpr std::size_t kStride = 9 * 4 + 12;
         std::vector<uint8_t> buffer;
         int asked = 0;
-        const bool decoded = DecodePictureInto(AsBytes(c.File), c.Format, [&](int width, int height) {
-            ++asked;
-            EXPECT_EQ(width, 9) << c.Name;
-            EXPECT_EQ(height, 4) << c.Name;
-            buffer.assign(kStride * static_cast<std::size_t>(height), 0xEE);
-            return TPixelTarget{buffer.data(), kStride};
-        });
+        const bool decoded =
+            DecodePictureInto(AsBytes(c.File), c.Format, [&](int width, int height) {
+                ++asked;
+                EXPECT_EQ(width, 9) << c.Name;
+                EXPECT_EQ(height, 4) << c.Name;
+                buffer.assign(kStride * static_cast<std::size_t>(height), 0xEE);
+                return TPixelTarget{buffer.data(), kStride};
+            });
         ASSERT_TRUE(decoded) << c.Name;
         EXPECT_EQ(asked, 1) << c.Name;
         EXPECT_EQ(LastDecodePeakBytes() > 0, c.UsesDecoder) << c.Name;
         for (int y = 0; y < 4; ++y)
-            EXPECT_EQ(0, std::memcmp(&buffer[static_cast<std::size_t>(y) * kStride], source.Pixel(0, y), 9 * 4))
+            EXPECT_EQ(0, std::memcmp(&buffer[static_cast<std::size_t>(y) * kStride],
+                                     source.Pixel(0, y), 9 * 4))
                 << c.Name << " row " << y;
         EXPECT_EQ(buffer[kStride - 1], 0xEE) << c.Name << ": written past the row";
         // A sink that refuses: nothing decoded.
-        EXPECT_FALSE(DecodePictureInto(AsBytes(c.File), c.Format, [](int, int) { return TPixelTarget{}; })) << c.Name;
+        EXPECT_FALSE(DecodePictureInto(AsBytes(c.File), c.Format, [](int, int) {
+            return TPixelTarget{};
+        })) << c.Name;
     }
 
     // Rows top down (a negative height), and no alpha at all reads as opaque, as the
@@ -268,15 +272,16 @@ TEST(PictureDecode, IntoTheCallersBufferOurOwnBitmapsWithoutTheDecoder) {
         for (int x = 0; x < 3; ++x) {
             const uint8_t* got = flipped->Pixel(x, y);
             const uint8_t* want = clear.Pixel(x, 1 - y);
-            EXPECT_EQ(std::vector<uint8_t>(got, got + 3), std::vector<uint8_t>(want, want + 3)) << x << "," << y;
+            EXPECT_EQ(std::vector<uint8_t>(got, got + 3), std::vector<uint8_t>(want, want + 3))
+                << x << "," << y;
             EXPECT_EQ(got[3], 255) << x << "," << y;
         }
 }
 
 TEST(Bmp32, HeadersAndBottomUpRows) {
     TBitmap32 b(2, 2);
-    const uint8_t pixels[] = {1, 2, 3, 4, 5, 6, 7, 8,           // top row
-                              9, 10, 11, 12, 13, 14, 15, 16};   // bottom row
+    const uint8_t pixels[] = {1, 2,  3,  4,  5,  6,  7,  8,  // top row
+                              9, 10, 11, 12, 13, 14, 15, 16};  // bottom row
     std::memcpy(b.Pixels.data(), pixels, sizeof pixels);
     const std::vector<uint8_t> file = EncodeBmp32(b);
     ASSERT_EQ(file.size(), 54u + 16u);
@@ -286,13 +291,13 @@ TEST(Bmp32, HeadersAndBottomUpRows) {
     };
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(file[1], 'M');
-    EXPECT_EQ(u32(2), 70u);   // file size
+    EXPECT_EQ(u32(2), 70u);  // file size
     EXPECT_EQ(u32(10), 54u);  // pixel offset
     EXPECT_EQ(u32(14), 40u);  // info header
     EXPECT_EQ(u32(18), 2u);
-    EXPECT_EQ(u32(22), 2u);   // positive height: bottom row first
+    EXPECT_EQ(u32(22), 2u);  // positive height: bottom row first
     EXPECT_EQ(file[28], 32);  // bits per pixel
-    EXPECT_EQ(u32(30), 0u);   // no compression
+    EXPECT_EQ(u32(30), 0u);  // no compression
     EXPECT_EQ(u32(34), 16u);
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 54, file.end()),
               (std::vector<uint8_t>{9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8}));
@@ -320,8 +325,8 @@ TEST(Resample, RadiusTwoSpreadsAnImpulseOverItsNeighbours) {
 
 TEST(Resample, KeepsAUniformPictureUniform) {
     for (const auto& size : {std::pair{200, 150}, std::pair{7, 3}, std::pair{800, 600}}) {
-        const TBitmap32 out = ResampleTriangle(Uniform(400, 300, 10, 128, 250, 200), size.first,
-                                               size.second, 2.0);
+        const TBitmap32 out =
+            ResampleTriangle(Uniform(400, 300, 10, 128, 250, 200), size.first, size.second, 2.0);
         ASSERT_EQ(out.Width, size.first);
         ASSERT_EQ(out.Height, size.second);
         EXPECT_EQ(out.Pixels, Uniform(size.first, size.second, 10, 128, 250, 200).Pixels);
@@ -352,9 +357,9 @@ TEST(PhotoTargetSize, LongerSideBecomes200HalvesToEven) {
         int W, H, NewW, NewH;
     } cases[] = {
         {400, 300, 200, 150}, {300, 400, 150, 200}, {400, 201, 200, 100},  // 100.5 -> 100
-        {500, 500, 200, 200}, {400, 203, 200, 102},                        // 101.5 -> 102
+        {500, 500, 200, 200}, {400, 203, 200, 102},  // 101.5 -> 102
         {201, 400, 100, 200}, {100, 50, 200, 100},  {3, 2, 200, 133},
-        {1000, 1, 200, 1},                                                 // not below 1
+        {1000, 1, 200, 1},  // not below 1
     };
     for (const auto& c : cases) {
         const TPhotoSize s = PhotoTargetSize(c.W, c.H);
@@ -363,5 +368,5 @@ TEST(PhotoTargetSize, LongerSideBecomes200HalvesToEven) {
     }
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -165,8 +165,9 @@ TEST_F(ProxySettingsFile, AnEmptyPasswordIsAnEmptyValue) {
 }
 
 TEST_F(ProxySettingsFile, TheEngineTakesTimeoutsAndProxyFromOneReadOfTheStoresFile) {
-    WriteAll(IniPath, "[TCP_PARAMS]\r\nread_timeout=1500\r\nconnect_timeout=2500\r\n"
-                      "[PROXY_PARAMS]\r\nuse_proxy=1\r\nproxy_server=127.0.0.1\r\nproxy_port=8080\r\n");
+    WriteAll(IniPath,
+             "[TCP_PARAMS]\r\nread_timeout=1500\r\nconnect_timeout=2500\r\n"
+             "[PROXY_PARAMS]\r\nuse_proxy=1\r\nproxy_server=127.0.0.1\r\nproxy_port=8080\r\n");
     TUserProfile profile(Folder.Path().string() + "/");
     TKepClient engine(&profile);
     TReadCounter reads(Folder.Path(), "kep.ini");
@@ -185,7 +186,7 @@ TEST(ProxySettings, ApplyTurnsBasicAuthenticationOnOnlyWithNameAndPassword) {
         const char* Password;
         bool Basic;
     } cases[] = {
-        {"walter", "pw", true}, {"walter", "", false}, {"", "pw", false},
+        {"walter", "pw", true}, {"walter", "", false},   {"", "pw", false},
         {" ", "pw", false},     {"walter", "  ", false}, {" w ", " p ", true},
     };
     for (const auto& c : cases) {
@@ -199,7 +200,8 @@ TEST(ProxySettings, ApplyTurnsBasicAuthenticationOnOnlyWithNameAndPassword) {
         s.Apply(http);
         EXPECT_EQ(http.Proxy.Host, "127.0.0.1");
         EXPECT_EQ(http.Proxy.Port, 3129);
-        EXPECT_EQ(http.Proxy.BasicAuthentication, c.Basic) << "'" << c.User << "' '" << c.Password << "'";
+        EXPECT_EQ(http.Proxy.BasicAuthentication, c.Basic)
+            << "'" << c.User << "' '" << c.Password << "'";
         EXPECT_EQ(http.Proxy.Username, c.User);
         EXPECT_EQ(http.Proxy.Password, c.Password);
     }
@@ -291,5 +293,5 @@ TEST_F(ThroughProxy, WithoutTheRightCredentialsTheProxyRefuses) {
     EXPECT_TRUE(Server.Requests().empty());
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

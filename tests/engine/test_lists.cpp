@@ -17,7 +17,8 @@ protected:
         chat.clear();
         engine->ParseChatLine(line, -1);
         // Built by appending: GCC 12 at -O3 misreads "<" + std::to_string(n) (-Wrestrict).
-        return chat.size() == 1 ? chat[0].Text : std::string("<").append(std::to_string(chat.size())) + " lines>";
+        return chat.size() == 1 ? chat[0].Text
+                                : std::string("<").append(std::to_string(chat.size())) + " lines>";
     }
 };
 
@@ -73,15 +74,18 @@ TEST_F(Lists, AListThatCannotBeWrittenIsReportedAndStopsNothing) {
     EXPECT_NO_THROW(engine->Disconnect());
     ASSERT_EQ(chat.size(), 1u);
     EXPECT_EQ(chat[0].Kind, mkError);
-    EXPECT_EQ(chat[0].Text.rfind("[E] The ignore list could not be saved: ", 0), 0u) << chat[0].Text;
+    EXPECT_EQ(chat[0].Text.rfind("[E] The ignore list could not be saved: ", 0), 0u)
+        << chat[0].Text;
     const auto log = engine->ErrorLog();
     ASSERT_FALSE(log.empty());
-    EXPECT_NE(log.back().find("The ignore list could not be saved: "), std::string::npos) << log.back();
+    EXPECT_NE(log.back().find("The ignore list could not be saved: "), std::string::npos)
+        << log.back();
     EXPECT_TRUE(engine->IsIgnored("joe"));  // kept in memory for the next save
 }
 
 TEST_F(Lists, StoredListsLoadTrimmedAndLowered) {
-    TIniFile(profile->StoreFolder + "kep.ini").WriteString("main", "IGNOREDUSERS_bob", " Joe ,,ANN,  ,x");
+    TIniFile(profile->StoreFolder + "kep.ini")
+        .WriteString("main", "IGNOREDUSERS_bob", " Joe ,,ANN,  ,x");
     TIniFile(profile->StoreFolder + "buddies.ini").WriteString("Main", "buddies_bob", "Kim");
     LogOn("bob");
     engine->LoadIgnoreList();
@@ -94,10 +98,12 @@ TEST_F(Lists, StoredListsLoadTrimmedAndLowered) {
 
 TEST_F(Lists, GuestsKeepNoLists) {
     LogOn("Guest42", 42, kAccountGuest);
-    EXPECT_EQ(Say("/buddy ann"),
-              "I'm sorry, but you're freeloading. The buddy application is only available to members");
-    EXPECT_EQ(Say("/buddyoff"),
-              "I'm sorry, but you're freeloading. The buddy application is only available to members");
+    EXPECT_EQ(
+        Say("/buddy ann"),
+        "I'm sorry, but you're freeloading. The buddy application is only available to members");
+    EXPECT_EQ(
+        Say("/buddyoff"),
+        "I'm sorry, but you're freeloading. The buddy application is only available to members");
     EXPECT_TRUE(engine->BuddyList().empty());
     EXPECT_EQ(Say("/ignore joe"), "User joe is ignored.");
     engine->Disconnect();
@@ -122,5 +128,5 @@ TEST_F(Lists, TheEngineWritesBothListsWhenItEnds) {
     EXPECT_EQ(Stored("kep.ini", "ignoredusers_Bob"), "joe");
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

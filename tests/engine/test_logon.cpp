@@ -10,11 +10,11 @@
 namespace kep {
 namespace {
 
-using test::TReceived;
-using test::TTestPeer;
 using test::LogonReplyFor;
 using test::LogonRequestOf;
 using test::RefuseOrIgnore;
+using test::TReceived;
+using test::TTestPeer;
 
 // A real network thread and clock; OnWork lets the main timer dispatch while a logon waits.
 class Logon : public ::testing::Test {
@@ -88,8 +88,7 @@ TEST_F(Logon, ReplyEndsTheWaitAndLoadsTheUsersLists) {
     EXPECT_EQ(engine->IgnoreList(), std::vector<std::string>{"joe"});
     // The peer answers before it files what it got: wait for the filing.
     ASSERT_TRUE(peer.WaitForCommands(1));
-    const TLogonRequest sent =
-        LogonRequestOf(peer.Commands().at(0));
+    const TLogonRequest sent = LogonRequestOf(peer.Commands().at(0));
     EXPECT_EQ(sent.UserName, "bob");
     EXPECT_EQ(sent.Password, "secret");
     EXPECT_EQ(sent.AccountKind, kLogonMember);
@@ -181,8 +180,7 @@ TEST_F(ConnectAndLogon, LeavesTheOldConnectionAndLogsOnTrimmedWithTheCallersWork
     EXPECT_EQ(engine->OwnUserName(), "bob");
     ASSERT_TRUE(peer.WaitForCommands(1));
     ASSERT_EQ(peer.CommandCount(), 1u);
-    const TLogonRequest sent =
-        LogonRequestOf(peer.Commands().at(0));
+    const TLogonRequest sent = LogonRequestOf(peer.Commands().at(0));
     EXPECT_EQ(sent.UserName, "bob");
     EXPECT_EQ(sent.Password, "secret");
     EXPECT_EQ(sent.AccountKind, kLogonGuest);
@@ -242,5 +240,5 @@ TEST(LogonWait, LogoutWithoutConfirmationTimesOut) {
     EXPECT_EQ(engine.Transport().PullOutgoing()->Code(), csLogout);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -144,8 +144,15 @@ TEST(UserInfo, RanksFromTheTableOrFreeloaderForGuests) {
         int32_t index;
         const char* abbreviation;
     };
-    for (const TCase c : {TCase{-5, -1, ""}, {0, 0, "N"}, {19, 0, "N"}, {20, 1, "M"}, {49, 1, "M"},
-                          {500, 3, "A"}, {1499, 4, "HA"}, {1500, 5, "HERO"}, {99999, 5, "HERO"}}) {
+    for (const TCase c : {TCase{-5, -1, ""},
+                          {0, 0, "N"},
+                          {19, 0, "N"},
+                          {20, 1, "M"},
+                          {49, 1, "M"},
+                          {500, 3, "A"},
+                          {1499, 4, "HA"},
+                          {1500, 5, "HERO"},
+                          {99999, 5, "HERO"}}) {
         const auto rank = user.ComputeRank(c.tokens);
         EXPECT_EQ(rank.Index, c.index) << c.tokens;
         EXPECT_EQ(rank.Abbreviation, c.abbreviation) << c.tokens;
@@ -208,5 +215,5 @@ TEST(UserInfo, LogonReplyKeepsWhatItDoesNotCarry) {
     EXPECT_EQ(record.UserName, "bob");
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

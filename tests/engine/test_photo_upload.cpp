@@ -37,7 +37,8 @@ protected:
 TEST_F(PhotoUpload, StoresAndSendsAScaledJpeg) {
     const struct {
         int W, H, NewW, NewH;
-    } cases[] = {{400, 300, 200, 150}, {300, 400, 150, 200}, {400, 201, 200, 100}, {500, 500, 200, 200}};
+    } cases[] = {
+        {400, 300, 200, 150}, {300, 400, 150, 200}, {400, 201, 200, 100}, {500, 500, 200, 200}};
     std::size_t n = 0;
     for (const auto& c : cases) {
         EXPECT_EQ(Upload(Gradient(c.W, c.H)), "photo stored");
@@ -145,5 +146,5 @@ TEST_F(PhotoUpload, AFileThatCannotBeSavedIsAnError) {
     EXPECT_TRUE(Server.Requests().empty());
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

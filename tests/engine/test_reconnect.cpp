@@ -31,5 +31,5 @@ TEST(ReconnectSchedule, TriesAfterOneTwoFourEightSixteenThenEveryThirtySecondsFo
     EXPECT_GT(elapsed + 30, TKepReconnect::kGiveUpSeconds);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

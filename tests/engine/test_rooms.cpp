@@ -15,17 +15,18 @@ protected:
         EngineFixture::SetUp();
         LogOn();
         Lobby();
-        for (auto* slot : {&engine->OnRoomEntered, &engine->OnRoomLeft, &engine->OnRoomUsersChanged,
-                           &engine->OnRoomUsersList, &engine->OnRoomStateChanged,
-                           &engine->OnVotingCaptions, &engine->OnResultCaptions, &engine->OnRoundResult}) {
-            const std::string name = slot == &engine->OnRoomEntered ? "entered"
-                                     : slot == &engine->OnRoomLeft ? "left"
+        for (auto* slot :
+             {&engine->OnRoomEntered, &engine->OnRoomLeft, &engine->OnRoomUsersChanged,
+              &engine->OnRoomUsersList, &engine->OnRoomStateChanged, &engine->OnVotingCaptions,
+              &engine->OnResultCaptions, &engine->OnRoundResult}) {
+            const std::string name = slot == &engine->OnRoomEntered        ? "entered"
+                                     : slot == &engine->OnRoomLeft         ? "left"
                                      : slot == &engine->OnRoomUsersChanged ? "users"
-                                     : slot == &engine->OnRoomUsersList ? "list"
+                                     : slot == &engine->OnRoomUsersList    ? "list"
                                      : slot == &engine->OnRoomStateChanged ? "state"
-                                     : slot == &engine->OnVotingCaptions ? "voting"
-                                     : slot == &engine->OnResultCaptions ? "results"
-                                                                         : "round";
+                                     : slot == &engine->OnVotingCaptions   ? "voting"
+                                     : slot == &engine->OnResultCaptions   ? "results"
+                                                                           : "round";
             *slot = [this, name](TKepClient*, int32_t room, TDateTime) {
                 events.push_back(name + " " + std::to_string(room));
             };
@@ -128,7 +129,8 @@ TEST_F(Rooms, OtherUsersComeGoAndChangeStatus) {
     Deliver(scUserStatus, away.Encode(), 7);
     Deliver(scUserStatus, User(55, "nobody").Encode(), 7);  // unknown: event, no change
     Deliver(scUserLeft, {}, 7, 22);
-    EXPECT_EQ(events, (std::vector<std::string>{"users 7", "users 7", "users 7", "users 7", "users 7"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"users 7", "users 7", "users 7", "users 7", "users 7"}));
     const TKepClientRoom& room = *engine->CurrentRoom();
     ASSERT_EQ(room.UserCount(), 1);
     EXPECT_EQ(room.UserAt(0)->UserName, "ann");
@@ -180,8 +182,12 @@ TEST_F(Rooms, StateRecordsClearTheRoundBeforeVotingAndKeepItAfter) {
         uint8_t state;
         bool keepsWinner;
     };
-    for (const TCase c : {TCase{gsEnding, true}, {gsCaptions, true}, {0x80 | gsCaptions, true},
-                          {gsVoting, false}, {gsPicture, false}, {gsIdle, false}}) {
+    for (const TCase c : {TCase{gsEnding, true},
+                          {gsCaptions, true},
+                          {0x80 | gsCaptions, true},
+                          {gsVoting, false},
+                          {gsPicture, false},
+                          {gsIdle, false}}) {
         engine->CurrentRoom()->RoundWinner = "ann";
         engine->CurrentRoom()->VotedAuthor = "joe";
         Deliver(scRoomState, State(c.state).Encode(), 7);
@@ -222,7 +228,8 @@ TEST_F(Rooms, TheOwnVoteComesFromTheStateOrTheAnswer) {
     EXPECT_EQ(room.VotedAuthor, "ann");
     Deliver(scVoteAccepted, {}, 7, 0, 5, 90);  // no caption 5: ignored
     Deliver(scVoteRejected, {}, 7, 0, 1, 90);
-    EXPECT_EQ(votes, (std::vector<std::tuple<int32_t, int32_t, bool>>{{90, 0, true}, {90, 1, false}}));
+    EXPECT_EQ(votes,
+              (std::vector<std::tuple<int32_t, int32_t, bool>>{{90, 0, true}, {90, 1, false}}));
 
     Deliver(scResultCaptions, Captions().Encode(), 7);
     EXPECT_EQ(events.back(), "results 7");
@@ -240,7 +247,8 @@ TEST_F(Rooms, TheOwnVoteComesFromTheStateOrTheAnswer) {
 TEST_F(Rooms, CountDownStopsAtZero) {
     Enter(7);
     TKepClientRoom& room = *engine->CurrentRoom();
-    for (auto [left, step, expected] : {std::tuple{400, 1000, 0}, {0, 1000, 0}, {5000, 1000, 4000}}) {
+    for (auto [left, step, expected] :
+         {std::tuple{400, 1000, 0}, {0, 1000, 0}, {5000, 1000, 4000}}) {
         room.State.TimeLeft = left;
         room.CountDownTimeLeft(step);
         EXPECT_EQ(room.TimeLeft(), expected) << left;
@@ -280,8 +288,12 @@ TEST_F(Rooms, CaptionRetractAndVoteCarryTheGame) {
     EXPECT_EQ(TCaptionRecord::Decode(Sent().at(0)->PayloadBytes()).TypingTime, 0.0f);
 
     std::vector<int32_t> accepted, retracted;
-    engine->OnCaptionAccepted = [&](TKepClient*, int32_t, int32_t game) { accepted.push_back(game); };
-    engine->OnCaptionRetracted = [&](TKepClient*, int32_t, int32_t game) { retracted.push_back(game); };
+    engine->OnCaptionAccepted = [&](TKepClient*, int32_t, int32_t game) {
+        accepted.push_back(game);
+    };
+    engine->OnCaptionRetracted = [&](TKepClient*, int32_t, int32_t game) {
+        retracted.push_back(game);
+    };
     Deliver(scCaptionAccepted, {}, 12, 0, 0, 90);
     Deliver(scCaptionRetracted, {}, 12, 0, 0, 90);
     EXPECT_EQ(accepted, std::vector<int32_t>{90});
@@ -311,7 +323,8 @@ TEST_F(Rooms, MessagesAreShiftedToLocalTime) {
 TEST_F(Rooms, UsersAreOrderedByPointsWithTiesInRoomOrder) {
     Enter(7);
     TUsersList list;
-    const std::vector<std::pair<const char*, int32_t>> sent = {{"ann", 1}, {"bob", 3}, {"cat", 1}, {"dan", 0}, {"eve", 3}};
+    const std::vector<std::pair<const char*, int32_t>> sent = {
+        {"ann", 1}, {"bob", 3}, {"cat", 1}, {"dan", 0}, {"eve", 3}};
     int32_t id = 40;
     for (const auto& [name, points] : sent) {
         TUserRecord u = User(id++, name);
@@ -324,8 +337,8 @@ TEST_F(Rooms, UsersAreOrderedByPointsWithTiesInRoomOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"bob", "eve", "ann", "cat", "dan"}));
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep
 
 namespace kep {
 namespace {
@@ -359,7 +372,8 @@ TEST(RoomUsers, ChangesAreKeptForThoseWhoFollowUntilTooManyOrANewList) {
     EXPECT_EQ(users.FindByName("cy")->UserId, 3);
 
     const uint64_t before = users.Serial();
-    for (std::size_t i = 0; i <= TKepRoomUsers::kKeptChanges; ++i) users.SetStatus(1, static_cast<uint8_t>(i % 2));
+    for (std::size_t i = 0; i <= TKepRoomUsers::kKeptChanges; ++i)
+        users.SetStatus(1, static_cast<uint8_t>(i % 2));
     EXPECT_FALSE(users.ChangesSince(before, changes)) << "too far behind: read them all";
     const uint64_t recent = users.Serial() - 5;
     ASSERT_TRUE(users.ChangesSince(recent, changes));
@@ -370,5 +384,5 @@ TEST(RoomUsers, ChangesAreKeptForThoseWhoFollowUntilTooManyOrANewList) {
     EXPECT_NE(TKepRoomUsers().Identity(), users.Identity());
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -309,7 +309,8 @@ TEST_F(ManualTransport, ReconnectStartsAFreshStreamAfterAHalfReceivedCommand) {
     engine.SetStopRequested(false);  // as StartNetwork does after a connect
     ASSERT_TRUE(peer.WaitForConnection(2));
     peer.Send(bytes(0x55));
-    for (int pass = 0; pass < 20 && engine.Transport().IncomingCount() == 0; ++pass) PassAt(2 + pass);
+    for (int pass = 0; pass < 20 && engine.Transport().IncomingCount() == 0; ++pass)
+        PassAt(2 + pass);
     ASSERT_EQ(engine.Transport().IncomingCount(), 1u);
     auto got = engine.Transport().PullIncoming();
     EXPECT_EQ(got->Code(), 0u + scServerText);
@@ -333,8 +334,8 @@ TEST(Transport, IsQueuedComparesTheWholeCodeByte) {
 }
 
 TEST(Transport, ConnectAppliesTheTimeoutsOfTheSettingsFile) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zumvo-transport-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zumvo-transport-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto ini = (dir / "kep.ini").string();
     {
@@ -376,7 +377,8 @@ TEST(Transport, ErrorLineCarriesTimeAndText) {
     const std::string time = line.substr(4, line.size() - 4 - 6);
     EXPECT_FALSE(time.empty()) << line;
     EXPECT_TRUE(!std::isspace(static_cast<unsigned char>(time.front())) &&
-                !std::isspace(static_cast<unsigned char>(time.back()))) << line;
+                !std::isspace(static_cast<unsigned char>(time.back())))
+        << line;
 }
 
 // The real network thread and clock.
@@ -462,7 +464,8 @@ TEST_F(LiveTransport, FloodIsBoundedReportedAndClosed) {
     EXPECT_EQ(engine.Transport().IncomingCount(), 0u);
     EXPECT_TRUE(LogHas(TKepTransport::kIncomingOverflowText));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].starts_with(std::string("[E] ") + TKepTransport::kIncomingOverflowText)) << shown[0];
+    EXPECT_TRUE(shown[0].starts_with(std::string("[E] ") + TKepTransport::kIncomingOverflowText))
+        << shown[0];
     EXPECT_TRUE(PumpUntil([&] { return flood.Done.load(); }, 5000)) << "the peer sees the close";
 }
 
@@ -470,10 +473,12 @@ TEST_F(LiveTransport, BusyRoomOfAHundredCommandsASecondIsFollowed) {
     constexpr int kCount = 200;
     TSender room(peer, kCount, 10);
     std::size_t longest = 0;
-    const bool all = PumpUntil([&] {
-        longest = std::max(longest, engine.Transport().IncomingCount());
-        return engine.Dispatched.size() == kCount;
-    }, 10000);
+    const bool all = PumpUntil(
+        [&] {
+            longest = std::max(longest, engine.Transport().IncomingCount());
+            return engine.Dispatched.size() == kCount;
+        },
+        10000);
     ASSERT_TRUE(all) << engine.Dispatched.size() << " of " << kCount;
     // One a tick would leave well over a hundred waiting by the end.
     EXPECT_LT(longest, 40u);
@@ -502,7 +507,8 @@ TEST_F(LiveTransport, QueuedCommandsGoOutBackToBackAndAreConfirmed) {
     EXPECT_LT(stamps[0], stamps[1]);
     EXPECT_LT(stamps[1], stamps[2]);
     ASSERT_TRUE(peer.WaitForCommands(3));
-    ASSERT_TRUE(PumpUntil([&] { return engine.Transport().LastConfirmedStamp.Get() == stamps[2]; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return engine.Transport().LastConfirmedStamp.Get() == stamps[2]; }));
     const auto sent = peer.Commands();
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sent[i].Header.Stamp, stamps[i]) << i;
 }
@@ -573,5 +579,5 @@ TEST_F(LiveTransport, OwnDisconnectClosesOnceAndStopsTheThread) {
     EXPECT_EQ(disconnects, 1);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

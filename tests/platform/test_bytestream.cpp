@@ -23,8 +23,9 @@ TEST(ByteWriter, WritesLittleEndian) {
     w.WriteFloat32(1.0f);
     w.WriteFloat64(1.0);
     w.WriteZeros(2);
-    const TBytes expected = {0xAB, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xFE, 0xFF, 0xFF, 0xFF,
-                             0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0};
+    const TBytes expected = {0xAB, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xFE, 0xFF,
+                             0xFF, 0xFF, 0x00, 0x00, 0x80, 0x3F, 0,    0,    0,
+                             0,    0,    0,    0xF0, 0x3F, 0,    0};
     EXPECT_EQ(w.Data(), expected);
 }
 
@@ -56,9 +57,12 @@ TEST(ByteReader, ReadsWhatTheWriterWrote) {
 
 TEST(ByteReader, FloatBitsSurviveUntouched) {
     // Stamps are compared bit for bit, so no value may be normalised on the way.
-    const double values[] = {0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
+    const double values[] = {0.0,
+                             -0.0,
+                             std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::denorm_min(), 46000.50000001};
+                             std::numeric_limits<double>::denorm_min(),
+                             46000.50000001};
     for (double v : values) {
         TByteWriter w;
         w.WriteFloat64(v);
@@ -224,5 +228,5 @@ TEST(Text, WritesCodePageBytesAndReadsThemBack) {
     EXPECT_EQ(r.Remaining(), 2u);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

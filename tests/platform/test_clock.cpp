@@ -42,5 +42,5 @@ TEST(SystemClock, IsTheLocalTime) {
     EXPECT_EQ(&SystemClock(), &SystemClock());
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -29,15 +29,14 @@ TEST(CodePage, HighHalfMapsToTheRightCharacters) {
         const char* utf8;
     };
     const TCase cases[] = {
-        {0x80, "\u20AC"}, {0x81, "\u0081"}, {0x82, "\u201A"}, {0x83, "\u0192"},
-        {0x84, "\u201E"}, {0x85, "\u2026"}, {0x86, "\u2020"}, {0x87, "\u2021"},
-        {0x88, "\u02C6"}, {0x89, "\u2030"}, {0x8A, "\u0160"}, {0x8B, "\u2039"},
-        {0x8C, "\u0152"}, {0x8D, "\u008D"}, {0x8E, "\u017D"}, {0x8F, "\u008F"},
-        {0x90, "\u0090"}, {0x91, "\u2018"}, {0x92, "\u2019"}, {0x93, "\u201C"},
-        {0x94, "\u201D"}, {0x95, "\u2022"}, {0x96, "\u2013"}, {0x97, "\u2014"},
-        {0x98, "\u02DC"}, {0x99, "\u2122"}, {0x9A, "\u0161"}, {0x9B, "\u203A"},
-        {0x9C, "\u0153"}, {0x9D, "\u009D"}, {0x9E, "\u017E"}, {0x9F, "\u0178"},
-        {0xA0, "\u00A0"}, {0xE9, "\u00E9"}, {0xFF, "\u00FF"}, {0x41, "A"},
+        {0x80, "\u20AC"}, {0x81, "\u0081"}, {0x82, "\u201A"}, {0x83, "\u0192"}, {0x84, "\u201E"},
+        {0x85, "\u2026"}, {0x86, "\u2020"}, {0x87, "\u2021"}, {0x88, "\u02C6"}, {0x89, "\u2030"},
+        {0x8A, "\u0160"}, {0x8B, "\u2039"}, {0x8C, "\u0152"}, {0x8D, "\u008D"}, {0x8E, "\u017D"},
+        {0x8F, "\u008F"}, {0x90, "\u0090"}, {0x91, "\u2018"}, {0x92, "\u2019"}, {0x93, "\u201C"},
+        {0x94, "\u201D"}, {0x95, "\u2022"}, {0x96, "\u2013"}, {0x97, "\u2014"}, {0x98, "\u02DC"},
+        {0x99, "\u2122"}, {0x9A, "\u0161"}, {0x9B, "\u203A"}, {0x9C, "\u0153"}, {0x9D, "\u009D"},
+        {0x9E, "\u017E"}, {0x9F, "\u0178"}, {0xA0, "\u00A0"}, {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
+        {0x41, "A"},
     };
     for (const auto& c : cases) {
         const std::string byte(1, static_cast<char>(c.byte));
@@ -60,20 +59,22 @@ TEST(CodePage, WhatTheCodePageLacksBecomesAQuestionMark) {
         std::string cp1252;
     };
     const TCase cases[] = {
-        {"\u65E5\u672C", "??"},            // CJK
-        {"a\U0001F600b", "a?b"},           // four-byte character is one '?'
-        {"\u0080", "?"},                   // a C1 control 1252 uses for the euro sign
-        {"\u0100", "?"},                   // just past Latin-1
-        {"\u20AD", "?"},                   // next to the euro sign
+        {"\u65E5\u672C", "??"},  // CJK
+        {"a\U0001F600b", "a?b"},  // four-byte character is one '?'
+        {"\u0080", "?"},  // a C1 control 1252 uses for the euro sign
+        {"\u0100", "?"},  // just past Latin-1
+        {"\u20AD", "?"},  // next to the euro sign
         // Not UTF-8 at all:
         {"\xFF", "?"},
-        {"\xC0\xAF", "??"},                // overlong lead
-        {"\xE0\x80\xAF", "???"},           // overlong three-byte form
-        {"\xED\xA0\x80", "???"},           // surrogate
-        {"\xF4\x90\x80\x80", "????"},      // above U+10FFFF
-        {"\x80x", "?x"},                   // stray continuation
-        {"\xE2\x82" "A", "?A"},            // truncated character, then more text
-        {"A\xC3", "A?"},                   // truncated at the very end
+        {"\xC0\xAF", "??"},  // overlong lead
+        {"\xE0\x80\xAF", "???"},  // overlong three-byte form
+        {"\xED\xA0\x80", "???"},  // surrogate
+        {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
+        {"\x80x", "?x"},  // stray continuation
+        {"\xE2\x82"
+         "A",
+         "?A"},  // truncated character, then more text
+        {"A\xC3", "A?"},  // truncated at the very end
         {"\xF0\x9F\x98", "?"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
@@ -100,7 +101,8 @@ TEST(CodePage, CutAtMaxCharactersNeverSplitsOne) {
         const std::string back = Cp1252ToUtf8(cut);
         EXPECT_EQ(text.compare(0, back.size(), back), 0) << n;
         EXPECT_TRUE(back.size() == text.size() ||
-                    (static_cast<unsigned char>(text[back.size()]) & 0xC0) != 0x80) << n;
+                    (static_cast<unsigned char>(text[back.size()]) & 0xC0) != 0x80)
+            << n;
     }
     // A replaced character counts as one.
     EXPECT_EQ(Utf8ToCp1252("\u65E5\u672Cabc", 3), "??a");
@@ -128,5 +130,5 @@ TEST(CodePage, CharactersNotInTheCodePageAreNamedOnce) {
     }
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

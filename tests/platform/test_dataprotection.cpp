@@ -104,9 +104,9 @@ TEST_F(DataProtection, WhatDoesNotUnprotectIsNullopt) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
     EXPECT_EQ(UnprotectText(upper), "secret");  // hexadecimal in either case
-    for (const std::string& bad : {flipped, hex.substr(0, hex.size() - 2), hex + "00",
-                                   hex.substr(1), std::string("secret"), std::string(),
-                                   std::string(80, 'z'), hex.substr(0, 78)}) {
+    for (const std::string& bad :
+         {flipped, hex.substr(0, hex.size() - 2), hex + "00", hex.substr(1), std::string("secret"),
+          std::string(), std::string(80, 'z'), hex.substr(0, 78)}) {
         EXPECT_EQ(UnprotectText(bad), std::nullopt) << bad;
     }
     EXPECT_FALSE(LooksProtected("secret"));
@@ -148,15 +148,20 @@ TEST_F(DataProtection, AKeyFileThatIsNoFileIsRefusedWithoutWaitingOrReading) {
         {"too long", [this] { Put(FKey, std::string(33, 'k')); }, "33 bytes instead of 32"},
         {"empty", [this] { Put(FKey, ""); }, "0 bytes instead of 32"},
         {"a folder", [this] { fs::create_directory(FKey); }, "is a folder"},
-        {"a link to /dev/zero", [this] { fs::create_symlink("/dev/zero", FKey); }, "is not a regular file"},
-        {"a named pipe", [this] { ASSERT_EQ(::mkfifo(FKey.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a link to /dev/zero", [this] { fs::create_symlink("/dev/zero", FKey); },
+         "is not a regular file"},
+        {"a named pipe", [this] { ASSERT_EQ(::mkfifo(FKey.c_str(), 0600), 0); },
+         "is not a regular file"},
     };
     fs::rename(FKey, FKey + ".good");
     for (const TCase& c : cases) {
         c.make();
         for (int call = 0; call < 2; ++call) {
             try {
-                if (call == 0) ProtectText("x"); else UnprotectText(hex);
+                if (call == 0)
+                    ProtectText("x");
+                else
+                    UnprotectText(hex);
                 ADD_FAILURE() << c.what << ": no error";
             } catch (const Exception& e) {
                 const std::string text = e.what();
@@ -190,7 +195,8 @@ TEST_F(DataProtection, ThreadsProtectingAtOnceShareOneKey) {
     // Built by appending: GCC 12 at -O3 misreads "t" + std::to_string(i) (-Wrestrict).
     const auto text = [](int i) { return std::string("t").append(std::to_string(i)); };
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&hex, &text, i] { hex[static_cast<std::size_t>(i)] = ProtectText(text(i)); });
+        threads.emplace_back(
+            [&hex, &text, i] { hex[static_cast<std::size_t>(i)] = ProtectText(text(i)); });
     for (std::thread& t : threads) t.join();
     for (int i = 0; i < kThreads; ++i)
         EXPECT_EQ(UnprotectText(hex[static_cast<std::size_t>(i)]), text(i));
@@ -203,5 +209,5 @@ TEST_F(DataProtection, ThreadsProtectingAtOnceShareOneKey) {
     EXPECT_EQ(files, 1);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -19,10 +19,9 @@ struct TKnownDate {
 
 TEST(DateTime, KnownDatesEncodeAndDecode) {
     const TKnownDate cases[] = {
-        {1899, 12, 30, 0},      {1899, 12, 31, 1},       {1900, 1, 1, 2},
-        {1899, 12, 29, -1},     {1900, 3, 1, 61},        {1970, 1, 1, 25569},
-        {2000, 1, 1, 36526},    {2000, 2, 29, 36585},    {2024, 2, 29, 45351},
-        {1, 1, 1, -693593},     {9999, 12, 31, 2958465},
+        {1899, 12, 30, 0},    {1899, 12, 31, 1},   {1900, 1, 1, 2},         {1899, 12, 29, -1},
+        {1900, 3, 1, 61},     {1970, 1, 1, 25569}, {2000, 1, 1, 36526},     {2000, 2, 29, 36585},
+        {2024, 2, 29, 45351}, {1, 1, 1, -693593},  {9999, 12, 31, 2958465},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
@@ -52,8 +51,8 @@ TEST(DateTime, EveryTimeOfDayRoundTrips) {
     for (double day : days) {
         for (int ms = 0; ms < 86400000; ms += 997) {
             const int h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, z = ms % 1000;
-            const TDateTime value = day >= 0 ? day + EncodeTime(h, m, s, z)
-                                             : day - EncodeTime(h, m, s, z);
+            const TDateTime value =
+                day >= 0 ? day + EncodeTime(h, m, s, z) : day - EncodeTime(h, m, s, z);
             const TTimeParts t = DecodeTime(value);
             ASSERT_EQ(t.hour * 3600000 + t.minute * 60000 + t.second * 1000 + t.millisecond, ms)
                 << day << " " << ms;
@@ -128,13 +127,17 @@ TEST(DateTime, RoundingNearMidnightCarriesIntoTheNextDay) {
 }
 
 TEST(DateTime, EncodeRejectsOutOfRange) {
-    struct TDate { int y, m, d; };
-    const TDate badDates[] = {{2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1}, {2024, 4, 31},
+    struct TDate {
+        int y, m, d;
+    };
+    const TDate badDates[] = {{2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1},  {2024, 4, 31},
                               {2024, 1, 0},  {0, 1, 1},     {10000, 1, 1}, {1900, 2, 29}};
     for (const auto& d : badDates)
         EXPECT_THROW(EncodeDate(d.y, d.m, d.d), Exception) << d.y << "-" << d.m << "-" << d.d;
-    struct TTime { int h, m, s, ms; };
-    const TTime badTimes[] = {{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0},
+    struct TTime {
+        int h, m, s, ms;
+    };
+    const TTime badTimes[] = {{24, 0, 0, 0},   {0, 60, 0, 0}, {0, 0, 60, 0},
                               {0, 0, 0, 1000}, {-1, 0, 0, 0}, {0, 0, 0, -1}};
     for (const auto& t : badTimes)
         EXPECT_THROW(EncodeTime(t.h, t.m, t.s, t.ms), Exception) << t.h << ":" << t.m;
@@ -228,5 +231,5 @@ TEST(DateTime, TextShowsDateAndTime) {
     EXPECT_NE(a, b);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

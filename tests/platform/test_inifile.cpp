@@ -103,13 +103,31 @@ TEST_F(IniFile, IntegersInDecimalAndHex) {
         int expected;
     };
     const TCase cases[] = {
-        {"42", 42},          {"-7", -7},           {"+5", 5},        {" 12 ", 12},
-        {"$FF", 255},        {"$ff", 255},         {"0x1f", 31},     {"0X1F", 31},
-        {"-$10", -16},       {"$FFFFFFFF", -1},    {"$7FFFFFFF", INT_MAX},
-        {"2147483647", INT_MAX},                   {"-2147483648", INT_MIN},
-        {"2147483648", 99},  {"$100000000", 99},   {"12abc", 99},    {"1.5", 99},
-        {"", 99},            {"$", 99},            {"0x", 99},       {"-", 99},
-        {"--1", 99},         {"$-1", 99},          {"1 2", 99},      {"ten", 99},
+        {"42", 42},
+        {"-7", -7},
+        {"+5", 5},
+        {" 12 ", 12},
+        {"$FF", 255},
+        {"$ff", 255},
+        {"0x1f", 31},
+        {"0X1F", 31},
+        {"-$10", -16},
+        {"$FFFFFFFF", -1},
+        {"$7FFFFFFF", INT_MAX},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", 99},
+        {"$100000000", 99},
+        {"12abc", 99},
+        {"1.5", 99},
+        {"", 99},
+        {"$", 99},
+        {"0x", 99},
+        {"-", 99},
+        {"--1", 99},
+        {"$-1", 99},
+        {"1 2", 99},
+        {"ten", 99},
     };
     // Built by appending: gcc 12 at -O3 misreads "k" + std::to_string(i) (-Wrestrict).
     const auto key = [](std::size_t i) { return std::string("k").append(std::to_string(i)); };
@@ -201,8 +219,9 @@ TEST_F(IniFile, NewKeysGoAtTheEndOfTheirSectionAndNewSectionsAtTheEnd) {
     ini.WriteString("B", "c", "3");
     EXPECT_EQ(Get(), "[A]\r\na=1\r\n; end of A\r\nsecond=two\r\n\r\n\r\n[B]\r\nb=2\r\nc=3\r\n");
     ini.WriteInteger("New One", "n", -5);
-    EXPECT_EQ(Get(), "[A]\r\na=1\r\n; end of A\r\nsecond=two\r\n\r\n\r\n[B]\r\nb=2\r\nc=3\r\n"
-                     "[New One]\r\nn=-5\r\n");
+    EXPECT_EQ(Get(),
+              "[A]\r\na=1\r\n; end of A\r\nsecond=two\r\n\r\n\r\n[B]\r\nb=2\r\nc=3\r\n"
+              "[New One]\r\nn=-5\r\n");
     EXPECT_EQ(ini.ReadInteger("new one", "N", 0), -5);
     EXPECT_EQ(ini.ReadString("A", "second", ""), "two");
 }
@@ -267,7 +286,10 @@ TEST_F(IniFile, SectionsKeysErasingAndDeleting) {
 
 TEST_F(IniFile, GarbageAndBinaryFilesNeverBreakReading) {
     std::mt19937 random(20240229);
-    std::string alphabet = "[]=; \t\r\n" "\xEF\xBB\xBF\xFF\x80" "aAbB$0x1";
+    std::string alphabet =
+        "[]=; \t\r\n"
+        "\xEF\xBB\xBF\xFF\x80"
+        "aAbB$0x1";
     alphabet += '\0';
     for (int round = 0; round < 300; ++round) {
         std::string bytes;
@@ -335,14 +357,13 @@ TEST_F(IniFile, AnUnwritableFolderThrowsNamingTheFile) {
         const fs::path locked = FDir / "locked";
         fs::create_directory(locked);
         fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_THROW(TIniFile((locked / "kep.ini").string()).WriteString("S", "k", "v"),
-                     Exception);
+        EXPECT_THROW(TIniFile((locked / "kep.ini").string()).WriteString("S", "k", "v"), Exception);
         fs::permissions(locked, fs::perms::owner_all);
     }
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep
 
 namespace kep {
 namespace {
@@ -351,14 +372,16 @@ using test::TWriteCounter;
 
 TEST_F(IniFile, BatchGivesWhatSingleWritesGiveInOneWrite) {
     const std::string start =
-        "; top\r\nloose=0\r\n[A]\r\na=1\r\n  B = old\r\n\r\n[b]\r\nx=1\r\n[A]\r\nhidden=9\r\n\r\n[C]\nc=3";
+        "; top\r\nloose=0\r\n[A]\r\na=1\r\n  B = "
+        "old\r\n\r\n[b]\r\nx=1\r\n[A]\r\nhidden=9\r\n\r\n[C]\nc=3";
     std::mt19937 random(17);
     const char* sections[] = {"A", "a", "B", "C", "New", "NEW", "other one"};
     const char* keys[] = {"a", "A", "b", "x", "hidden", "fresh", "Fresh", "z"};
     for (int round = 0; round < 40; ++round) {
         std::vector<std::array<std::string, 3>> writes;
         for (int i = 0, n = 1 + static_cast<int>(random() % 12); i < n; ++i)
-            writes.push_back({sections[random() % 7], keys[random() % 8], std::to_string(random() % 100)});
+            writes.push_back(
+                {sections[random() % 7], keys[random() % 8], std::to_string(random() % 100)});
         Put(start);
         for (const auto& w : writes) TIniFile(FPath).WriteString(w[0], w[1], w[2]);
         const std::string one = Get();
@@ -383,11 +406,14 @@ TEST_F(IniFile, BatchGivesWhatSingleWritesGiveInOneWrite) {
 TEST_F(IniFile, AFiveThousandKeySaveIsOneWrite) {
     TIniFile ini(FPath);
     // Names built by appending: GCC 12 at -O3 misreads "k" + std::to_string(i) (-Wrestrict).
-    const auto name = [](const char* prefix, int i) { return std::string(prefix).append(std::to_string(i)); };
+    const auto name = [](const char* prefix, int i) {
+        return std::string(prefix).append(std::to_string(i));
+    };
     for (int i = 0; i < 50; ++i) ini.WriteString("LOGIN", name("k", i), "v");
     TWriteCounter counter(FDir, "kep.ini");
     ini.BeginUpdate();
-    for (int i = 0; i < 5000; ++i) ini.WriteString(i % 2 ? "LOGINNAMES" : "SERVERIPS", name("user", i), "name");
+    for (int i = 0; i < 5000; ++i)
+        ini.WriteString(i % 2 ? "LOGINNAMES" : "SERVERIPS", name("user", i), "name");
     ini.BeginUpdate();  // nested: only the outermost end writes
     ini.DeleteKey("LOGIN", "missing");
     ini.EndUpdate();
@@ -438,5 +464,5 @@ TEST_F(IniFile, ASnapshotIsOneReadOfTheFileAsItStood) {
     ini.EndUpdate();
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -37,7 +37,8 @@ TEST(LockedList, FirstInFirstOut) {
 struct TWatcher {
     // A constructor of its own: clang 14 cannot make an aggregate from parentheses
     // (as std::make_unique does).
-    TWatcher(TLockedList<std::unique_ptr<TWatcher>>* watched, int* count) : list(watched), released(count) {}
+    TWatcher(TLockedList<std::unique_ptr<TWatcher>>* watched, int* count)
+        : list(watched), released(count) {}
     TLockedList<std::unique_ptr<TWatcher>>* list;
     int* released;
     ~TWatcher() {
@@ -76,5 +77,5 @@ TEST(LockedList, ProducersAndAConsumerLoseNothingAndKeepOrder) {
     EXPECT_EQ(list.Count(), 0u);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

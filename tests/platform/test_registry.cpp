@@ -82,10 +82,11 @@ TEST_F(Registry, ValuesRoundTripThroughTheFileInAnyCase) {
     struct stat st {};
     ASSERT_EQ(::stat((FRoot / "config" / "Kep").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(Content(), "[Software\\Kep\\config]\r\n"
-                         "StoreFolder=/home/u/kep store/\r\n"
-                         "Left=-120\r\n"
-                         "Maximized=1\r\n");
+    EXPECT_EQ(Content(),
+              "[Software\\Kep\\config]\r\n"
+              "StoreFolder=/home/u/kep store/\r\n"
+              "Left=-120\r\n"
+              "Maximized=1\r\n");
 
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("SOFTWARE\\kep\\Config\\", false));
@@ -225,5 +226,5 @@ TEST_F(Registry, ForceFoldersMakesEveryMissingLevel) {
     EXPECT_FALSE(ForceFolders("", 0700));
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -29,7 +29,8 @@ TEST(SharedLibrary, ResolvesAWholeTableOrNamesWhatIsMissing) {
 
     const auto noFunction = Load("libc.so.6", "zumvo_no_such_function");
     EXPECT_EQ(noFunction.Find(), nullptr);
-    EXPECT_EQ(noFunction.Error(), "The library libc.so.6 lacks the function zumvo_no_such_function");
+    EXPECT_EQ(noFunction.Error(),
+              "The library libc.so.6 lacks the function zumvo_no_such_function");
     EXPECT_THROW(noFunction.Get(), Exception);
 
     const auto noLibrary = Load("libzumvo-missing.so.9", "strcmp");
@@ -44,5 +45,5 @@ TEST(SharedLibrary, ResolvesAWholeTableOrNamesWhatIsMissing) {
     }
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -91,10 +91,13 @@ ssize_t ServerRecv(int fd, void* buffer, std::size_t size, int& err) {
 }
 
 void ServerSend(int fd, const std::string& text) {
-    ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(text.size()));
 }
 
-std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // The text of the ETcpError the call throws, or "" when it does not.
 template <typename F>
@@ -375,8 +378,8 @@ TEST_F(TcpClient, DisconnectFromAnotherThreadWakesAWaitingReader) {
         bool notifyPeer;
         bool inRecv;  // waiting in ReadAvailable rather than in Readable
     };
-    for (const TCase c : {TCase{true, false}, TCase{false, false}, TCase{true, true},
-                          TCase{false, true}}) {
+    for (const TCase c :
+         {TCase{true, false}, TCase{false, false}, TCase{true, true}, TCase{false, true}}) {
         SCOPED_TRACE(std::string(c.notifyPeer ? "orderly" : "reset") +
                      (c.inRecv ? ", in recv" : ", in poll"));
         FDisconnected = 0;
@@ -398,5 +401,5 @@ TEST_F(TcpClient, DisconnectFromAnotherThreadWakesAWaitingReader) {
     }
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -28,7 +28,8 @@ TEST(TextHelpers, EachTrimDropsItsOwnSetOfBytes) {
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(TrimControls(c.text), c.controls) << testing::PrintToString(c.text);
-        EXPECT_EQ(TrimControlsAndDelete(c.text), c.controlsAndDelete) << testing::PrintToString(c.text);
+        EXPECT_EQ(TrimControlsAndDelete(c.text), c.controlsAndDelete)
+            << testing::PrintToString(c.text);
         EXPECT_EQ(TrimWhiteSpace(c.text), c.whiteSpace) << testing::PrintToString(c.text);
         EXPECT_EQ(TrimSpaceTab(c.text), c.spaceTab) << testing::PrintToString(c.text);
     }
@@ -52,22 +53,37 @@ TEST(TextHelpers, CaseFoldsAsciiLettersOnly) {
 
 TEST(TextHelpers, IntegersFollowTheIniFileRules) {
     const std::vector<std::pair<std::string, std::optional<int>>> ints = {
-        {"42", 42},      {" -7 ", -7},       {"+5", 5},          {"$ff", 255},
-        {"0x10", 16},    {"0X10", 16},       {"$FFFFFFFF", -1},  {"-$1", -1},
-        {"2147483647", INT_MAX},             {"-2147483648", INT_MIN},
-        {"2147483648", std::nullopt},        {"$100000000", std::nullopt},
-        {"", std::nullopt},                  {"$", std::nullopt},  {"1.5", std::nullopt},
-        {"- 5", std::nullopt},               {"12a", std::nullopt}, {"--1", std::nullopt},
+        {"42", 42},
+        {" -7 ", -7},
+        {"+5", 5},
+        {"$ff", 255},
+        {"0x10", 16},
+        {"0X10", 16},
+        {"$FFFFFFFF", -1},
+        {"-$1", -1},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", std::nullopt},
+        {"$100000000", std::nullopt},
+        {"", std::nullopt},
+        {"$", std::nullopt},
+        {"1.5", std::nullopt},
+        {"- 5", std::nullopt},
+        {"12a", std::nullopt},
+        {"--1", std::nullopt},
     };
     for (const auto& [text, value] : ints) EXPECT_EQ(IniStrToInt(text), value) << text;
 
     const std::vector<std::pair<std::string, std::optional<uint64_t>>> wide = {
-        {"18446744073709551615", UINT64_MAX}, {"0xFFFFFFFFFFFFFFFF", UINT64_MAX},
-        {"18446744073709551616", std::nullopt}, {"-1", std::nullopt}, {" 1", std::nullopt},
+        {"18446744073709551615", UINT64_MAX},
+        {"0xFFFFFFFFFFFFFFFF", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
         {"$10", 16},
     };
     for (const auto& [text, value] : wide) EXPECT_EQ(IniStrToUInt64(text), value) << text;
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -27,5 +27,5 @@ TEST(ThreadName, SetOnTheThreadItself) {
     EXPECT_EQ(seen, "kep_client_tcp_");
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -145,4 +145,4 @@ inline TWhereIsReply SampleWhereIs() {
 
 inline TUserIpReply SampleUserIp() { return {.Name = "bob", .Address = "127.0.0.1"}; }
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -12,10 +12,9 @@ namespace kep::test {
 using TBytes = std::vector<uint8_t>;
 
 inline int32_t I32At(const TBytes& b, std::size_t at) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b.at(at)) |
-                                static_cast<uint32_t>(b.at(at + 1)) << 8 |
-                                static_cast<uint32_t>(b.at(at + 2)) << 16 |
-                                static_cast<uint32_t>(b.at(at + 3)) << 24);
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(b.at(at)) | static_cast<uint32_t>(b.at(at + 1)) << 8 |
+        static_cast<uint32_t>(b.at(at + 2)) << 16 | static_cast<uint32_t>(b.at(at + 3)) << 24);
 }
 
 inline float F32At(const TBytes& b, std::size_t at) {
@@ -53,4 +52,4 @@ inline void PutI32(TBytes& b, std::size_t at, int32_t value) {
     for (std::size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(u >> (8 * i));
 }
 
-} // namespace kep::test
+}  // namespace kep::test

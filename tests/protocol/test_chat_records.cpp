@@ -100,5 +100,5 @@ TEST(ChatRecords, OpenSlotsOfRepliesTakeUpTo255Characters) {
     EXPECT_EQ(TWhereIsReply::Decode(b).RoomName, room.substr(0, 255));
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -106,5 +106,5 @@ TEST(KepCodes, NumbersMeanDifferentThingsByDirection) {
     EXPECT_EQ(ClientCodeName(1), nullptr);  // confirmations come only from the server
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -207,7 +207,8 @@ TEST(CommandParse, CodeByteIsPassedOnWhole) {
 }
 
 TEST(CommandParse, TopBitAccessorsClearOnlyTheTopBit) {
-    for (const uint8_t byte : {uint8_t{0}, uint8_t{0x7f}, uint8_t{0x80}, uint8_t{0x85}, uint8_t{0xff}}) {
+    for (const uint8_t byte :
+         {uint8_t{0}, uint8_t{0x7f}, uint8_t{0x80}, uint8_t{0x85}, uint8_t{0xff}}) {
         TKepCommandHeader h;
         h.Code = byte;
         h.Sub = static_cast<uint8_t>(byte ^ 0x80);
@@ -374,7 +375,8 @@ TEST(CommandStamp, StampsFromManyThreadsAtOnceAreAllDistinct) {
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&, t] {
-                for (int i = 0; i < kEach; ++i) stamps[t].push_back(NewCommand({.Code = 6}, {}, clock)->Stamp());
+                for (int i = 0; i < kEach; ++i)
+                    stamps[t].push_back(NewCommand({.Code = 6}, {}, clock)->Stamp());
             });
         for (auto& th : threads) th.join();
     }
@@ -407,5 +409,5 @@ TEST(Command, NewCommandFillsTheHeaderAndRefusesOversizedPayloads) {
     EXPECT_THROW(NewCommand({.Code = 13}, tooBig, clock), Exception);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -51,7 +51,8 @@ TEST(Records, EveryRecordRoundTrips) {
     ExpectRoundTrip(TRoomsList{{{SampleRoomInfo(1, "A"), SampleRoomState(10)},
                                 {SampleRoomInfo(2, "B"), SampleRoomState(20)}}});
     ExpectRoundTrip(TUsersList{{SampleUser(1, "ann"), SampleUser(2, "ben")}});
-    ExpectRoundTrip(TCaptionsList{{SampleCaption("one"), SampleCaption(""), SampleCaption("three")}});
+    ExpectRoundTrip(
+        TCaptionsList{{SampleCaption("one"), SampleCaption(""), SampleCaption("three")}});
     // Extreme values survive as well.
     TUserRecord extreme = SampleUser(INT32_MIN, "");
     extreme.Tokens = INT32_MAX;
@@ -215,7 +216,8 @@ TEST(RecordLayout, CaptionRecord) {
 
 TEST(RecordLayout, EmptyCaptionIsFortySixBytesWithNoTypingTime) {
     TCaptionRecord caption = SampleCaption("");
-    caption.TypingTime = std::numeric_limits<float>::infinity();  // what dividing by an empty text would give
+    caption.TypingTime =
+        std::numeric_limits<float>::infinity();  // what dividing by an empty text would give
     const TBytes b = caption.Encode();
     ASSERT_EQ(b.size(), 46u);
     EXPECT_EQ(caption.EncodedSize(), 46u);
@@ -228,9 +230,8 @@ TEST(RecordLayout, EmptyCaptionIsFortySixBytesWithNoTypingTime) {
 }
 
 TEST(RecordLayout, CaptionsArePackedOneAfterAnother) {
-    const TCaptionsList list{
-        {SampleCaption("abcde", "first"), SampleCaption("", "second"),
-         SampleCaption("twelve chars", "third")}};
+    const TCaptionsList list{{SampleCaption("abcde", "first"), SampleCaption("", "second"),
+                              SampleCaption("twelve chars", "third")}};
     const TBytes b = list.Encode();
     ASSERT_EQ(b.size(), 8u + 51 + 46 + 58);
     EXPECT_TRUE(ZerosAt(b, 0, 4));
@@ -277,11 +278,11 @@ TEST(RecordLists, RoomsListPutsBothInfosBeforeBothStates) {
     const TBytes b = list.Encode();
     ASSERT_EQ(b.size(), 8u + 2 * 344 + 2 * 300);
     EXPECT_EQ(I32At(b, 4), 2);
-    EXPECT_EQ(I32At(b, 8), 1);                    // info 1
+    EXPECT_EQ(I32At(b, 8), 1);  // info 1
     EXPECT_EQ(SlotAt(b, 8 + 4), "First");
-    EXPECT_EQ(I32At(b, 8 + 344), 2);              // info 2
+    EXPECT_EQ(I32At(b, 8 + 344), 2);  // info 2
     EXPECT_EQ(SlotAt(b, 8 + 344 + 4), "Second");
-    EXPECT_EQ(I32At(b, 8 + 688 + 271), 111);      // state 1
+    EXPECT_EQ(I32At(b, 8 + 688 + 271), 111);  // state 1
     EXPECT_EQ(I32At(b, 8 + 688 + 300 + 271), 222);  // state 2
 
     const TRoomsList back = TRoomsList::Decode(b);
@@ -366,29 +367,67 @@ TEST(RecordStrings, NamesLongerThanTwentyAreCutInEverySlot) {
     };
     const TSlotCase cases[] = {
         {"logon request user name", 1,
-         [](const std::string& n) { auto r = SampleLogonRequest(); r.UserName = n; return r.Encode(); }},
+         [](const std::string& n) {
+             auto r = SampleLogonRequest();
+             r.UserName = n;
+             return r.Encode();
+         }},
         {"logon reply user name", 5,
-         [](const std::string& n) { auto r = SampleLogonReply(); r.UserName = n; return r.Encode(); }},
+         [](const std::string& n) {
+             auto r = SampleLogonReply();
+             r.UserName = n;
+             return r.Encode();
+         }},
         {"logon reply rank name", 233,
-         [](const std::string& n) { auto r = SampleLogonReply(); r.RankName = n; return r.Encode(); }},
-        {"user record name", 4,
-         [](const std::string& n) { return SampleUser(1, n).Encode(); }},
-        {"caption author", 12,
-         [](const std::string& n) { return SampleCaption("x", n).Encode(); }},
+         [](const std::string& n) {
+             auto r = SampleLogonReply();
+             r.RankName = n;
+             return r.Encode();
+         }},
+        {"user record name", 4, [](const std::string& n) { return SampleUser(1, n).Encode(); }},
+        {"caption author", 12, [](const std::string& n) { return SampleCaption("x", n).Encode(); }},
         {"profile submission name", 4,
-         [](const std::string& n) { auto r = SampleProfileSubmission(); r.UserName = n; return r.Encode(); }},
+         [](const std::string& n) {
+             auto r = SampleProfileSubmission();
+             r.UserName = n;
+             return r.Encode();
+         }},
         {"profile record name", 5,
-         [](const std::string& n) { auto r = SampleProfile(); r.UserName = n; return r.Encode(); }},
+         [](const std::string& n) {
+             auto r = SampleProfile();
+             r.UserName = n;
+             return r.Encode();
+         }},
         {"profile record rank name", 547,
-         [](const std::string& n) { auto r = SampleProfile(); r.RankName = n; return r.Encode(); }},
+         [](const std::string& n) {
+             auto r = SampleProfile();
+             r.RankName = n;
+             return r.Encode();
+         }},
         {"chat sender", 0,
-         [](const std::string& n) { auto r = SampleChat(); r.Sender = n; return r.Encode(); }},
+         [](const std::string& n) {
+             auto r = SampleChat();
+             r.Sender = n;
+             return r.Encode();
+         }},
         {"chat recipient", 21,
-         [](const std::string& n) { auto r = SampleChat(); r.Recipient = n; return r.Encode(); }},
+         [](const std::string& n) {
+             auto r = SampleChat();
+             r.Recipient = n;
+             return r.Encode();
+         }},
         {"where-is name", 5,
-         [](const std::string& n) { auto r = SampleWhereIs(); r.Name = n; return r.Encode(); }},
+         [](const std::string& n) {
+             auto r = SampleWhereIs();
+             r.Name = n;
+             return r.Encode();
+         }},
         {"user-IP name", 5,
-         [](const std::string& n) { auto r = SampleUserIp(); r.Name = n; return r.Encode(); }},
+         [](const std::string& n) {
+             auto r = SampleUserIp();
+             r.Name = n;
+             return r.Encode();
+         }},
     };
     for (const TSlotCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -401,5 +440,5 @@ TEST(RecordStrings, NamesLongerThanTwentyAreCutInEverySlot) {
     EXPECT_EQ(TUserRecord::Decode(user.Encode()).UserName, cut);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

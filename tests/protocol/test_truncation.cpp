@@ -49,8 +49,8 @@ std::vector<TDecoderCase> AllDecoders() {
                                        {SampleRoomInfo(2), SampleRoomState(2)}}}),
         Case("users list", TUsersList{{SampleUser(1), SampleUser(2), SampleUser(3)}}),
         Case("caption record", SampleCaption("Hello")),
-        Case("captions list",
-             TCaptionsList{{SampleCaption("abcde"), SampleCaption(""), SampleCaption("twelve chars")}}),
+        Case("captions list", TCaptionsList{{SampleCaption("abcde"), SampleCaption(""),
+                                             SampleCaption("twelve chars")}}),
         Case("round result", SampleRoundResult()),
         Case("profile submission", SampleProfileSubmission()),
         Case("profile record", SampleProfile()),
@@ -162,5 +162,5 @@ TEST(Truncation, ErrorsAreProtocolExceptionsWithAText) {
     }
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -39,13 +39,14 @@ TEST(Vocabulary, ValuesBeyondATableGiveAnEmptyText) {
         EXPECT_EQ(PublicityName(static_cast<uint8_t>(value)), "") << value;
         EXPECT_EQ(CleannessName(static_cast<uint8_t>(value)), "") << value;
     }
-    for (int value : {6, 7, 0x7f, 0x86, 0xff}) EXPECT_EQ(GameStateName(static_cast<uint8_t>(value)), "") << value;
+    for (int value : {6, 7, 0x7f, 0x86, 0xff})
+        EXPECT_EQ(GameStateName(static_cast<uint8_t>(value)), "") << value;
 }
 
 TEST(Vocabulary, RankScale) {
     ASSERT_EQ(kRanks.size(), 6u);
-    const TRank expected[] = {{"N", "Newbie", 0},      {"M", "Mortal", 20},
-                              {"HM", "High Mortal", 50}, {"A", "Avatar", 500},
+    const TRank expected[] = {{"N", "Newbie", 0},          {"M", "Mortal", 20},
+                              {"HM", "High Mortal", 50},   {"A", "Avatar", 500},
                               {"HA", "High Avatar", 1000}, {"HERO", "Hero!", 1500}};
     for (int i = 0; i < 6; ++i) {
         const TRank* rank = RankAt(i);
@@ -60,10 +61,9 @@ TEST(Vocabulary, RankScale) {
 }
 
 TEST(Vocabulary, RankForTokensUsesTheThresholds) {
-    const std::pair<int32_t, int32_t> cases[] = {{-5, 0}, {0, 0},    {19, 0},   {20, 1},
-                                                 {49, 1}, {50, 2},   {499, 2},  {500, 3},
-                                                 {999, 3}, {1000, 4}, {1499, 4}, {1500, 5},
-                                                 {INT32_MAX, 5}};
+    const std::pair<int32_t, int32_t> cases[] = {
+        {-5, 0},  {0, 0},   {19, 0},   {20, 1},   {49, 1},   {50, 2},       {499, 2},
+        {500, 3}, {999, 3}, {1000, 4}, {1499, 4}, {1500, 5}, {INT32_MAX, 5}};
     for (auto [tokens, index] : cases) EXPECT_EQ(RankIndexForTokens(tokens), index) << tokens;
 }
 
@@ -90,13 +90,17 @@ TEST(Vocabulary, HelpText) {
 TEST(Vocabulary, AdminHelpText) {
     const auto lines = AdminHelpLines();
     ASSERT_EQ(lines.size(), 9u);
-    const char* expected[] = {"/broadcast message",       "/ip UserName",
-                              "/kick UserName",           "/ban UserName",
-                              "/uptime",                  "/restart [time] [message]",
-                              "/shutdown [time] [message]", "/reboot [time] [message]",
+    const char* expected[] = {"/broadcast message",
+                              "/ip UserName",
+                              "/kick UserName",
+                              "/ban UserName",
+                              "/uptime",
+                              "/restart [time] [message]",
+                              "/shutdown [time] [message]",
+                              "/reboot [time] [message]",
                               "/bootall"};
     for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(lines[i], expected[i]) << i;
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -56,4 +56,4 @@ long TProgram::PeakKiB() const {
     return 0;
 }
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -29,4 +29,4 @@ private:
     pid_t FPid = -1;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

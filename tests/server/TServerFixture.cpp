@@ -12,7 +12,8 @@
 namespace kep::test {
 
 TTempDir::TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zumvo-server-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zumvo-server-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
     FPath = pattern;
 }
@@ -60,20 +61,23 @@ std::unique_ptr<TTestClient> TServerTest::Guest(const std::string& name) {
     auto client = Connect();
     client->Logon(name, "", kLogonGuest);
     if (!client->WaitFor([&](const TGot& g) {
-            return g.Code() == scUserEntered && g.Header.UserId == client->Id() && g.Header.RoomId == 0;
+            return g.Code() == scUserEntered && g.Header.UserId == client->Id() &&
+                   g.Header.RoomId == 0;
         }))
         throw std::runtime_error(name + " did not arrive in the lobby");
     return client;
 }
 
-std::unique_ptr<TTestClient> TServerTest::Member(const std::string& name, const std::string& password) {
+std::unique_ptr<TTestClient> TServerTest::Member(const std::string& name,
+                                                 const std::string& password) {
     auto client = Connect();
     client->Logon(name, password, kLogonMember);
     if (!client->WaitFor([&](const TGot& g) {
-            return g.Code() == scUserEntered && g.Header.UserId == client->Id() && g.Header.RoomId == 0;
+            return g.Code() == scUserEntered && g.Header.UserId == client->Id() &&
+                   g.Header.RoomId == 0;
         }))
         throw std::runtime_error(name + " did not arrive in the lobby");
     return client;
 }
 
-} // namespace kep::test
+}  // namespace kep::test

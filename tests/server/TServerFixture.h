@@ -41,4 +41,4 @@ protected:
     std::unique_ptr<server::TZumvoServer> FServer;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

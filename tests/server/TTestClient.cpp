@@ -29,11 +29,12 @@ double NextStamp() {
 using TClockType = std::chrono::steady_clock;
 
 int LeftMs(TClockType::time_point until) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TClockType::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - TClockType::now());
     return static_cast<int>(std::max<int64_t>(0, left.count()));
 }
 
-} // namespace
+}  // namespace
 
 TTestClient::TTestClient(uint16_t port, const std::string& from) {
     FTcp.Host = "127.0.0.1";
@@ -96,13 +97,15 @@ bool TTestClient::ReadSome(int timeoutMs) {
             FConfirmed.push_back(Bits(command.ConfirmedStamp()));
             continue;
         }
-        FPending.push_back({command.Header(), {command.PayloadBytes().begin(), command.PayloadBytes().end()}});
+        FPending.push_back(
+            {command.Header(), {command.PayloadBytes().begin(), command.PayloadBytes().end()}});
     }
     FBuffer.CompactIfDrained();
     return true;
 }
 
-std::optional<TGot> TTestClient::WaitFor(const std::function<bool(const TGot&)>& match, int timeoutMs) {
+std::optional<TGot> TTestClient::WaitFor(const std::function<bool(const TGot&)>& match,
+                                         int timeoutMs) {
     const auto until = TClockType::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t checked = 0;
     for (;;) {
@@ -174,12 +177,15 @@ bool TTestClient::WaitClosed(int timeoutMs) {
     return FClosed;
 }
 
-TLogonReplyRecord TTestClient::Logon(const std::string& name, const std::string& password, uint8_t kind) {
+TLogonReplyRecord TTestClient::Logon(const std::string& name, const std::string& password,
+                                     uint8_t kind) {
     const TLogonRequest request{kind, name, password};
     Send(csLogon, 0, -1, 0, request.Encode());
-    const auto got = WaitFor([](const TGot& g) { return g.Code() == scLogonReply || g.Code() == scError; });
+    const auto got =
+        WaitFor([](const TGot& g) { return g.Code() == scLogonReply || g.Code() == scError; });
     if (!got) throw std::runtime_error("no logon reply");
-    if (got->Code() == scError) throw std::runtime_error(TServerTextRecord::Decode(got->Payload).Text);
+    if (got->Code() == scError)
+        throw std::runtime_error(TServerTextRecord::Decode(got->Payload).Text);
     const TLogonReplyRecord reply = TLogonReplyRecord::Decode(got->Payload);
     FId = reply.UserId;
     FName = reply.UserName;
@@ -189,8 +195,10 @@ TLogonReplyRecord TTestClient::Logon(const std::string& name, const std::string&
 bool TTestClient::Join(int32_t roomId) {
     Send(csJoinRoom, 0, roomId);
     return WaitFor([this, roomId](const TGot& g) {
-               return g.Code() == scUserEntered && g.Header.UserId == FId && g.Header.RoomId == roomId;
-           }).has_value();
+               return g.Code() == scUserEntered && g.Header.UserId == FId &&
+                      g.Header.RoomId == roomId;
+           })
+        .has_value();
 }
 
 double TTestClient::Chat(uint8_t kind, const std::string& text, int32_t roomId,
@@ -204,4 +212,4 @@ double TTestClient::NameRequest(uint8_t code, const std::string& name, int32_t r
     return Send(code, 0, roomId, 0, request.Encode());
 }
 
-} // namespace kep::test
+}  // namespace kep::test

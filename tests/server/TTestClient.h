@@ -42,7 +42,8 @@ public:
     void SendRaw(std::span<const uint8_t> bytes);
 
     // The first command not yet taken that matches; nullopt after the time-out.
-    std::optional<TGot> WaitFor(const std::function<bool(const TGot&)>& match, int timeoutMs = 5000);
+    std::optional<TGot> WaitFor(const std::function<bool(const TGot&)>& match,
+                                int timeoutMs = 5000);
     std::optional<TGot> WaitForCode(uint8_t code, int timeoutMs = 5000);
     // A chat line whose text contains the given part.
     std::optional<TGot> WaitForChat(const std::string& part, int timeoutMs = 5000);
@@ -81,4 +82,4 @@ private:
     std::string FName;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -27,8 +27,10 @@ namespace kep::test {
 namespace {
 
 // Runs the program with the given arguments and text on standard input; returns the exit code.
-int RunToEnd(const std::string& arguments, const std::string& input, std::string* output = nullptr) {
-    const std::string command = "printf '" + input + "' | " ZUMVO_SERVER_BINARY " " + arguments + " 2>&1";
+int RunToEnd(const std::string& arguments, const std::string& input,
+             std::string* output = nullptr) {
+    const std::string command =
+        "printf '" + input + "' | " ZUMVO_SERVER_BINARY " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char buffer[256];
@@ -52,7 +54,8 @@ TEST(Program, UserAddRefusesLongPasswordsAndTakenNames) {
     std::string out;
     EXPECT_EQ(RunToEnd("user add alice --data " + data.Path(), "abcdefghijklmnopq\\n", &out), 1);
     EXPECT_NE(out.find("at most 16"), std::string::npos) << out;
-    EXPECT_EQ(RunToEnd("user add alice --admin --data " + data.Path(), "secret1\\n", &out), 0) << out;
+    EXPECT_EQ(RunToEnd("user add alice --admin --data " + data.Path(), "secret1\\n", &out), 0)
+        << out;
     EXPECT_NE(out.find("added administrator alice"), std::string::npos);
     EXPECT_EQ(RunToEnd("user add ALICE --data " + data.Path(), "secret1\\n", &out), 1);
     EXPECT_NE(out.find("is taken"), std::string::npos);
@@ -76,8 +79,8 @@ TEST(Program, RunsWithFreePortsAndStopsOnSigterm) {
         if (log >= 0) dup2(log, STDERR_FILENO);
         close(out[0]);
         close(out[1]);
-        execl(ZUMVO_SERVER_BINARY, ZUMVO_SERVER_BINARY, "--fast", "--game-port", "0",
-              "--web-port", "0", "--bots", "2", "--data", data.Path().c_str(), static_cast<char*>(nullptr));
+        execl(ZUMVO_SERVER_BINARY, ZUMVO_SERVER_BINARY, "--fast", "--game-port", "0", "--web-port",
+              "0", "--bots", "2", "--data", data.Path().c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -87,7 +90,8 @@ TEST(Program, RunsWithFreePortsAndStopsOnSigterm) {
     // Read without <regex>: GCC 12 with the sanitizers sees a false maybe-uninitialized
     // inside it at -O2.
     unsigned game = 0, web = 0;
-    ASSERT_EQ(std::sscanf(line, "zumvo-server: game 127.0.0.1:%u web 127.0.0.1:%u", &game, &web), 2) << line;
+    ASSERT_EQ(std::sscanf(line, "zumvo-server: game 127.0.0.1:%u web 127.0.0.1:%u", &game, &web), 2)
+        << line;
     const auto gamePort = static_cast<uint16_t>(game);
 
     {
@@ -108,7 +112,8 @@ TEST(Program, RunsWithFreePortsAndStopsOnSigterm) {
     fclose(stream);
     // On a terminal both streams show: the ports line must be there once, on standard output.
     std::ifstream logIn(logFile);
-    const std::string log((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
+    const std::string log((std::istreambuf_iterator<char>(logIn)),
+                          std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("started:"), std::string::npos) << log;
     EXPECT_EQ(log.find("zumvo-server: game"), std::string::npos) << log;
     // The data folder, the database and the photos are the owner's alone.
@@ -129,7 +134,8 @@ TEST(Program, RangeRequestsCostBoundedMemory) {
         std::vector<char> bytes(1024 * 1024);
         std::mt19937 random(5);
         for (char& b : bytes) b = static_cast<char>(random());
-        std::ofstream(data.Path() + "/pictures/big.jpg", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(data.Path() + "/pictures/big.jpg", std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     TProgram program({"--game-port", "0", "--web-port", "0", "--data", data.Path(), "--quiet"});
     ASSERT_NE(program.WebPort, 0) << "no ports line";
@@ -138,15 +144,17 @@ TEST(Program, RangeRequestsCostBoundedMemory) {
 
     std::string ranges = "bytes=0-";
     for (int i = 1; i < 2000; ++i) ranges += ",0-";
-    const std::string request = "GET /pictures/big.jpg HTTP/1.1\r\nHost: zumvo\r\nRange: " + ranges +
-                                "\r\nConnection: close\r\n\r\n";
+    const std::string request =
+        "GET /pictures/big.jpg HTTP/1.1\r\nHost: zumvo\r\nRange: " + ranges +
+        "\r\nConnection: close\r\n\r\n";
     std::vector<std::size_t> sizes(4, 0);
     std::vector<std::thread> askers;
     for (std::size_t i = 0; i < sizes.size(); ++i)
         askers.emplace_back([&, i] {
             const int fd = TPlayedHosts::Connect(program.WebPort, TTestClient::kThisHost);
             if (fd < 0) return;
-            if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(request.size())) {
                 char buffer[65536];
                 for (;;) {
                     pollfd p{fd, POLLIN, 0};
@@ -167,5 +175,5 @@ TEST(Program, RangeRequestsCostBoundedMemory) {
     EXPECT_LT(grown, 64 * 1024) << "the service grew by " << grown << " KiB for four requests";
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

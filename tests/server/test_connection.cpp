@@ -59,8 +59,8 @@ double FromBits(uint64_t b) {
 class ConnectionTest : public ::testing::Test {
 protected:
     std::unique_ptr<TConnection> Make(TConnectionLimits limits = {}) {
-        return std::make_unique<TConnection>(
-            1, Receiver, Sink, limits, Clock, [this] { return NowMs; });
+        return std::make_unique<TConnection>(1, Receiver, Sink, limits, Clock,
+                                             [this] { return NowMs; });
     }
     TManualClock Clock;
     int64_t NowMs = 1000;
@@ -117,7 +117,8 @@ TEST_F(ConnectionTest, OversizedPayloadIsConfirmedAndRefused) {
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0].first.Code, scConfirm);
     EXPECT_EQ(replies[1].first.Code, scError);
-    EXPECT_NE(TServerTextRecord::Decode(replies[1].second).Text.find("too large"), std::string::npos);
+    EXPECT_NE(TServerTextRecord::Decode(replies[1].second).Text.find("too large"),
+              std::string::npos);
     EXPECT_TRUE(Receiver.Got.empty());
 }
 
@@ -158,5 +159,5 @@ TEST_F(ConnectionTest, PartialCommandKeepsOnlyItsOwnBytes) {
     EXPECT_EQ(connection->Buffered(), 0u);
 }
 
-} // namespace
-} // namespace kep::server
+}  // namespace
+}  // namespace kep::server

@@ -65,7 +65,8 @@ public:
     // Clients listed in `deaf` are not read.
     bool PumpUntil(const TOnCommand& onCommand, const std::function<bool()>& finished,
                    int timeoutMs, const std::vector<bool>& deaf = {}) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         std::vector<pollfd> fds(FFds.size());
         for (std::size_t i = 0; i < FFds.size(); ++i)
             fds[i] = {i < deaf.size() && deaf[i] ? -1 : FFds[i], POLLIN, 0};
@@ -121,7 +122,8 @@ TEST_F(CrowdTest, RoomLinesReachAThousandMembersOnceAndInOrder) {
 
     for (std::size_t line = 0; line < kLinesEach; ++line)
         for (std::size_t s = 0; s < kSenders; ++s) {
-            const TChatMessageRecord record{"", "", "s" + std::to_string(s) + " " + std::to_string(line)};
+            const TChatMessageRecord record{"", "",
+                                            "s" + std::to_string(s) + " " + std::to_string(line)};
             crowd.Send(s * (kClients / kSenders), csChatMessage, 1, 0, record.Encode());
         }
     // next[client][sender]: the number of the line expected next from that sender.
@@ -170,11 +172,13 @@ TEST_F(CrowdTest, AMemberThatStopsReadingIsDroppedAndTheRoomGoesOn) {
     constexpr int kBatch = 20;
     for (int sent = 0; sent < kLines; sent += kBatch) {
         for (int k = 0; k < kBatch; ++k) crowd.Send(0, csChatMessage, 1, 0, payload);
-        ASSERT_TRUE(crowd.PumpUntil(onCommand, [&] { return heard >= sent + kBatch; }, 10000, deaf));
+        ASSERT_TRUE(crowd.PumpUntil(
+            onCommand, [&] { return heard >= sent + kBatch; }, 10000, deaf));
     }
-    EXPECT_TRUE(crowd.PumpUntil(onCommand, [&] { return deafLeft && heard == kLines; }, 10000, deaf))
+    EXPECT_TRUE(crowd.PumpUntil(
+        onCommand, [&] { return deafLeft && heard == kLines; }, 10000, deaf))
         << "heard " << heard << ", deaf one dropped: " << deafLeft;
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -101,12 +101,16 @@ TEST(Names, CleanLineBlanksEveryControlCharacter) {
         std::string In, Out;
     } cases[] = {
         {"plain text", "plain text"},
-        {"a\x1b]0;title\x07" "b", "a ]0;title b"},           // ESC and BEL
+        {"a\x1b]0;title\x07"
+         "b",
+         "a ]0;title b"},  // ESC and BEL
         {"tab\there\r\nline\x7f", "tab here  line "},
-        {"osc\xc2\x9d" "8;;x\xc2\x9c", "osc 8;;x "},            // U+009D, U+009C
-        {"\xc2\x80\xc2\x9f", "  "},                          // both ends of C1
+        {"osc\xc2\x9d"
+         "8;;x\xc2\x9c",
+         "osc 8;;x "},  // U+009D, U+009C
+        {"\xc2\x80\xc2\x9f", "  "},  // both ends of C1
         {"caf\xc3\xa9 \xc2\xa0\xc2\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xc2\xa0\xc2\xa9 \xe2\x82\xac"},
-        {"cut \xc2", "cut \xc2"},                              // a lone lead byte stays
+        {"cut \xc2", "cut \xc2"},  // a lone lead byte stays
     };
     for (const auto& c : cases) EXPECT_EQ(CleanLine(c.In), c.Out) << c.In;
 }
@@ -128,8 +132,9 @@ TEST(RoomsFile, DefaultSetIsWrittenAndReadBack) {
 }
 
 TEST(RoomsFile, ParsesAndNamesTheLineOfAMistake) {
-    const auto rooms = ParseRooms("# mine\n[7]\nname = Den\n  Description = quiet  \nmax_users=4\n"
-                                  "members_only = yes\nclean = no\n[8]\nname=Two\n");
+    const auto rooms = ParseRooms(
+        "# mine\n[7]\nname = Den\n  Description = quiet  \nmax_users=4\n"
+        "members_only = yes\nclean = no\n[8]\nname=Two\n");
     ASSERT_EQ(rooms.size(), 2u);
     EXPECT_EQ(rooms[0], (TRoomConfig{7, "Den", "quiet", 4, true, false}));
     EXPECT_EQ(rooms[1].Name, "Two");
@@ -168,12 +173,14 @@ TEST(RoomsFile, TheReadmeExampleIsTheFileThatLoads) {
     for (std::string l; std::getline(lines, l);) indented += "    " + l + "\n";
     EXPECT_NE(read(ZUMVO_SOURCE_DIR "/server/README.md").find(indented), std::string::npos);
     EXPECT_EQ(ParseRooms(example),
-              (std::vector<TRoomConfig>{{1, "Sunny Side", "Open to all and kept clean.", 12, false, true}}));
+              (std::vector<TRoomConfig>{
+                  {1, "Sunny Side", "Open to all and kept clean.", 12, false, true}}));
 }
 
 TEST(RoomsFile, CommentsFollowNumbersAndFlagsButNotTexts) {
-    const auto rooms = ParseRooms("[3]\nname = Room #1 ; the best\ndescription = # and ; stay\n"
-                                  "max_users = 8 ; small\nmembers_only = yes#members\nclean = no   ; dirty\n");
+    const auto rooms = ParseRooms(
+        "[3]\nname = Room #1 ; the best\ndescription = # and ; stay\n"
+        "max_users = 8 ; small\nmembers_only = yes#members\nclean = no   ; dirty\n");
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(rooms[0], (TRoomConfig{3, "Room #1 ; the best", "# and ; stay", 8, true, false}));
 }
@@ -196,10 +203,13 @@ TEST(PublicHost, EveryAddressNamesTheMachinesOwn) {
     struct TCase {
         const char *Bind, *Public, *First, *Expected;
     };
-    for (const TCase c : {TCase{"0.0.0.0", "", "192.0.2.7", "192.0.2.7"}, TCase{"::", "", "192.0.2.7", "192.0.2.7"},
-                          TCase{"0.0.0.0", "", "", "127.0.0.1"}, TCase{"0.0.0.0", "game.lan", "192.0.2.7", "game.lan"},
-                          TCase{"127.0.0.1", "", "192.0.2.7", "127.0.0.1"}, TCase{"192.0.2.9", "host", "", "host"}})
-        EXPECT_EQ(ChoosePublicHost(c.Bind, c.Public, c.First), c.Expected) << c.Bind << " " << c.Public;
+    for (const TCase c :
+         {TCase{"0.0.0.0", "", "192.0.2.7", "192.0.2.7"}, TCase{"::", "", "192.0.2.7", "192.0.2.7"},
+          TCase{"0.0.0.0", "", "", "127.0.0.1"},
+          TCase{"0.0.0.0", "game.lan", "192.0.2.7", "game.lan"},
+          TCase{"127.0.0.1", "", "192.0.2.7", "127.0.0.1"}, TCase{"192.0.2.9", "host", "", "host"}})
+        EXPECT_EQ(ChoosePublicHost(c.Bind, c.Public, c.First), c.Expected)
+            << c.Bind << " " << c.Public;
     const std::string own = FirstNonLoopbackAddress();
     if (!own.empty()) {
         EXPECT_NE(own.rfind("127.", 0), 0u) << own;
@@ -222,16 +232,19 @@ TEST(BotPhrases, AnswersFitWhatWasSaid) {
         {"\xC2\xABHELLO\xC2\xBB", {"hey ann!", "hi ann, good luck this round", "welcome ann"}},
         {"Zo\xC3\xAB wins, GG", {"gg!", "well played", "gg, next one's mine"}},
         {"\xC2\xBF\xC3\x89s un BOT?", {"beep boop", "who, me?", "I'm just here for the Tokens"}},
-        {"what time is it?", {"hmm, no idea", "good question ann", "ask me after this round", "maybe?", "I'd say yes",
-                              "not sure, ann"}},
+        {"what time is it?",
+         {"hmm, no idea", "good question ann", "ask me after this round", "maybe?", "I'd say yes",
+          "not sure, ann"}},
         // "this" holds "hi", but only whole words count.
-        {"this is it", {"true", "ha, nice one ann", "fair enough", "focus, the next picture's coming", "agreed",
-                        "same here"}},
+        {"this is it",
+         {"true", "ha, nice one ann", "fair enough", "focus, the next picture's coming", "agreed",
+          "same here"}},
     };
     for (const TCase& c : cases)
         for (uint32_t r = 0; r < 6; ++r) {
             const std::string answer = BotReply(c.Line, "ann", r);
-            EXPECT_NE(std::find(c.Fitting.begin(), c.Fitting.end(), answer), c.Fitting.end()) << c.Line << " -> " << answer;
+            EXPECT_NE(std::find(c.Fitting.begin(), c.Fitting.end(), answer), c.Fitting.end())
+                << c.Line << " -> " << answer;
         }
     EXPECT_NE(BotPrivateAnswer("ann", 1).find("ann"), std::string::npos);
 }
@@ -241,5 +254,5 @@ TEST(WordFilter, MasksWholeWordsOnly) {
     EXPECT_EQ(MaskRudeWords("what the HELL"), "what the ****");
 }
 
-} // namespace
-} // namespace kep::server
+}  // namespace
+}  // namespace kep::server

@@ -30,12 +30,15 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Png(int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7919 % 251);
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 7919 % 251);
     std::string out;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
         },
         &out, width, height, 3, pixels.data(), width * 3);
     return out;
@@ -47,15 +50,18 @@ std::string ReadFile(const std::string& path) {
 }
 
 // The registration form's cookie and token, then a registration with them.
-httplib::Result Register(httplib::Client& http, const std::string& name, const std::string& password) {
+httplib::Result Register(httplib::Client& http, const std::string& name,
+                         const std::string& password) {
     auto form = http.Get("/register");
     if (!form) return form;
-    const std::string cookie = form->get_header_value("Set-Cookie").substr(0, form->get_header_value("Set-Cookie").find(';'));
+    const std::string cookie = form->get_header_value("Set-Cookie")
+                                   .substr(0, form->get_header_value("Set-Cookie").find(';'));
     const std::string mark = "name=\"token\" value=\"";
     const std::size_t at = form->body.find(mark) + mark.size();
     const std::string token = form->body.substr(at, form->body.find('"', at) - at);
     const httplib::Headers headers{{"Cookie", cookie}};
-    const httplib::Params params{{"name", name}, {"password", password}, {"password2", password}, {"token", token}};
+    const httplib::Params params{
+        {"name", name}, {"password", password}, {"password2", password}, {"token", token}};
     return http.Post("/register", headers, params);
 }
 
@@ -83,8 +89,8 @@ TEST(Durability, ConfirmedWritesSurviveOtherReadersAndAKill) {
         server::TAccounts accounts(database, server::THashCost::Minimal);
         accounts.AddMember("alice", "secret1", false, 46000.0);
     }
-    TProgram program({"--game-port", "0", "--web-port", "0", "--data", data.Path(), "--registrations", "1000",
-                      "--registrations-all", "1000", "--quiet"});
+    TProgram program({"--game-port", "0", "--web-port", "0", "--data", data.Path(),
+                      "--registrations", "1000", "--registrations-all", "1000", "--quiet"});
     ASSERT_NE(program.WebPort, 0) << "no ports line";
     httplib::Client http("127.0.0.1", program.WebPort);
     TTestClient alice(program.GamePort);
@@ -95,8 +101,9 @@ TEST(Durability, ConfirmedWritesSurviveOtherReadersAndAKill) {
     for (int i = 0; i < 12; ++i) {
         // The operator's command, another program and another connection of this one.
         if (i % 3 == 0) {
-            const std::string command = "printf 'secret1\\n' | " ZUMVO_SERVER_BINARY " user add op" +
-                                        std::to_string(i) + " --data " + data.Path() + " >/dev/null 2>&1";
+            const std::string command =
+                "printf 'secret1\\n' | " ZUMVO_SERVER_BINARY " user add op" + std::to_string(i) +
+                " --data " + data.Path() + " >/dev/null 2>&1";
             EXPECT_EQ(std::system(command.c_str()), 0);
             registered.push_back("op" + std::to_string(i));
         } else if (i % 3 == 1) {
@@ -124,7 +131,8 @@ TEST(Durability, ConfirmedWritesSurviveOtherReadersAndAKill) {
     program.Kill();
 
     server::TAccounts after(database, server::THashCost::Minimal);
-    for (const std::string& name : registered) EXPECT_TRUE(after.FindMember(name)) << name << " was lost";
+    for (const std::string& name : registered)
+        EXPECT_TRUE(after.FindMember(name)) << name << " was lost";
     const auto member = after.FindMember("alice");
     ASSERT_TRUE(member);
     EXPECT_EQ(member->About, about);
@@ -134,7 +142,9 @@ TEST(Durability, ConfirmedWritesSurviveOtherReadersAndAKill) {
 class FullDiskTest : public TServerTest {
 protected:
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "a small filesystem needs root to mount; the full-disk cases were not run";
+        if (geteuid() != 0)
+            GTEST_SKIP()
+                << "a small filesystem needs root to mount; the full-disk cases were not run";
         FMount = FData.Path() + "/small";
         fs::create_directories(FMount);
         if (mount("tmpfs", FMount.c_str(), "tmpfs", 0, "size=4m,mode=0700") != 0)
@@ -153,8 +163,7 @@ protected:
     void Fill() {
         std::ofstream filler(FMount + "/filler", std::ios::binary);
         const std::string block(4096, 'x');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-        }
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
     }
     httplib::Result Upload(httplib::Client& http, const std::string& photo) {
         httplib::MultipartFormDataItems form = {{"username", "alice", "", ""},
@@ -195,12 +204,14 @@ TEST_F(FullDiskTest, FailuresAreAnsweredAndTheOldDataKept) {
     submission.About = std::string(3000, 'a');
     submission.CurrentPassword = "secret1";
     alice->Send(csSubmitProfile, 0, -1, 0, submission.Encode(), alice->Id());
-    EXPECT_EQ(alice->WaitForError(), "The server could not store your profile; your profile was not changed");
+    EXPECT_EQ(alice->WaitForError(),
+              "The server could not store your profile; your profile was not changed");
 
     const auto registration = Register(http, "newbie", "secret1");
     ASSERT_TRUE(registration);
     EXPECT_EQ(registration->status, 503);
-    EXPECT_NE(registration->body.find("could not store your registration"), std::string::npos) << registration->body;
+    EXPECT_NE(registration->body.find("could not store your registration"), std::string::npos)
+        << registration->body;
 
     // With room again, the same work is stored.
     fs::remove(FMount + "/filler");
@@ -210,5 +221,5 @@ TEST_F(FullDiskTest, FailuresAreAnsweredAndTheOldDataKept) {
     EXPECT_FALSE(ReadFile(file) == old);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

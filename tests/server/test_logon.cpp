@@ -52,7 +52,8 @@ TEST_F(LogonTest, MemberLogonReplyCarriesTheWholeAccount) {
 TEST_F(LogonTest, AdministratorsAndGuests) {
     AddMember("root", "toor1234", true);
     StartServer();
-    EXPECT_EQ(Connect()->Logon("root", "toor1234", kLogonMember).AccountType, kAccountAdministrator);
+    EXPECT_EQ(Connect()->Logon("root", "toor1234", kLogonMember).AccountType,
+              kAccountAdministrator);
     const TLogonReplyRecord guest = Connect()->Logon("Visitor", "anything", kLogonGuest);
     EXPECT_EQ(guest.AccountType, kAccountGuest);
     EXPECT_EQ(guest.UserName, "Visitor");
@@ -141,5 +142,5 @@ TEST_F(LogonTest, RoomEntryIsChecked) {
     EXPECT_EQ(guest->WaitForError(), "You are not in that room");
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -67,7 +67,8 @@ TEST(OutQueue, EverythingGoesOutInOrderWhateverTheSocketTakes) {
         // that is half written already.
         for (int round = 0; round < 50; ++round) {
             for (int i = 0; i < 5; ++i) {
-                std::vector<uint8_t> bytes = Bytes(1 + random() % 300, static_cast<uint8_t>(random()));
+                std::vector<uint8_t> bytes =
+                    Bytes(1 + random() % 300, static_cast<uint8_t>(random()));
                 expected.insert(expected.end(), bytes.begin(), bytes.end());
                 if (random() % 2)
                     queue.PushShared(ShareBytes(std::move(bytes)));
@@ -82,5 +83,5 @@ TEST(OutQueue, EverythingGoesOutInOrderWhateverTheSocketTakes) {
     }
 }
 
-} // namespace
-} // namespace kep::server
+}  // namespace
+}  // namespace kep::server

@@ -145,23 +145,26 @@ TEST_F(GuessingTest, UploadPasswordsCountWithLogons) {
     AddMember("alice", "secret1");
     StartServer();
     httplib::Client http("127.0.0.1", FServer->WebPort());
-    const httplib::MultipartFormDataItems form = {
-        {"username", "alice", "", ""}, {"password", "guess", "", ""}, {"photo", "x", "p.jpg", "image/jpeg"}};
+    const httplib::MultipartFormDataItems form = {{"username", "alice", "", ""},
+                                                  {"password", "guess", "", ""},
+                                                  {"photo", "x", "p.jpg", "image/jpeg"}};
     std::vector<int> statuses;
     for (int i = 0; i < 4; ++i) {
         const auto res = http.Post("/kep/uploadphoto.php", form);
         ASSERT_TRUE(res);
         statuses.push_back(res->status);
         if (i == 3) {
-            EXPECT_EQ(res->body.rfind("Too many wrong passwords; try again in", 0), 0u) << res->body;
+            EXPECT_EQ(res->body.rfind("Too many wrong passwords; try again in", 0), 0u)
+                << res->body;
         }
     }
     EXPECT_EQ(statuses, (std::vector<int>{403, 403, 403, 429}));
     auto here = Connect();
     here->Send(csLogon, 0, -1, 0, TLogonRequest{kLogonMember, "alice", "secret1"}.Encode());
-    EXPECT_EQ(here->WaitForError().rfind("Too many wrong passwords", 0), 0u) << "one guard for both doors";
+    EXPECT_EQ(here->WaitForError().rfind("Too many wrong passwords", 0), 0u)
+        << "one guard for both doors";
     EXPECT_NO_THROW(Connect(kOtherHost)->Logon("alice", "secret1", kLogonMember));
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -30,7 +30,7 @@ void WritePicture(const fs::path& path, int width, int height) {
     const std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 3, 120);
     const std::string ext = path.extension().string();
     const char* file = path.c_str();
-    const int ok = ext == ".png"   ? stbi_write_png(file, width, height, 3, pixels.data(), width * 3)
+    const int ok = ext == ".png" ? stbi_write_png(file, width, height, 3, pixels.data(), width * 3)
                    : ext == ".bmp" ? stbi_write_bmp(file, width, height, 3, pixels.data())
                                    : stbi_write_jpg(file, width, height, 3, pixels.data(), 90);
     ASSERT_NE(ok, 0) << path;
@@ -53,8 +53,8 @@ TEST_F(PictureFolderTest, BadAndOversizedFilesAreLoggedOnceAndSkipped) {
     WriteBytes(folder / "broken.png", "\x89PNG\r\n\x1a\nnot really a picture");
     WriteBytes(folder / "text.gif", "GIF? no, words");
     WriteBytes(folder / "empty.jpg", "");
-    WritePicture(folder / "wide.png", 300, 10);     // past 256 on a side
-    WritePicture(folder / "many.png", 200, 200);    // past 20000 pixels in all
+    WritePicture(folder / "wide.png", 300, 10);  // past 256 on a side
+    WritePicture(folder / "many.png", 200, 200);  // past 20000 pixels in all
     WriteBytes(folder / "notes.txt", "not a picture's name");
     server::TPhotoLimits limits;
     limits.MaxSide = 256;
@@ -74,7 +74,8 @@ TEST_F(PictureFolderTest, BadAndOversizedFilesAreLoggedOnceAndSkipped) {
              "skipping \"" + path + "empty.jpg\": the file is empty",
              "skipping \"" + path + "wide.png\": 300 by 10 pixels, more than 256 on a side",
              "skipping \"" + path + "many.png\": 200 by 200 pixels, more than 20000 pixels in all",
-             "skipping \"" + path + "heavy.bmp\": the file has 65538 bytes, more than the 65536 a picture may have",
+             "skipping \"" + path +
+                 "heavy.bmp\": the file has 65538 bytes, more than the 65536 a picture may have",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
     EXPECT_EQ(log.find("notes.txt"), std::string::npos) << log;
@@ -89,13 +90,15 @@ TEST_F(PictureFolderTest, BadAndOversizedFilesAreLoggedOnceAndSkipped) {
     fs::remove(folder / "b.jpg");
     WritePicture(folder / "d.jpg", 20, 20);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(pictures.Refresh(), (std::vector<std::string>{"a.png", "broken.png", "c.bmp", "d.jpg"}));
+    EXPECT_EQ(pictures.Refresh(),
+              (std::vector<std::string>{"a.png", "broken.png", "c.bmp", "d.jpg"}));
     const std::string again = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(again.find("skipping"), std::string::npos) << again;
 }
 
 TEST_F(PictureFolderTest, ThreePicturesAreServedAndShownInRotation) {
-    for (const char* name : {"one.png", "two.jpg", "three.bmp"}) WritePicture(folder / name, 64, 48);
+    for (const char* name : {"one.png", "two.jpg", "three.bmp"})
+        WritePicture(folder / name, 64, 48);
     WriteBytes(folder / "broken.jpg", "\xFF\xD8\xFF broken");
     FOptions.PicturesDir = folder.string();
     FOptions.Core.Timings = {50, 200, 200, 50, 50, 6};
@@ -107,12 +110,16 @@ TEST_F(PictureFolderTest, ThreePicturesAreServedAndShownInRotation) {
     auto bob = Guest("Bob");
     ASSERT_TRUE(ann->Join(1));
     ASSERT_TRUE(bob->Join(1));
-    const std::string base = "http://127.0.0.1:" + std::to_string(FServer->WebPort()) + "/pictures/";
+    const std::string base =
+        "http://127.0.0.1:" + std::to_string(FServer->WebPort()) + "/pictures/";
     std::vector<std::string> shown;
     while (shown.size() < 6) {
-        const auto got = ann->WaitFor([](const TGot& g) {
-            return g.Code() == scRoomState && TRoomStateRecord::Decode(g.Payload).GameState == gsPicture;
-        }, 8000);
+        const auto got = ann->WaitFor(
+            [](const TGot& g) {
+                return g.Code() == scRoomState &&
+                       TRoomStateRecord::Decode(g.Payload).GameState == gsPicture;
+            },
+            8000);
         ASSERT_TRUE(got) << "rounds seen: " << shown.size();
         const std::string address = TRoomStateRecord::Decode(got->Payload).PictureAddress;
         ASSERT_EQ(address.rfind(base, 0), 0u) << address;
@@ -130,7 +137,8 @@ TEST_F(PictureFolderTest, ThreePicturesAreServedAndShownInRotation) {
         ASSERT_TRUE(res) << name;
         EXPECT_EQ(res->status, 200) << name;
         std::ifstream file(folder / name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
         EXPECT_EQ(res->body, bytes) << name;
     }
     // Nothing else of the host's folder is served.
@@ -149,9 +157,10 @@ TEST_F(PictureFolderTest, AMissingFolderStopsTheStart) {
         FServer->Start();
         ADD_FAILURE() << "started without its pictures folder";
     } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "the pictures folder \"" + FOptions.PicturesDir + "\" is not a folder");
+        EXPECT_EQ(std::string(e.what()),
+                  "the pictures folder \"" + FOptions.PicturesDir + "\" is not a folder");
     }
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -22,10 +22,11 @@ TEST_F(PortsTest, TakenPortsStopTheStart) {
             ADD_FAILURE() << (web ? "web" : "game") << " port shared with the first service";
         } catch (const std::exception& e) {
             const std::string port = std::to_string(web ? FServer->WebPort() : FServer->GamePort());
-            EXPECT_NE(std::string(e.what()).find("127.0.0.1:" + port), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("127.0.0.1:" + port), std::string::npos)
+                << e.what();
         }
     }
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -48,7 +48,8 @@ TEST_F(RobustnessTest, GarbageNeitherCrashesNorStallsOthers) {
                 evil->SendRaw(payload);
             } else {
                 const uint8_t code = static_cast<uint8_t>(random() % 2 ? random() % 30 : random());
-                evil->Send(code, static_cast<uint8_t>(random()), static_cast<int32_t>(random() % 8) - 1,
+                evil->Send(code, static_cast<uint8_t>(random()),
+                           static_cast<int32_t>(random() % 8) - 1,
                            static_cast<int32_t>(random() % 5), payload);
             }
         }
@@ -83,7 +84,8 @@ TEST_F(RobustnessTest, IdleConnectionsOfOneAddressDoNotLockOutAnother) {
     std::vector<std::unique_ptr<TTestClient>> idle;
     for (int i = 0; i < 4; ++i) idle.push_back(Connect(kOtherHost));
     auto extra = Connect(kOtherHost);
-    EXPECT_EQ(extra->WaitForError(), "Too many connections from your address; close some and try again");
+    EXPECT_EQ(extra->WaitForError(),
+              "Too many connections from your address; close some and try again");
     EXPECT_TRUE(extra->WaitClosed());
     EXPECT_NO_THROW(Guest("Neighbour"));
     // The idle ones are dropped once their time to log on is over; the place is free again.
@@ -142,5 +144,5 @@ TEST_F(RobustnessTest, ClientThatDoesNotReadIsDropped) {
     EXPECT_TRUE(gone);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -11,7 +11,9 @@ using TEvents = std::vector<TGameEvent>;
 
 class RoomGameTest : public ::testing::Test {
 protected:
-    RoomGameTest() : Game({10, 1000, 1000, 10, 10, 2}, [this] { return ++Numbers; }, 1) {}
+    RoomGameTest()
+        : Game(
+              {10, 1000, 1000, 10, 10, 2}, [this] { return ++Numbers; }, 1) {}
 
     TEvents Tick(int64_t advanceMs = 0) {
         Now += advanceMs;
@@ -157,5 +159,5 @@ TEST_F(RoomGameTest, RoundWithoutCaptionsEndsWithoutAWinner) {
     EXPECT_FALSE(Game.LastOutcome().GameOver);
 }
 
-} // namespace
-} // namespace kep::server
+}  // namespace
+}  // namespace kep::server

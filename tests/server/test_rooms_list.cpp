@@ -31,7 +31,8 @@ std::vector<TRoomConfig> ManyRooms(int count) {
         TRoomConfig room;
         room.Id = id;
         room.Name = "Room " + std::to_string(id);
-        room.Description = std::string(100, 'd');  // full-sized records change nothing: they are fixed
+        room.Description =
+            std::string(100, 'd');  // full-sized records change nothing: they are fixed
         room.MaxUsers = 12;
         rooms.push_back(room);
     }
@@ -41,8 +42,9 @@ std::vector<TRoomConfig> ManyRooms(int count) {
 class RoomsListTest : public ::testing::Test {
 protected:
     void Start(int rooms) {
-        Core = std::make_unique<TServerCore>(TCoreConfig{}, Accounts, ManyRooms(rooms), std::vector<std::string>{},
-                                             Clock, [this] { return NowMs; }, Work);
+        Core = std::make_unique<TServerCore>(
+            TCoreConfig{}, Accounts, ManyRooms(rooms), std::vector<std::string>{}, Clock,
+            [this] { return NowMs; }, Work);
     }
     TSessionId Guest(const std::string& name) {
         Sinks.push_back(std::make_unique<TBytesSink>());
@@ -51,7 +53,8 @@ protected:
         Command(sid, csLogon, -1, logon.Encode());
         return sid;
     }
-    void Command(TSessionId sid, uint8_t code, int32_t roomId, std::span<const uint8_t> payload = {}) {
+    void Command(TSessionId sid, uint8_t code, int32_t roomId,
+                 std::span<const uint8_t> payload = {}) {
         TKepCommandHeader h;
         h.Code = code;
         h.Stamp = 46000.5 + static_cast<double>(++Stamps) / 86400000.0;
@@ -92,7 +95,8 @@ TEST_F(RoomsListTest, AsManyRoomsAsAListCarriesArriveWhole) {
     const auto lists = ListsSeen();
     ASSERT_EQ(lists.size(), 1u);
     ASSERT_EQ(lists[0].Rooms.size(), 101u);
-    for (std::size_t i = 0; i < 101; ++i) EXPECT_EQ(lists[0].Rooms[i].Info.RoomId, static_cast<int32_t>(i + 1));
+    for (std::size_t i = 0; i < 101; ++i)
+        EXPECT_EQ(lists[0].Rooms[i].Info.RoomId, static_cast<int32_t>(i + 1));
 }
 
 TEST_F(RoomsListTest, MoreRoomsThanFitSendTheBusiestAndSaySoInTheLog) {
@@ -142,5 +146,5 @@ TEST_F(RoomsFileLimit, AFileOfMoreRoomsThanAListCarriesStopsTheStart) {
     EXPECT_EQ(LoadOrCreateRoomsFile(FData.Path() + "/rooms.ini").size(), 101u);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -71,14 +71,16 @@ TEST_F(SocialTest, PrivateMessagesReachTheRecipientAndComeBackFromSelf) {
     const TChatMessageRecord forged{"Mallory", "bob", "psst"};
     ann->Send(csChatMessage, kPrivate, 0, 0, forged.Encode());
 
-    const auto got = bob->WaitFor([](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kPrivate; });
+    const auto got = bob->WaitFor(
+        [](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kPrivate; });
     ASSERT_TRUE(got);
     EXPECT_EQ(ChatOf(*got).Sender, "Ann");
     EXPECT_EQ(ChatOf(*got).Recipient, "Bob");
     EXPECT_EQ(ChatOf(*got).Text, "psst");
     EXPECT_EQ(got->Header.UserId, ann->Id());
 
-    const auto copy = ann->WaitFor([](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kPrivate; });
+    const auto copy = ann->WaitFor(
+        [](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kPrivate; });
     ASSERT_TRUE(copy);
     EXPECT_EQ(ChatOf(*copy).Sender, "self");  // shown as "*MSG* to <Bob> psst"
     EXPECT_EQ(ChatOf(*copy).Recipient, "Bob");
@@ -86,10 +88,12 @@ TEST_F(SocialTest, PrivateMessagesReachTheRecipientAndComeBackFromSelf) {
 
     // The automatic answer of an ignoring client goes through without a copy.
     bob->Chat(kIgnore, "User Bob choose to ignore you", 0, "Ann");
-    const auto notice = ann->WaitFor([](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kIgnore; });
+    const auto notice = ann->WaitFor(
+        [](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kIgnore; });
     ASSERT_TRUE(notice);
     EXPECT_EQ(ChatOf(*notice).Sender, "Bob");
-    EXPECT_FALSE(bob->WaitFor([](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kIgnore; }, 200));
+    EXPECT_FALSE(bob->WaitFor(
+        [](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kIgnore; }, 200));
 
     ann->Chat(kPrivate, "hello?", 0, "nobody");
     EXPECT_EQ(ann->WaitForError(), "nobody is not online");
@@ -102,18 +106,23 @@ TEST_F(SocialTest, RoomLinesActionsAndCleanRooms) {
     auto bob = Guest("Bob");
     ann->Chat(kRoom, "  hello  ", 0);
     for (auto* c : {ann.get(), bob.get()}) {
-        const auto line = c->WaitFor([](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kRoom; });
+        const auto line = c->WaitFor(
+            [](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kRoom; });
         ASSERT_TRUE(line);
         EXPECT_EQ(line->Header.RoomId, 0);
         EXPECT_EQ(ChatOf(*line).Sender, "Ann");
         EXPECT_EQ(ChatOf(*line).Text, "  hello  ");
     }
     bob->Chat(kAction, "waves", 0);
-    const auto action = ann->WaitFor([](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kAction; });
+    const auto action = ann->WaitFor(
+        [](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kAction; });
     ASSERT_TRUE(action);
     EXPECT_EQ(ChatOf(*action).Text, "waves");
     // Terminal controls, C1 among them (U+009D, a byte of its own on the wire), arrive blank.
-    bob->Chat(kRoom, "\x1b]0;pwned\x07 and \xc2\x9d" "8;;evil", 0);
+    bob->Chat(kRoom,
+              "\x1b]0;pwned\x07 and \xc2\x9d"
+              "8;;evil",
+              0);
     const auto steered = ann->WaitForChat("pwned");
     ASSERT_TRUE(steered);
     EXPECT_EQ(ChatOf(*steered).Text, " ]0;pwned  and  8;;evil");
@@ -220,7 +229,8 @@ TEST_F(SocialTest, AdministratorsBroadcastKickAndBan) {
     ASSERT_TRUE(guest->Join(5));
 
     root->Chat(kBroadcast, "maintenance soon", -1);
-    const auto cast = guest->WaitFor([](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kBroadcast; });
+    const auto cast = guest->WaitFor(
+        [](const TGot& g) { return g.Code() == scChatMessage && g.Header.Sub == kBroadcast; });
     ASSERT_TRUE(cast);
     EXPECT_EQ(ChatOf(*cast).Text, "maintenance soon");
 
@@ -318,5 +328,5 @@ TEST_F(SocialTest, ShutdownWithDelayAndMessage) {
     EXPECT_TRUE(WaitUntil([&] { return FServer->ShutdownRequested(); }));
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -35,11 +35,13 @@ class UsersListTest : public ::testing::Test {
 protected:
     UsersListTest()
         : Accounts(Data.Path() + "/accounts.db", THashCost::Minimal),
-          Core({}, Accounts, {}, {}, Clock, [this] { return NowMs; }, Work) {
+          Core(
+              {}, Accounts, {}, {}, Clock, [this] { return NowMs; }, Work) {
         SetLogLevel(TLogLevel::Warning);
     }
 
-    void Command(TSessionId sid, uint8_t code, int32_t roomId, std::span<const uint8_t> payload = {}) {
+    void Command(TSessionId sid, uint8_t code, int32_t roomId,
+                 std::span<const uint8_t> payload = {}) {
         TKepCommandHeader h;
         h.Code = code;
         h.Stamp = 46000.5 + static_cast<double>(++Stamps) / 86400000.0;
@@ -143,5 +145,5 @@ TEST_F(UsersListTest, ArrivalsAndDeparturesInAFullLobbyStillReachEveryone) {
     }
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

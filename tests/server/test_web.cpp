@@ -31,11 +31,13 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Png(int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0x80);
+    std::vector<uint8_t> pixels(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0x80);
     std::string out;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
         },
         &out, width, height, 3, pixels.data(), width * 3);
     return out;
@@ -47,22 +49,27 @@ std::string HugeBlackPng(uint32_t width, uint32_t height) {
     std::vector<uint8_t> raw(row * height, 0);
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) return {};
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+        Z_OK)
+        return {};
     packed.resize(packedSize);
     std::string out = "\x89PNG\r\n\x1a\n";
     const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
         const auto be32 = [&](uint32_t v) {
-            for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out += static_cast<char>((v >> shift) & 0xff);
         };
         be32(static_cast<uint32_t>(data.size()));
         std::string body(type);
         body.append(data.begin(), data.end());
         out += body;
-        be32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+        be32(static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
     };
     std::vector<uint8_t> header;
     for (const uint32_t v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<uint8_t>((v >> shift) & 0xff));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(static_cast<uint8_t>((v >> shift) & 0xff));
     header.insert(header.end(), {1, 0, 0, 0, 0});  // 1 bit, grey, deflate, no filter, no interlace
     chunk("IHDR", header);
     chunk("IDAT", packed);
@@ -77,7 +84,8 @@ protected:
         StartServer();
         Http = std::make_unique<httplib::Client>("127.0.0.1", FServer->WebPort());
     }
-    httplib::Result Upload(const std::string& name, const std::string& password, const std::string& photo) {
+    httplib::Result Upload(const std::string& name, const std::string& password,
+                           const std::string& photo) {
         httplib::MultipartFormDataItems form = {
             {"username", name, "", ""},
             {"password", password, "", ""},
@@ -103,7 +111,8 @@ TEST_F(WebTest, ServerListNamesTheGameServer) {
 TEST_F(WebTest, DrawsAndServesRoundPicturesAndNothingElse) {
     const fs::path pictures = fs::path(FData.Path()) / "pictures";
     std::size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(pictures)) count += entry.path().extension() == ".jpg";
+    for (const auto& entry : fs::directory_iterator(pictures))
+        count += entry.path().extension() == ".jpg";
     EXPECT_EQ(count, 12u);
 
     const auto res = Http->Get("/pictures/scene07-balloons.jpg");
@@ -117,9 +126,10 @@ TEST_F(WebTest, DrawsAndServesRoundPicturesAndNothingElse) {
     EXPECT_EQ(h, 360);
 
     fs::create_symlink(fs::path(FData.Path()) / "accounts.db", pictures / "link.jpg");
-    for (const char* path : {"/pictures/..%2faccounts.db", "/pictures/%2e%2e%2faccounts.db",
-                             "/pictures/../accounts.db", "/pictures/link.jpg", "/pictures/nothing.jpg",
-                             "/photos/..%2f..%2frooms.ini", "/pictures/.hidden", "/accounts.db"}) {
+    for (const char* path :
+         {"/pictures/..%2faccounts.db", "/pictures/%2e%2e%2faccounts.db",
+          "/pictures/../accounts.db", "/pictures/link.jpg", "/pictures/nothing.jpg",
+          "/photos/..%2f..%2frooms.ini", "/pictures/.hidden", "/accounts.db"}) {
         const auto refused = Http->Get(path);
         ASSERT_TRUE(refused) << path;
         EXPECT_EQ(refused->status, 404) << path;
@@ -149,7 +159,8 @@ TEST_F(WebTest, UploadedPhotoIsStoredServedAndAnnounced) {
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 400);
 
-    const std::string address = "http://127.0.0.1:" + std::to_string(FServer->WebPort()) + "/photos/" + file;
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(FServer->WebPort()) + "/photos/" + file;
     // The logged-on user's record follows at once...
     TProfileRecord profile;
     for (int i = 0; i < 50 && profile.PhotoAddress != address; ++i) {
@@ -214,7 +225,9 @@ std::string ReadAll(int fd, int timeoutMs) {
     std::string got;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              until - std::chrono::steady_clock::now())
+                              .count();
         pollfd p{fd, POLLIN, 0};
         if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return got;
         char buffer[4096];
@@ -227,9 +240,11 @@ std::string ReadAll(int fd, int timeoutMs) {
 std::string Fetch(const char* from, uint16_t port, const std::string& path, int timeoutMs) {
     const int fd = ConnectFrom(from, port);
     if (fd < 0) return {};
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: zumvo\r\nConnection: close\r\n\r\n";
+    const std::string request =
+        "GET " + path + " HTTP/1.1\r\nHost: zumvo\r\nConnection: close\r\n\r\n";
     std::string got;
-    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()))
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(request.size()))
         got = ReadAll(fd, timeoutMs);
     TPlayedHosts::Close(fd);
     return got;
@@ -249,7 +264,7 @@ TEST_F(WebTest, RangesAreAnsweredInAFewPartsOrWhole) {
     const struct {
         std::string Range;
         int Status;
-        std::string Body;          // exactly, when not empty
+        std::string Body;  // exactly, when not empty
         const char* ContentRange;  // when not empty
     } cases[] = {
         {"bytes=0-9", 206, file.substr(0, 10), "bytes 0-9/"},
@@ -277,10 +292,13 @@ TEST_F(WebTest, RangesAreAnsweredInAFewPartsOrWhole) {
     const auto parts = Http->Get("/pictures/" + name, {{"Range", "bytes=0-3,100-103,-4"}});
     ASSERT_TRUE(parts);
     EXPECT_EQ(parts->status, 206);
-    EXPECT_EQ(parts->get_header_value("Content-Type").rfind("multipart/byteranges; boundary=", 0), 0u);
-    EXPECT_NE(parts->body.find("Content-Range: bytes 0-3/" + size + "\r\n\r\n" + file.substr(0, 4)), std::string::npos);
-    EXPECT_NE(parts->body.find("Content-Range: bytes 100-103/" + size + "\r\n\r\n" + file.substr(100, 4)),
+    EXPECT_EQ(parts->get_header_value("Content-Type").rfind("multipart/byteranges; boundary=", 0),
+              0u);
+    EXPECT_NE(parts->body.find("Content-Range: bytes 0-3/" + size + "\r\n\r\n" + file.substr(0, 4)),
               std::string::npos);
+    EXPECT_NE(
+        parts->body.find("Content-Range: bytes 100-103/" + size + "\r\n\r\n" + file.substr(100, 4)),
+        std::string::npos);
     EXPECT_LT(parts->body.size(), 1000u);
 }
 
@@ -298,7 +316,9 @@ TEST(ByteRanges, AFewRangesWithinTheFileOrTheWholeFile) {
         {"bytes=-1000", TRangeAnswer::Partial, {{0, 100}}},
         {"bytes=90-1000", TRangeAnswer::Partial, {{90, 10}}},
         {"bytes=0-1, 10-11 ,, 20-21", TRangeAnswer::Partial, {{0, 2}, {10, 2}, {20, 2}}},
-        {"bytes=0-0,2-2,4-4,6-6,8-8", TRangeAnswer::Partial, {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 1}}},
+        {"bytes=0-0,2-2,4-4,6-6,8-8",
+         TRangeAnswer::Partial,
+         {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 1}}},
         {"bytes=0-0,2-2,4-4,6-6,8-8,10-10", TRangeAnswer::Whole, {}},
         {"bytes=0-10,10-20", TRangeAnswer::Whole, {}},
         {"bytes=-5,95-", TRangeAnswer::Whole, {}},
@@ -344,7 +364,8 @@ TEST_F(WebTest, AnEndlessHeadIsCutOff) {
             ++stalls;
             continue;
         }
-        const ssize_t n = send(fd, head.data() + sent, head.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            send(fd, head.data() + sent, head.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
@@ -358,7 +379,8 @@ TEST_F(WebTest, AnEndlessHeadIsCutOff) {
         got.append(buffer, static_cast<std::size_t>(n));
     }
     close(fd);
-    EXPECT_EQ(got.find("client_ver"), std::string::npos) << "a megabyte of headers was read and answered";
+    EXPECT_EQ(got.find("client_ver"), std::string::npos)
+        << "a megabyte of headers was read and answered";
 }
 
 TEST_F(WebTest, BodiesWithoutALengthOrCompressedAreRefusedBeforeReading) {
@@ -374,9 +396,11 @@ TEST_F(WebTest, BodiesWithoutALengthOrCompressedAreRefusedBeforeReading) {
     for (const auto& c : cases) {
         const int fd = ConnectFrom(TTestClient::kThisHost, FServer->WebPort());
         ASSERT_GE(fd, 0);
-        const std::string head = std::string("POST /register HTTP/1.1\r\nHost: zumvo\r\n") + c.Headers +
-                                 "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n";
-        ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+        const std::string head =
+            std::string("POST /register HTTP/1.1\r\nHost: zumvo\r\n") + c.Headers +
+            "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n";
+        ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(head.size()));
         // No body follows: the answer must not wait for one.
         const std::string got = ReadAll(fd, 10000);
         close(fd);
@@ -423,16 +447,19 @@ TEST_F(WebGuardTest, SlowClientsDoNotStallTheServerListForAnother) {
     });
     // In their places once the server, taking connections in order, has refused those over
     // the address's cap: the first ones hold head slots (or have met their deadline).
-    for (int i = 0; i < 200 && open > 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 200 && open > 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::string list = Fetch(kOtherHost, port, "/hostsa.txt", 3000);
     EXPECT_NE(list.find("client_ver=1.5"), std::string::npos) << list;
     // Over the cap at once, the rest at their deadline: nobody drips for long.
-    for (int i = 0; i < 100 && open > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 100 && open > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(open.load(), 0) << "slow connections were kept past their deadline";
     stop = true;
     drip.join();
     for (const int fd : slow) close(fd);
-    EXPECT_NE(Fetch(TTestClient::kThisHost, port, "/hostsa.txt", 3000).find("client_ver=1.5"), std::string::npos);
+    EXPECT_NE(Fetch(TTestClient::kThisHost, port, "/hostsa.txt", 3000).find("client_ver=1.5"),
+              std::string::npos);
 }
 
 class WebHeadDeadlineTest : public TServerTest {
@@ -486,7 +513,8 @@ TEST_F(WebCrowdTest, HalfSentRequestsFromManyHostsHoldNoThread) {
         for (int i = 0; i < 4; ++i) {
             const int fd = ConnectFrom(host.c_str(), port);
             ASSERT_GE(fd, 0);
-            ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+            ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(half.size()));
             slow.push_back(fd);
         }
     // The server list and a page for yet another host, long before any slow head's deadline.
@@ -503,8 +531,9 @@ TEST_F(WebCrowdTest, HalfSentRequestsFromManyHostsHoldNoThread) {
         ++dropped;
         char buffer[1024];
         const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0 && std::string(buffer, static_cast<std::size_t>(n)).find("The server is busy; try again in a moment") !=
-                         std::string::npos)
+        if (n > 0 &&
+            std::string(buffer, static_cast<std::size_t>(n))
+                    .find("The server is busy; try again in a moment") != std::string::npos)
             ++told;
     }
     EXPECT_GE(dropped, 160 - 100 - 2);
@@ -524,10 +553,11 @@ TEST_F(WebGuardTest, AConnectionOverTheCapIsToldWhy) {
     const int extra = ConnectFrom(TTestClient::kThisHost, port);
     const std::string answer = ReadAll(extra, 3000);  // sent unasked, before any request
     EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
-    EXPECT_NE(answer.find("Too many requests from your address at once; try again in a moment"), std::string::npos);
+    EXPECT_NE(answer.find("Too many requests from your address at once; try again in a moment"),
+              std::string::npos);
     close(extra);
     for (const int fd : held) close(fd);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -48,13 +48,14 @@ protected:
         if (at != std::string::npos) {
             const std::size_t start = at + mark.size();
             form.Token = res->body.substr(start, res->body.find('"', start) - start);
-            EXPECT_EQ(form.Token.find_first_not_of("0123456789abcdef"), std::string::npos) << form.Token;
+            EXPECT_EQ(form.Token.find_first_not_of("0123456789abcdef"), std::string::npos)
+                << form.Token;
             EXPECT_FALSE(form.Token.empty());
         }
         return form;
     }
-    httplib::Result Register(const TForm& form, const std::string& name, const std::string& password,
-                             const std::string& again) {
+    httplib::Result Register(const TForm& form, const std::string& name,
+                             const std::string& password, const std::string& again) {
         httplib::Headers headers;
         if (!form.Cookie.empty()) headers.emplace("Cookie", form.Cookie);
         httplib::Params params{{"name", name}, {"password", password}, {"password2", again}};
@@ -120,9 +121,11 @@ TEST_F(WebSiteTest, RefusalsSayWhatWasWrong) {
         {form, "newbie", "abc", "abc", 400, "4"},
         {form, "newbie", "secret1", "secret2", 400, "The two passwords differ."},
         {form, "bad name!", "secret1", "secret1", 400, "name"},
-        {TForm{form.Cookie, ""}, "newbie", "secret1", "secret1", 403, "did not come from this site"},
+        {TForm{form.Cookie, ""}, "newbie", "secret1", "secret1", 403,
+         "did not come from this site"},
         {TForm{"", form.Token}, "newbie", "secret1", "secret1", 403, "did not come from this site"},
-        {TForm{form.Cookie, std::string(64, 'a')}, "newbie", "secret1", "secret1", 403, "did not come"},
+        {TForm{form.Cookie, std::string(64, 'a')}, "newbie", "secret1", "secret1", 403,
+         "did not come"},
     };
     for (const TCase& c : cases) {
         const auto res = Register(c.Form, c.Name, c.Password, c.Again);
@@ -174,10 +177,8 @@ TEST_F(WebSiteNamesTest, NamesWithoutALetterOrHeldInTheGameAreRefused) {
         std::string Name;
         const char* Text;
     } cases[] = {
-        {".", "at least one letter or digit"},
-        {"..", "at least one letter or digit"},
-        {"-_.", "at least one letter or digit"},
-        {"gus", "is in use in the game right now"},
+        {".", "at least one letter or digit"},    {"..", "at least one letter or digit"},
+        {"-_.", "at least one letter or digit"},  {"gus", "is in use in the game right now"},
         {bot, "is in use in the game right now"},
     };
     for (const auto& c : cases) {
@@ -212,7 +213,8 @@ TEST_F(WebSiteCapTest, AllAddressesTogetherMayRegisterOnlyAFewTimesAMinute) {
         ASSERT_TRUE(res);
         statuses.push_back(res->status);
         if (res->status == 429) {
-            EXPECT_NE(res->body.find("Too many registrations at the moment"), std::string::npos) << res->body;
+            EXPECT_NE(res->body.find("Too many registrations at the moment"), std::string::npos)
+                << res->body;
         }
     }
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 429, 429}));
@@ -229,11 +231,13 @@ TEST(WebSitePages, ControlCharactersFromPlayersNeverReachThePageRaw) {
     const std::string shown = page.substr(start, page.find("</dl>") - start);
     for (const char c : shown) {
         const auto u = static_cast<unsigned char>(c);
-        EXPECT_FALSE(u < 0x20 || u == 0x7f) << "raw control character " << int(u) << " in " << shown;
+        EXPECT_FALSE(u < 0x20 || u == 0x7f)
+            << "raw control character " << int(u) << " in " << shown;
     }
     EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Al\\x07ice"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\\x1B[31mred<br>next<br>third\\x7F end\\x9B!"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\\x1B[31mred<br>next<br>third\\x7F end\\x9B!"), std::string::npos)
+        << shown;
 }
 
 TEST(WebSitePages, MarkupFromPlayersIsShownAsText) {
@@ -269,5 +273,5 @@ TEST(FormGuard, TokensBelongToTheirCookie) {
     EXPECT_EQ(server::TFormGuard::CookieFrom("my_zumvo_form=abc"), "");
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

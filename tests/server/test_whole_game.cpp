@@ -18,9 +18,12 @@ namespace {
 class WholeGameTest : public TServerTest {
 protected:
     TRoomStateRecord WaitState(TTestClient& c, uint8_t state) {
-        const auto got = c.WaitFor([state](const TGot& g) {
-            return g.Code() == scRoomState && TRoomStateRecord::Decode(g.Payload).GameState == state;
-        }, 8000);
+        const auto got = c.WaitFor(
+            [state](const TGot& g) {
+                return g.Code() == scRoomState &&
+                       TRoomStateRecord::Decode(g.Payload).GameState == state;
+            },
+            8000);
         if (!got) {
             ADD_FAILURE() << c.Name() << " never saw state " << int{state};
             return {};
@@ -52,9 +55,8 @@ protected:
     }
     bool VoteFor(TTestClient& c, int32_t game, int index) {
         c.Send(csVote, static_cast<uint8_t>(index), 1, game, {}, c.Id());
-        const auto answer = c.WaitFor([](const TGot& g) {
-            return g.Code() == scVoteAccepted || g.Code() == scVoteRejected;
-        });
+        const auto answer = c.WaitFor(
+            [](const TGot& g) { return g.Code() == scVoteAccepted || g.Code() == scVoteRejected; });
         return answer && answer->Code() == scVoteAccepted && answer->Header.Sub == index;
     }
 };
@@ -67,7 +69,8 @@ TEST_F(WholeGameTest, ThreePlayersPlayAWholeGame) {
     std::vector<TTestClient*> all{ann.get(), bob.get(), cat.get()};
     for (auto* c : all) ASSERT_TRUE(c->Join(1));
 
-    const std::string pictures = "http://127.0.0.1:" + std::to_string(FServer->WebPort()) + "/pictures/";
+    const std::string pictures =
+        "http://127.0.0.1:" + std::to_string(FServer->WebPort()) + "/pictures/";
     // Who wins each round, and whether the winner votes.
     const struct {
         TTestClient* Winner;
@@ -101,7 +104,8 @@ TEST_F(WholeGameTest, ThreePlayersPlayAWholeGame) {
             // A second caption, while others still write (once all have, the state ends).
             if (round == 0 && c == ann.get()) {
                 SendCaption(*ann, game, "another");
-                EXPECT_NE(ann->WaitForError().find("retract it to send another"), std::string::npos);
+                EXPECT_NE(ann->WaitForError().find("retract it to send another"),
+                          std::string::npos);
             }
         }
 
@@ -118,7 +122,8 @@ TEST_F(WholeGameTest, ThreePlayersPlayAWholeGame) {
             const TCaptionsList& list = lists[c];
             if (c == winner) {
                 // Never for one's own caption.
-                c->Send(csVote, static_cast<uint8_t>(IndexOf(list, c->Name())), 1, game, {}, c->Id());
+                c->Send(csVote, static_cast<uint8_t>(IndexOf(list, c->Name())), 1, game, {},
+                        c->Id());
                 EXPECT_TRUE(c->WaitForCode(scVoteRejected));
                 EXPECT_EQ(c->WaitForError(), "You cannot vote for your own caption");
                 if (plan[round].WinnerVotes) {
@@ -141,7 +146,9 @@ TEST_F(WholeGameTest, ThreePlayersPlayAWholeGame) {
             }
             const TCaptionsList results = WaitCaptions(*c, scResultCaptions);
             ASSERT_EQ(results.Captions.size(), 3u);
-            EXPECT_EQ(results.Captions[static_cast<std::size_t>(IndexOf(results, winner->Name()))].Votes, 2);
+            EXPECT_EQ(
+                results.Captions[static_cast<std::size_t>(IndexOf(results, winner->Name()))].Votes,
+                2);
         }
         for (auto* c : all) {
             const auto got = c->WaitForCode(scRoundResult, 8000);
@@ -170,11 +177,13 @@ TEST_F(WholeGameTest, ThreePlayersPlayAWholeGame) {
     EXPECT_TRUE(users);
     EXPECT_TRUE(bob->WaitForChat("Ann wins the game and receives a Token!"));
     // And the next game is prepared.
-    EXPECT_TRUE(cat->WaitFor([game](const TGot& g) {
-        if (g.Code() != scRoomState) return false;
-        const TRoomStateRecord s = TRoomStateRecord::Decode(g.Payload);
-        return s.GameState == gsPrepare && s.NewGamePreparing && s.GameNumber != game;
-    }, 8000));
+    EXPECT_TRUE(cat->WaitFor(
+        [game](const TGot& g) {
+            if (g.Code() != scRoomState) return false;
+            const TRoomStateRecord s = TRoomStateRecord::Decode(g.Payload);
+            return s.GameState == gsPrepare && s.NewGamePreparing && s.GameNumber != game;
+        },
+        8000));
 }
 
 TEST_F(WholeGameTest, MemberWinnerRisesInRankAndKeepsTheStatistics) {
@@ -260,8 +269,8 @@ TEST_F(WholeGameTest, BotsCaptionAndVoteWithAHuman) {
     EXPECT_TRUE(human->WaitForCode(scRoundResult, 4000));
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test
 
 namespace kep::test {
 namespace {
@@ -278,8 +287,8 @@ TEST_F(BotsTest, SpreadOverTheOpenRoomsWithDifferentCaptionsAndPoliteAnswers) {
     for (const auto& [roomId, count] : {std::pair{1, 3u}, std::pair{2, 2u}}) {
         const int room = roomId;  // clang 14 lets no lambda capture a structured binding
         human->Send(csRequestRoomUsers, 0, room);
-        const auto users =
-            human->WaitFor([&](const TGot& g) { return g.Code() == scRoomUsers && g.Header.RoomId == room; });
+        const auto users = human->WaitFor(
+            [&](const TGot& g) { return g.Code() == scRoomUsers && g.Header.RoomId == room; });
         ASSERT_TRUE(users);
         EXPECT_EQ(TUsersList::Decode(users->Payload).Users.size(), count) << "room " << room;
     }
@@ -309,5 +318,5 @@ TEST_F(BotsTest, SpreadOverTheOpenRoomsWithDifferentCaptionsAndPoliteAnswers) {
     EXPECT_TRUE(answer) << "no answer from " << bot;
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

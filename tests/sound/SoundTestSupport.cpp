@@ -17,7 +17,8 @@ std::vector<float> Sine(double seconds, int rate, int channels, double hz, doubl
     const std::size_t n = static_cast<std::size_t>(seconds * rate);
     std::vector<float> out(n * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < n; ++i) {
-        const double v = amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate);
+        const double v =
+            amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate);
         for (int c = 0; c < channels; ++c)
             out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] =
                 static_cast<float>(v);
@@ -75,7 +76,7 @@ sf_count_t SinkWrite(const void* buffer, sf_count_t count, void* user) {
 
 sf_count_t SinkTell(void* user) { return SinkOf(user).Position; }
 
-} // namespace
+}  // namespace
 
 TBytes Encode(TSoundFormat format, int rate, int channels, const std::vector<float>& frames) {
     SF_VIRTUAL_IO io = {SinkLength, SinkSeek, SinkRead, SinkWrite, SinkTell};
@@ -84,10 +85,18 @@ TBytes Encode(TSoundFormat format, int rate, int channels, const std::vector<flo
     info.samplerate = rate;
     info.channels = channels;
     switch (format) {
-    case TSoundFormat::Wav: info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16; break;
-    case TSoundFormat::Flac: info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16; break;
-    case TSoundFormat::Ogg: info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS; break;
-    case TSoundFormat::Mp3: info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; break;
+        case TSoundFormat::Wav:
+            info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+            break;
+        case TSoundFormat::Flac:
+            info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+            break;
+        case TSoundFormat::Ogg:
+            info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+            break;
+        case TSoundFormat::Mp3:
+            info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+            break;
     }
     SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
     if (!file) throw std::runtime_error(std::string("libsndfile: ") + sf_strerror(nullptr));
@@ -103,7 +112,7 @@ void Put16(TBytes& out, int value) {
     out.push_back(static_cast<uint8_t>(value & 0xFF));
 }
 
-} // namespace
+}  // namespace
 
 TBytes TinyModule(int rows) {
     constexpr int kSampleBytes = 64;  // two periods of 32 bytes, looped
@@ -112,12 +121,12 @@ TBytes TinyModule(int rows) {
     for (int i = 0; i < 31; ++i) {
         for (int c = 0; c < 22; ++c) out.push_back(0);
         Put16(out, i == 0 ? kSampleBytes / 2 : 0);
-        out.push_back(0);                             // finetune
-        out.push_back(i == 0 ? 64 : 0);               // volume
-        Put16(out, 0);                                // loop start
-        Put16(out, i == 0 ? kSampleBytes / 2 : 1);    // loop length
+        out.push_back(0);  // finetune
+        out.push_back(i == 0 ? 64 : 0);  // volume
+        Put16(out, 0);  // loop start
+        Put16(out, i == 0 ? kSampleBytes / 2 : 1);  // loop length
     }
-    out.push_back(1);    // one order
+    out.push_back(1);  // one order
     out.push_back(127);
     for (int i = 0; i < 128; ++i) out.push_back(0);
     for (char c : std::string("M.K.")) out.push_back(static_cast<uint8_t>(c));
@@ -130,7 +139,8 @@ TBytes TinyModule(int rows) {
     const std::size_t cell = static_cast<std::size_t>((rows - 1) * 16 + 4);
     pattern[cell + 2] = 0x0D;
     out.insert(out.end(), pattern.begin(), pattern.end());
-    for (int i = 0; i < kSampleBytes; ++i) out.push_back(static_cast<uint8_t>(i % 32 < 16 ? 100 : -100));
+    for (int i = 0; i < kSampleBytes; ++i)
+        out.push_back(static_cast<uint8_t>(i % 32 < 16 ? 100 : -100));
     return out;
 }
 
@@ -183,4 +193,4 @@ std::vector<int16_t> TSoundTest::Mix(std::size_t frames) {
     return out;
 }
 
-} // namespace kep::test
+}  // namespace kep::test

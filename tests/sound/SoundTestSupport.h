@@ -78,4 +78,4 @@ protected:
     TTempFolder FFolder;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

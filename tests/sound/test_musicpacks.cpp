@@ -75,5 +75,5 @@ TEST_F(MusicPacks, TheFirstStartTakesEveryTrackAndALaterOneOnlyTheNewPacks) {
     EXPECT_EQ(profile.Playlist.size(), 4u);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -56,5 +56,5 @@ TEST_F(ProgramFolder, TheEffectsPackComesFromTheWorkingFolderFirst) {
     ASSERT_EQ(::chdir(saved), 0);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -45,9 +45,11 @@ TEST_F(DefaultAssets, EveryEffectIsThereShortAndPlays) {
         const char* Name;
         double Longest;  // seconds
     } effects[] = {
-        {"intro_voice.mp3", 4}, {"bling1.mp3", 2}, {"final_round.mp3", 3}, {"clock3.mp3", 6},
-        {"chfx1.mp3", 1.5},     {"LookWhoMovesUpTheRanks.mp3", 4},        {"gasp.mp3", 2},
-        {"WeHaveATokenWinner.mp3", 4}, {"clap3.mp3", 4},                  {"boo2.mp3", 4},
+        {"intro_voice.mp3", 4}, {"bling1.mp3", 2},
+        {"final_round.mp3", 3}, {"clock3.mp3", 6},
+        {"chfx1.mp3", 1.5},     {"LookWhoMovesUpTheRanks.mp3", 4},
+        {"gasp.mp3", 2},        {"WeHaveATokenWinner.mp3", 4},
+        {"clap3.mp3", 4},       {"boo2.mp3", 4},
     };
     EXPECT_EQ(FSounds.Packs[0]->EntryCount(), std::size(effects));
     for (const auto& e : effects) {
@@ -77,12 +79,12 @@ TEST_F(DefaultAssets, TheMusicPackHoldsAModuleAndAStreamThatPlayThrough) {
         }
         if (track->Stream) stream = true;
         const double seconds = Seconds(track, 300);
-        EXPECT_GT(seconds, 30);   // long enough to be a piece
+        EXPECT_GT(seconds, 30);  // long enough to be a piece
         EXPECT_LT(seconds, 300);  // and it ends
     }
     EXPECT_TRUE(module);
     EXPECT_TRUE(stream);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

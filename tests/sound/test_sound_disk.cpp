@@ -90,5 +90,5 @@ TEST_F(SoundDisk, SoundsEndWhileTheGuiThreadOnlyPolls) {
     EXPECT_GT(FileSize(), 0u);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -85,7 +85,9 @@ TEST(SoundErrors, EveryCodeHasItsText) {
         {3, "Error initializing output device"},
         {4, "The output device is already in use and cannot be reused"},
         {5, "Playing the sound failed"},
-        {6, "Soundcard does not support the features needed for this soundsystem (16bit stereo output)"},
+        {6,
+         "Soundcard does not support the features needed for this soundsystem (16bit stereo "
+         "output)"},
         {7, "Error setting cooperative level for hardware"},
         {8, "Error creating hardware sound buffer"},
         {9, "File not found"},
@@ -120,5 +122,5 @@ TEST_F(SoundInit, FailuresReachTheErrorBoxTheApplicationSets) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown file formatLoad error\n");
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

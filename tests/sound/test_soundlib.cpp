@@ -286,8 +286,8 @@ TEST(SoundLibDevice, WithoutAUsableDriverItRunsSilentOnTheDummyOne) {
 
     // Sounds still end, in real time.
     const TBytes bytes = Wav(0.05);
-    TSoundStream* stream = FSOUND_Stream_Open(bytes.data(), kModeLoopOff | kMemory, 0,
-                                              static_cast<int>(bytes.size()));
+    TSoundStream* stream =
+        FSOUND_Stream_Open(bytes.data(), kModeLoopOff | kMemory, 0, static_cast<int>(bytes.size()));
     const int channel = FSOUND_Stream_Play(FSOUND_FREE, stream);
     for (int i = 0; i < 400 && FSOUND_IsPlaying(channel); ++i) ::usleep(5000);
     EXPECT_FALSE(FSOUND_IsPlaying(channel));
@@ -303,5 +303,5 @@ TEST(SoundLibDevice, WithoutAUsableDriverItRunsSilentOnTheDummyOne) {
     FSOUND_SetOutput(kOutputAutodetect);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

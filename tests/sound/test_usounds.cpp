@@ -16,18 +16,20 @@ protected:
     void SetUp() override {
         TSoundTest::SetUp();
         const TBytes shortTone = Wav(0.05);  // 1102 frames
-        WritePack(FFolder / "sfx.dat",
-                  {{"long.wav", Wav(2.0)},
-                   {"a.wav", shortTone},
-                   {"b.wav", shortTone},
-                   {"c.wav", shortTone},
-                   {"bling1.mp3", Encode(TSoundFormat::Mp3, 22050, 1, Sine(0.3, 22050, 1, 880, 0.5))},
-                   {"broken.mp3", TBytes(3000, 0x5A)}});
-        WritePack(FFolder / "music/tracks.dat",
-                  {{"t1.wav", shortTone},
-                   {"t2.wav", shortTone},
-                   {"tune.mod", TinyModule(8)},  // 0.96 s
-                   {"song.ogg", Encode(TSoundFormat::Ogg, 22050, 2, Sine(1.0, 22050, 2, 330, 0.5))}});
+        WritePack(
+            FFolder / "sfx.dat",
+            {{"long.wav", Wav(2.0)},
+             {"a.wav", shortTone},
+             {"b.wav", shortTone},
+             {"c.wav", shortTone},
+             {"bling1.mp3", Encode(TSoundFormat::Mp3, 22050, 1, Sine(0.3, 22050, 1, 880, 0.5))},
+             {"broken.mp3", TBytes(3000, 0x5A)}});
+        WritePack(
+            FFolder / "music/tracks.dat",
+            {{"t1.wav", shortTone},
+             {"t2.wav", shortTone},
+             {"tune.mod", TinyModule(8)},  // 0.96 s
+             {"song.ogg", Encode(TSoundFormat::Ogg, 22050, 2, Sine(1.0, 22050, 2, 330, 0.5))}});
         FSounds.AddPack(FFolder / "sfx.dat", false);
         FSounds.LoadPacks(FFolder / "music", "*.dat", true);
     }
@@ -60,7 +62,8 @@ TEST_F(Sounds, APlayingSoundIsNotRestartedButTakesTheNewFactor) {
     Mix(10000);
     const int channel = sound->Channel;
     FSounds.EffectsFactor = 156.0f / 255.0f;
-    const auto calls = CallsDuring([&] { EXPECT_EQ(FSounds.PlaySound(" LONG.wav ", skEffect), sound); });
+    const auto calls =
+        CallsDuring([&] { EXPECT_EQ(FSounds.PlaySound(" LONG.wav ", skEffect), sound); });
     EXPECT_EQ(Count(calls, "FSOUND_Stream_Play"), 0u);
     EXPECT_EQ(sound->Channel, channel);
     EXPECT_EQ(FSOUND_GetVolume(channel), 156);
@@ -87,7 +90,7 @@ TEST_F(Sounds, QueuedSoundsPlayOneAfterAnother) {
     FSounds.Tick();
     EXPECT_TRUE(b->IsPlaying());
     EXPECT_EQ(FSOUND_GetVolume(b->Channel), 100);  // its pending volume
-    EXPECT_EQ(b->Volume, 255);                     // an override is not kept
+    EXPECT_EQ(b->Volume, 255);  // an override is not kept
     EXPECT_FALSE(c->IsPlaying());
 
     Finish(b);
@@ -177,8 +180,14 @@ TEST(SoundVolume, TheLibraryGetsVolumeTimesFactorRoundedHalfToEven) {
         float Factor;
         int Expected;
     } const cases[] = {
-        {255, 156.0f / 255.0f, 156}, {255, 0.5f, 128}, {253, 0.5f, 126}, {1, 0.5f, 0},
-        {3, 0.5f, 2},                {255, 1.0f, 255}, {255, 0.0f, 0},   {200, 2.0f, 255},
+        {255, 156.0f / 255.0f, 156},
+        {255, 0.5f, 128},
+        {253, 0.5f, 126},
+        {1, 0.5f, 0},
+        {3, 0.5f, 2},
+        {255, 1.0f, 255},
+        {255, 0.0f, 0},
+        {200, 2.0f, 255},
         {100, -1.0f, 0},
     };
     TSound sound("x");
@@ -306,7 +315,8 @@ TEST_F(Sounds, LibraryFailuresRaiseTheErrorTextAndTheStep) {
         effect->Play(false);
         FAIL() << "no error";
     } catch (const ESoundError& e) {
-        EXPECT_STREQ(e.what(), "This command failed because FSOUND_Init was not called Play stream");
+        EXPECT_STREQ(e.what(),
+                     "This command failed because FSOUND_Init was not called Play stream");
     }
     try {
         song->Play(false);
@@ -381,5 +391,5 @@ TEST_F(Sounds, WaitingForASoundEndsWhenItEndsOrAfterTheLongestWait) {
     EXPECT_TRUE(WaitForSoundEnd(nullptr, clock, {}));
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -56,8 +56,9 @@ inline void PutLE(TBytes& out, uint64_t value, int bytes) {
 inline TBytes ZlibStream(const TBytes& content, int level = 6) {
     uLongf size = compressBound(static_cast<uLong>(content.size()));
     TBytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, content.data(), static_cast<uLong>(content.size()),
-                        level), Z_OK);
+    EXPECT_EQ(
+        compress2(out.data(), &size, content.data(), static_cast<uLong>(content.size()), level),
+        Z_OK);
     out.resize(size);
     return out;
 }
@@ -97,13 +98,16 @@ inline TBytes StoredZlibStream(const TBytes& content) {
 struct TRawEntry {
     TRawEntry(std::string name, TBytes data, std::optional<int64_t> storedSize = {},
               std::optional<uint8_t> nameLength = {}, uint64_t reserved = 0)
-        : Name(std::move(name)), Data(std::move(data)), StoredSize(storedSize),
-          NameLength(nameLength), Reserved(reserved) {}
+        : Name(std::move(name)),
+          Data(std::move(data)),
+          StoredSize(storedSize),
+          NameLength(nameLength),
+          Reserved(reserved) {}
 
     std::string Name;  // Windows-1252 bytes
-    TBytes Data;       // stored as is
-    std::optional<int64_t> StoredSize;   // default: Data.size()
-    std::optional<uint8_t> NameLength;   // default: Name.size()
+    TBytes Data;  // stored as is
+    std::optional<int64_t> StoredSize;  // default: Data.size()
+    std::optional<uint8_t> NameLength;  // default: Name.size()
     uint64_t Reserved = 0;
 };
 
@@ -111,10 +115,10 @@ struct TRawPack {
     uint16_t Version = 512;
     uint8_t Enciphered = 0;
     int64_t FileKey = 0;
-    int64_t ProgramKey = 0;               // used to encipher when Enciphered != 0
-    std::optional<int32_t> Count;         // default: the number of entries
+    int64_t ProgramKey = 0;  // used to encipher when Enciphered != 0
+    std::optional<int32_t> Count;  // default: the number of entries
     std::vector<TRawEntry> Entries;
-    uint8_t Padding = 0;                  // value of the five ignored header bytes
+    uint8_t Padding = 0;  // value of the five ignored header bytes
 
     TBytes Build() const {
         TBytes out;
@@ -122,11 +126,11 @@ struct TRawPack {
         out.push_back(Enciphered);
         for (int i = 0; i < 5; ++i) out.push_back(Padding);
         PutLE(out, static_cast<uint64_t>(FileKey), 8);
-        PutLE(out, static_cast<uint32_t>(Count.value_or(static_cast<int32_t>(Entries.size()))),
-              4);
+        PutLE(out, static_cast<uint32_t>(Count.value_or(static_cast<int32_t>(Entries.size()))), 4);
         for (const TRawEntry& e : Entries) {
-            PutLE(out, static_cast<uint64_t>(e.StoredSize.value_or(
-                           static_cast<int64_t>(e.Data.size()))), 8);
+            PutLE(out,
+                  static_cast<uint64_t>(e.StoredSize.value_or(static_cast<int64_t>(e.Data.size()))),
+                  8);
             PutLE(out, e.Reserved, 8);
             out.push_back(e.NameLength.value_or(static_cast<uint8_t>(e.Name.size())));
             std::string slot = e.Name;
@@ -171,4 +175,4 @@ protected:
     std::filesystem::path FDir;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -108,7 +108,8 @@ TEST_F(CryptedFileStream, WithAZeroProgramKeyEachKeyBlockIsTheFirstRegister) {
     int64_t q = 6;
     for (std::size_t block = 0; block < 8; ++block) {
         uint64_t value = 0;
-        for (int i = 7; i >= 0; --i) value = (value << 8) | key[block * 8 + static_cast<std::size_t>(i)];
+        for (int i = 7; i >= 0; --i)
+            value = (value << 8) | key[block * 8 + static_cast<std::size_t>(i)];
         EXPECT_EQ(static_cast<int64_t>(value), q) << "block " << block;
         q = StepRegister(q);
     }
@@ -130,8 +131,8 @@ TEST_F(CryptedFileStream, PartialReadsInAnyOrderGiveThePlainBytes) {
                  {1000, 5}, {999, 17}, {1, 1499},  {64, 64}, {1495, 5}, {511, 514}};
     for (const auto& r : reads)
         EXPECT_EQ(ReadAt(s, r.Position, r.Count),
-                  TBytes(FPlain.begin() + r.Position, FPlain.begin() + r.Position +
-                                                           static_cast<int64_t>(r.Count)))
+                  TBytes(FPlain.begin() + r.Position,
+                         FPlain.begin() + r.Position + static_cast<int64_t>(r.Count)))
             << r.Position << "+" << r.Count;
 
     // Pieces read one after the other, as a reader walking the file does.
@@ -290,5 +291,5 @@ TEST_F(CryptedFileStream, AFileThatCannotBeOpenedNamesItselfAndTheReason) {
     EXPECT_THROW(TCryptedFileStream(FDir.string(), TFileMode::OpenRead), EFileStreamError);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -239,12 +239,15 @@ TEST_F(ProfileFiles, ASaveOnAFullDiskFailsSaysWhyAndLeavesTheFileAsItWas) {
     p.UserName = "ann";
     EXPECT_FALSE(p.Save("kep.ini", false));
     EXPECT_NE(p.LastSaveError().find("kep.ini"), std::string::npos) << p.LastSaveError();
-    EXPECT_NE(p.LastSaveError().find(std::strerror(ENOSPC)), std::string::npos) << p.LastSaveError();
+    EXPECT_NE(p.LastSaveError().find(std::strerror(ENOSPC)), std::string::npos)
+        << p.LastSaveError();
     EXPECT_EQ(Get(ini), before);
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(disk.Path())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(disk.Path()))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"filler", "kep.ini"})) << "a half-written file was left";
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "kep.ini"}))
+        << "a half-written file was left";
 
     disk.Free();
     EXPECT_TRUE(p.Save("kep.ini", false));
@@ -320,32 +323,33 @@ TEST_F(ProfileFiles, AnExistingFileThatCannotBeReadLoadsAsTheDefaultsAndIsNotWri
 }
 
 TEST_F(ProfileFiles, AbsurdValuesReadAsDefaultsOrClamped) {
-    Put(FIni, "[SOUNDS]\r\n"
-              "music_volume=99999\r\n"
-              "sound_volume=-3\r\n"
-              "mute_all=nan\r\n"
-              "mute_music=-7\r\n"
-              "music_packs= , a.dat,,b.dat ,\r\n"
-              "[FONTS]\r\n"
-              "font_chat_size=-5\r\n"
-              "font_chat_name=\r\n"
-              "font_chat_color=-1\r\n"
-              "font_chat_style=9,9,1e3\r\n"
-              "font_userslist_size=2147483648\r\n"
-              "font_userslist_color=$FFFFFF\r\n"
-              "font_away_color=NaN\r\n"
-              "font_server_color=16777216\r\n"
-              "font_errors_color=99999999999999999999\r\n"
-              "font_me_italic=1e309\r\n"
-              "[GUI]\r\n"
-              "skin=../../etc/passwd\r\n"
-              "auto_jump_caret=0x0\r\n"
-              "hide_taskbar=$1\r\n"
-              "[SERVICE]\r\n"
-              "server_list_url=file:///etc/passwd\r\n"
-              "web_host=http://\r\n"
-              "web_site=http://127.0.0.1:9/a b\r\n"
-              "skin_key=-1\r\n");
+    Put(FIni,
+        "[SOUNDS]\r\n"
+        "music_volume=99999\r\n"
+        "sound_volume=-3\r\n"
+        "mute_all=nan\r\n"
+        "mute_music=-7\r\n"
+        "music_packs= , a.dat,,b.dat ,\r\n"
+        "[FONTS]\r\n"
+        "font_chat_size=-5\r\n"
+        "font_chat_name=\r\n"
+        "font_chat_color=-1\r\n"
+        "font_chat_style=9,9,1e3\r\n"
+        "font_userslist_size=2147483648\r\n"
+        "font_userslist_color=$FFFFFF\r\n"
+        "font_away_color=NaN\r\n"
+        "font_server_color=16777216\r\n"
+        "font_errors_color=99999999999999999999\r\n"
+        "font_me_italic=1e309\r\n"
+        "[GUI]\r\n"
+        "skin=../../etc/passwd\r\n"
+        "auto_jump_caret=0x0\r\n"
+        "hide_taskbar=$1\r\n"
+        "[SERVICE]\r\n"
+        "server_list_url=file:///etc/passwd\r\n"
+        "web_host=http://\r\n"
+        "web_site=http://127.0.0.1:9/a b\r\n"
+        "skin_key=-1\r\n");
     TUserProfile p(FStore);
     p.Load("kep.ini");
     EXPECT_EQ(p.MusicVolume, 255);
@@ -370,14 +374,20 @@ TEST_F(ProfileFiles, AbsurdValuesReadAsDefaultsOrClamped) {
 
 TEST_F(ProfileFiles, ServiceSettingsComeFromTheFileAndAreNeverWritten) {
     const std::vector<std::pair<std::string, uint64_t>> keys = {
-        {"12345", 12345}, {"$FF", 255}, {"0x10", 16}, {"18446744073709551615", UINT64_MAX},
-        {"18446744073709551616", kDefaultSkinKey}, {"key", kDefaultSkinKey}};
+        {"12345", 12345},
+        {"$FF", 255},
+        {"0x10", 16},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", kDefaultSkinKey},
+        {"key", kDefaultSkinKey}};
     for (const auto& [text, key] : keys) {
-        Put(FIni, "[service]\r\n"
-                  "Server_List_Url = HTTPS://127.0.0.1:8443/hostsa.txt\r\n"
-                  "web_host=http://127.0.0.1:8080\r\n"
-                  "web_site=http://127.0.0.1:8080/site/\r\n"
-                  "skin_key=" + text + "\r\n");
+        Put(FIni,
+            "[service]\r\n"
+            "Server_List_Url = HTTPS://127.0.0.1:8443/hostsa.txt\r\n"
+            "web_host=http://127.0.0.1:8080\r\n"
+            "web_site=http://127.0.0.1:8080/site/\r\n"
+            "skin_key=" +
+                text + "\r\n");
         TUserProfile p(FStore);
         p.Load("kep.ini");
         EXPECT_EQ(p.ServerListUrl, "HTTPS://127.0.0.1:8443/hostsa.txt");
@@ -399,9 +409,8 @@ TEST_F(ProfileFiles, ServiceSettingsComeFromTheFileAndAreNeverWritten) {
 TEST_F(ProfileFiles, LoadAndSaveRefuseAPathWhereTheyTakeAFileName) {
     Put(FIni, "[LOGIN]\r\nusername=kept\r\n");
     const std::string before = Get(FIni);
-    for (const std::string& name :
-         {FIni, std::string("store/kep.ini"), std::string("..\\kep.ini"), std::string(".."),
-          std::string()}) {
+    for (const std::string& name : {FIni, std::string("store/kep.ini"), std::string("..\\kep.ini"),
+                                    std::string(".."), std::string()}) {
         TUserProfile p(FStore);
         p.UserName = "changed";
         try {
@@ -417,7 +426,8 @@ TEST_F(ProfileFiles, LoadAndSaveRefuseAPathWhereTheyTakeAFileName) {
     }
     EXPECT_EQ(Get(FIni), before);
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(FRoot / "store")) ++files;
+    for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(FRoot / "store"))
+        ++files;
     EXPECT_EQ(files, 1u) << "nothing written beside kep.ini";
 
     TUserProfile p(FStore);
@@ -426,14 +436,16 @@ TEST_F(ProfileFiles, LoadAndSaveRefuseAPathWhereTheyTakeAFileName) {
 }
 
 TEST_F(ProfileFiles, EveryFieldSurvivesSaveAndLoadAndOtherKeysStay) {
-    Put(FIni, "[MAIN]\r\nignoredusers_Bob=joe,ann\r\n"
-              "[PROXY_PARAMS]\r\nproxy_server=127.0.0.1\r\n"
-              "[TCP_PARAMS]\r\nread_timeout=1500\r\n"
-              "[SOUNDS]\r\nmy_own=kept\r\n");
+    Put(FIni,
+        "[MAIN]\r\nignoredusers_Bob=joe,ann\r\n"
+        "[PROXY_PARAMS]\r\nproxy_server=127.0.0.1\r\n"
+        "[TCP_PARAMS]\r\nread_timeout=1500\r\n"
+        "[SOUNDS]\r\nmy_own=kept\r\n");
     fs::create_directories(FStore + "skins");
-    const std::string skinFile = "[COLOURS]\r\npanel=#010203\r\ndkpanel=#040506\r\n"
-                                 "content=#070809\r\ntext=#0A0B0C\r\ntext2=#0D0E0F\r\n"
-                                 "winner=#102030\r\n";
+    const std::string skinFile =
+        "[COLOURS]\r\npanel=#010203\r\ndkpanel=#040506\r\n"
+        "content=#070809\r\ntext=#0A0B0C\r\ntext2=#0D0E0F\r\n"
+        "winner=#102030\r\n";
     Put(FStore + "skins/Night Sky.ini", skinFile);
     TUserProfile a(FStore);
     a.UserName = "Alice Ünïcode";
@@ -615,15 +627,17 @@ TEST_F(ProfileFiles, ASaveOfFiveThousandKeysWritesTheFileOnceAndALoadReadsItOnce
 }
 
 TEST_F(ProfileFiles, NumberedListsEndAtTheFirstGapAndServersKeepFileOrder) {
-    Put(FIni, "[LOGINNAMES]\r\nuser1=ann\r\nUSER2=\r\nuser4=dan\r\n"
-              "[SERVERIPS]\r\n  Zeta  = 127.0.0.1:7002 \r\nalpha=127.0.0.1:7000\r\n"
-              "alpha=127.0.0.1:9999\r\nmid=\r\n"
-              "[LOGIN]\r\ncurrent_server_ipname= Zeta \r\nusername=ann\r\n");
+    Put(FIni,
+        "[LOGINNAMES]\r\nuser1=ann\r\nUSER2=\r\nuser4=dan\r\n"
+        "[SERVERIPS]\r\n  Zeta  = 127.0.0.1:7002 \r\nalpha=127.0.0.1:7000\r\n"
+        "alpha=127.0.0.1:9999\r\nmid=\r\n"
+        "[LOGIN]\r\ncurrent_server_ipname= Zeta \r\nusername=ann\r\n");
     TUserProfile p(FStore);
     p.Load("kep.ini");
     EXPECT_EQ(p.LoginNames, (std::vector<std::string>{"ann", ""}));  // an empty value counts
     EXPECT_EQ(p.ServerNames, (std::vector<std::string>{"Zeta", "alpha", "mid"}));
-    EXPECT_EQ(p.ServerAddresses, (std::vector<std::string>{"127.0.0.1:7002", "127.0.0.1:7000", ""}));
+    EXPECT_EQ(p.ServerAddresses,
+              (std::vector<std::string>{"127.0.0.1:7002", "127.0.0.1:7000", ""}));
     EXPECT_EQ(p.CurrentServer, "Zeta");
     EXPECT_EQ(p.UserName, "ann");
 }
@@ -709,8 +723,10 @@ TEST_F(ProfileFiles, UnwritableFolderGoesThroughThePromptsAndLosesNothing) {
     Attach(p);
     p.Load("kep.ini");  // the creation prompt, answered No
     ASSERT_EQ(FPrompts.size(), 1u);
-    EXPECT_EQ(FPrompts[0], "Error while creating " + bad + "kep.ini with message: \r\n\"Cannot write the file \"" +
-                               bad + "kep.ini\": Not a directory\"\r\nDo you want to change folder for saving?");
+    EXPECT_EQ(FPrompts[0],
+              "Error while creating " + bad +
+                  "kep.ini with message: \r\n\"Cannot write the file \"" + bad +
+                  "kep.ini\": Not a directory\"\r\nDo you want to change folder for saving?");
     EXPECT_EQ(p.MusicVolume, 255);
 
     p.UserName = "alice";
@@ -749,9 +765,10 @@ TEST_F(ProfileFiles, UnwritableFolderGoesThroughThePromptsAndLosesNothing) {
     FFolders = {good};
     p.Save("kep.ini", true);
     ASSERT_EQ(FPrompts.size(), 2u);
-    EXPECT_EQ(FPrompts[1], "Error while saving kep.ini to folder " + bad +
-                               " with message: \r\n\"Cannot read the file \"" + bad +
-                               "kep.ini\": Not a directory\"\r\nDo you want to change folder for saving?");
+    EXPECT_EQ(FPrompts[1],
+              "Error while saving kep.ini to folder " + bad +
+                  " with message: \r\n\"Cannot read the file \"" + bad +
+                  "kep.ini\": Not a directory\"\r\nDo you want to change folder for saving?");
     for (const std::string& text : FPrompts) EXPECT_EQ(text.find("pw-secret"), std::string::npos);
     EXPECT_EQ(p.StoreFolder, good + "/");
     EXPECT_EQ(Fields(p), before);
@@ -771,14 +788,14 @@ TEST_F(ProfileFiles, AFolderChosenAfterAFailedSaveStartsFromTheOldFile) {
     // As root no permission stops a write. A name too long for a temporary file beside it
     // does: the old kep.ini is a link to such a name, readable but not replaceable.
     const std::string longName = (FRoot / std::string(250, 'L')).string();
-    Put(longName, "[MAIN]\r\nignoredusers_Bob=joe,ann\r\n[PROXY_PARAMS]\r\nproxy_server=127.0.0.1\r\n"
-                  "[SOUNDS]\r\nmusic_volume=99\r\n");
+    Put(longName,
+        "[MAIN]\r\nignoredusers_Bob=joe,ann\r\n[PROXY_PARAMS]\r\nproxy_server=127.0.0.1\r\n"
+        "[SOUNDS]\r\nmusic_volume=99\r\n");
     fs::create_symlink(longName, FIni);
     try {
         TIniFile(FIni).WriteString("MAIN", "probe", "1");
         GTEST_SKIP() << "this file system accepts the long temporary name";
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     const std::string moved = (FRoot / "moved").string();
     fs::create_directories(moved);
 
@@ -1031,5 +1048,5 @@ TEST_F(ProfileFiles, CreateDefaultFileOffersAnotherFolderUnderTheSameName) {
     EXPECT_EQ(FPrompts.size(), 1u);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

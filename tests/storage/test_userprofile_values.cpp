@@ -21,19 +21,17 @@ using Names = std::vector<std::string>;
 
 TEST(ProfileValues, ParseColorTakesSevenCharactersAsRRGGBB) {
     const std::vector<std::pair<std::string, TColor>> cases = {
-        {"#ff0000", 255},
-        {"  #FF0000 \t", 255},
-        {"#F00", 0},
-        {"FF0000", 0},            // six characters
-        {"X00FF00", 0x00FF00},    // the first character is not examined
-        {"#GG0000", 0},           // a non-hex digit counts as 0
-        {"#0000ff", 0xFF0000},    // blue is the third byte
-        {"#12G456", 0x560412},    // one bad digit, the others stand
-        {"#D4D2D1", 0xD1D2D4},
-        {"", 0},
+        {"#ff0000", 255},      {"  #FF0000 \t", 255},
+        {"#F00", 0},           {"FF0000", 0},  // six characters
+        {"X00FF00", 0x00FF00},  // the first character is not examined
+        {"#GG0000", 0},  // a non-hex digit counts as 0
+        {"#0000ff", 0xFF0000},  // blue is the third byte
+        {"#12G456", 0x560412},  // one bad digit, the others stand
+        {"#D4D2D1", 0xD1D2D4}, {"", 0},
         {"#FFFFFFF", 0},
     };
-    for (const auto& [text, colour] : cases) EXPECT_EQ(TUserProfile::ParseColor(text), colour) << text;
+    for (const auto& [text, colour] : cases)
+        EXPECT_EQ(TUserProfile::ParseColor(text), colour) << text;
 }
 
 TEST(ProfileValues, ConstructionValues) {
@@ -42,8 +40,8 @@ TEST(ProfileValues, ConstructionValues) {
     EXPECT_EQ(p.MusicVolume, 255);
     EXPECT_EQ(p.SoundVolume, 255);
     EXPECT_FALSE(p.MuteAll || p.MuteMusic || p.MuteSound);
-    EXPECT_FALSE(p.HideTaskbar || p.AlwaysOnTop || p.IncludeTimeBeforeName ||
-                 p.ShowConnectedTime || p.ShowSendButton);
+    EXPECT_FALSE(p.HideTaskbar || p.AlwaysOnTop || p.IncludeTimeBeforeName || p.ShowConnectedTime ||
+                 p.ShowSendButton);
     EXPECT_TRUE(p.AutoHeightGameArea && p.AutoJumpCaret && p.MeItalic);
     EXPECT_EQ(p.PanelColor, 0xD1D2D4u);
     EXPECT_EQ(p.DkPanelColor, 0xBCB9B7u);
@@ -82,7 +80,8 @@ TEST(ProfileValues, TextToStyleIgnoresPiecesThatNameNoStyle) {
         {"0x1,$2,1.0,99999999999999999999", {}},
         {std::string("0\0,3", 4), {fsBold, fsStrikeOut}},  // control characters trim away
     };
-    for (const auto& [text, style] : cases) EXPECT_EQ(TUserProfile::TextToStyle(text), style) << text;
+    for (const auto& [text, style] : cases)
+        EXPECT_EQ(TUserProfile::TextToStyle(text), style) << text;
     EXPECT_EQ(TUserProfile::StyleToText(TUserProfile::TextToStyle("2,0")), "0,2");
 }
 
@@ -189,9 +188,9 @@ TEST(ProfileValues, EveryKeyOfTheSettingsTableIsNamedOnce) {
         }
     }
     for (const char* section : DefaultFileSections())
-        EXPECT_TRUE(std::any_of(Settings().begin(), Settings().end(),
-                                [&](const TSetting& s) { return std::string(s.Section) == section; }))
-            << section;
+        EXPECT_TRUE(std::any_of(Settings().begin(), Settings().end(), [&](const TSetting& s) {
+            return std::string(s.Section) == section;
+        })) << section;
 }
 
 TEST(ProfileValues, PlainFileNames) {
@@ -202,5 +201,5 @@ TEST(ProfileValues, PlainFileNames) {
     EXPECT_FALSE(TUserProfile::IsPlainFileName(std::string("a\0b", 3)));
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

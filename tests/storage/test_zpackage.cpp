@@ -36,8 +36,8 @@ protected:
         TRawPack pack;
         pack.Padding = 0xEE;
         pack.FileKey = 0x1111111111111111;  // meaningless while plain
-        pack.Entries.push_back({"panel_top_left.bmp", test::StoredZlibStream(FBitmap), {}, {},
-                                0xFFFFFFFFFFFFFFFF});
+        pack.Entries.push_back(
+            {"panel_top_left.bmp", test::StoredZlibStream(FBitmap), {}, {}, 0xFFFFFFFFFFFFFFFF});
         pack.Entries.push_back({"bling1.mp3", test::ZlibStream(FSound), {}, {}, 0});
         pack.Entries.push_back({"empty.txt", test::ZlibStream({}), {}, {}, 5});
         pack.Entries.push_back({"caf\xE9.mp3", test::ZlibStream(Bytes("crema")), {}, {}, 0});
@@ -88,8 +88,8 @@ TEST_F(ZPackage, AHandBuiltPackReadsInBothModes) {
 }
 
 TEST_F(ZPackage, AnEncipheredPackReadsWithItsProgramKeyWhateverItsFileKey) {
-    for (const int64_t fileKey : {int64_t{0x0123456789ABCDEF}, int64_t{-2}, int64_t{0},
-                                  int64_t{-1}}) {
+    for (const int64_t fileKey :
+         {int64_t{0x0123456789ABCDEF}, int64_t{-2}, int64_t{0}, int64_t{-1}}) {
         TRawPack raw = Sample();
         raw.Enciphered = 0x80;  // any value but 0
         raw.FileKey = fileKey;
@@ -146,10 +146,10 @@ TEST_F(ZPackage, NamesMatchTrimmedAndWithoutAsciiCase) {
         {"music.mp3", 1},
         {"spaced.wav", 2},
         {"  SPACED.WAV  ", 2},
-        {"caf\xC3\x89.bmp", 3},         // the same É
+        {"caf\xC3\x89.bmp", 3},  // the same É
         {"CAF\xC3\x89.BMP", 3},
         {"caf\xC3\xA9.bmp", std::nullopt},  // é: only ASCII letters are folded
-        {"Dup.bmp", 4},                      // the first in directory order
+        {"Dup.bmp", 4},  // the first in directory order
         {"abcdefghijklmnopqrstuvwxyz012345", 6},
         {"abcdefghijklmnopqrstuvwxyz0123456", std::nullopt},  // 33 characters
         {"logo", std::nullopt},
@@ -282,5 +282,5 @@ TEST_F(ZPackage, OpeningAgainReplacesTheDirectory) {
     EXPECT_EQ(pack.EntryCount(), 0u);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -56,7 +56,9 @@ protected:
         } catch (const EZPackageError& e) {
             const std::string message = e.what();
             EXPECT_EQ(message.rfind("[E] error extracting \"" + name + "\" from pack \"" +
-                                        pack.FileName() + "\", ", 0), 0u)
+                                        pack.FileName() + "\", ",
+                                    0),
+                      0u)
                 << message;
             EXPECT_NE(message.find(what), std::string::npos) << message;
         }
@@ -105,8 +107,9 @@ TEST_F(DamagedPack, SizesPastTheEndOrOutOfRangeAreRefused) {
     // The first entry claims more than the rest of the file.
     TRawPack raw = TwoEntries();
     raw.Entries[0].StoredSize = 1 << 20;
-    ExpectOpenErrorBothModes(raw.Build(), "entry 0 (\"one.wav\") claims 1048576 bytes of data, "
-                                          "past the end of the file");
+    ExpectOpenErrorBothModes(raw.Build(),
+                             "entry 0 (\"one.wav\") claims 1048576 bytes of data, "
+                             "past the end of the file");
 
     raw = TwoEntries();
     raw.Entries[1].StoredSize = -5;
@@ -239,5 +242,5 @@ TEST_F(DamagedPack, AMissingFileIsTheFileSystemsError) {
     }
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

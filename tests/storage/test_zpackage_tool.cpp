@@ -112,8 +112,9 @@ TEST_F(PackTool, ExtractReplacesTheOutputWholeAndNeverThePack) {
 
     std::filesystem::create_symlink(PathOf("pack.dat"), PathOf("link.dat"));
     std::filesystem::create_hard_link(PathOf("pack.dat"), PathOf("same.dat"));
-    for (const std::string& onto : {PathOf("pack.dat"), std::string("pack.dat"), std::string("./in/../pack.dat"),
-                                    PathOf("link.dat"), PathOf("same.dat")}) {
+    for (const std::string& onto :
+         {PathOf("pack.dat"), std::string("pack.dat"), std::string("./in/../pack.dat"),
+          PathOf("link.dat"), PathOf("same.dat")}) {
         const TRun run = Run({"extract", PathOf("pack.dat"), "bling1.mp3", onto});
         EXPECT_EQ(run.Code, 1) << onto;
         EXPECT_NE(run.Err.find("is the pack itself"), std::string::npos) << onto << ": " << run.Err;
@@ -126,8 +127,8 @@ TEST_F(PackTool, ExtractReplacesTheOutputWholeAndNeverThePack) {
 }
 
 TEST_F(PackTool, AnEncipheredPackNeedsItsProgramKey) {
-    ASSERT_EQ(Run(CreateArgs({"--encipher", "--program-key", "0x1234ABCD", "--file-key=-77"}))
-                  .Code, 0);
+    ASSERT_EQ(Run(CreateArgs({"--encipher", "--program-key", "0x1234ABCD", "--file-key=-77"})).Code,
+              0);
     const TBytes bytes = Get(PathOf("pack.dat"));
     EXPECT_EQ(bytes.at(2), 1);
     EXPECT_EQ(TBytes(bytes.begin() + 8, bytes.begin() + 16),
@@ -136,8 +137,10 @@ TEST_F(PackTool, AnEncipheredPackNeedsItsProgramKey) {
     const TRun list = Run({"list", "--program-key", "305441741", PathOf("pack.dat")});
     ASSERT_EQ(list.Code, 0) << list.Err;
     EXPECT_EQ(list.Out, "panel_top_left.bmp\nbling1.mp3\nIntro Voice.MP3\n");
-    ASSERT_EQ(Run({"extract", "--program-key=0x1234abcd", PathOf("pack.dat"),
-                   "panel_top_left.bmp", PathOf("o.bmp")}).Code, 0);
+    ASSERT_EQ(Run({"extract", "--program-key=0x1234abcd", PathOf("pack.dat"), "panel_top_left.bmp",
+                   PathOf("o.bmp")})
+                  .Code,
+              0);
     EXPECT_EQ(Get(PathOf("o.bmp")), FFiles[0].second);
 
     const TRun wrong = Run({"list", PathOf("pack.dat")});
@@ -167,11 +170,12 @@ TEST_F(PackTool, AnOverLongNameIsRefusedAndNoPackIsLeft) {
     const std::string name = "a_name_of_thirty-three_chars.bmp_";
     ASSERT_EQ(name.size(), 33u);
     Put("in/" + name, Bytes("x"));
-    const TRun run = Run({"create", PathOf("pack.dat"), PathOf("in/bling1.mp3"),
-                          PathOf("in/" + name)});
+    const TRun run =
+        Run({"create", PathOf("pack.dat"), PathOf("in/bling1.mp3"), PathOf("in/" + name)});
     EXPECT_EQ(run.Code, 1);
-    EXPECT_NE(run.Err.find("zumvo-pack: The entry name \"" + name +
-                           "\" has 33 characters, more than 32"), std::string::npos)
+    EXPECT_NE(
+        run.Err.find("zumvo-pack: The entry name \"" + name + "\" has 33 characters, more than 32"),
+        std::string::npos)
         << run.Err;
     EXPECT_FALSE(std::filesystem::exists(PathOf("pack.dat")));
 }
@@ -186,16 +190,21 @@ TEST_F(PackTool, EveryMistakeGetsAMessageAndANonZeroExit) {
         {{}, 2, "no command given"},
         {{"pack"}, 2, "unknown command \"pack\""},
         {{"create", PathOf("x.dat")}, 2, "create needs OUT.dat and at least one FILE"},
-        {{"create", "--program-key", "7", PathOf("x.dat"), PathOf("in/bling1.mp3")}, 2,
+        {{"create", "--program-key", "7", PathOf("x.dat"), PathOf("in/bling1.mp3")},
+         2,
          "keys are used only with --encipher"},
         {{"create", "--encipher", "--file-key", "-1", PathOf("x.dat"), PathOf("in/bling1.mp3")},
-         1, "A file key of -1 is refused"},
-        {{"create", "--encipher", "--program-key", "12x", PathOf("x.dat")}, 2,
+         1,
+         "A file key of -1 is refused"},
+        {{"create", "--encipher", "--program-key", "12x", PathOf("x.dat")},
+         2,
          "--program-key needs a signed 64-bit number"},
-        {{"create", "--encipher", "--program-key", "0x1234567890ABCDEF0", PathOf("x.dat")}, 2,
+        {{"create", "--encipher", "--program-key", "0x1234567890ABCDEF0", PathOf("x.dat")},
+         2,
          "--program-key needs"},
         {{"create", PathOf("x.dat"), PathOf("in/none.mp3")}, 1, "Cannot open file"},
-        {{"create", PathOf("x.dat"), PathOf("in/bling1.mp3"), PathOf("in/bling1.mp3")}, 1,
+        {{"create", PathOf("x.dat"), PathOf("in/bling1.mp3"), PathOf("in/bling1.mp3")},
+         1,
          "is already in the pack"},
         {{"list"}, 2, "list needs exactly one PACK"},
         {{"list", PathOf("in/bling1.mp3")}, 1, "error loading pack"},
@@ -224,5 +233,5 @@ TEST_F(PackTool, EveryMistakeGetsAMessageAndANonZeroExit) {
     EXPECT_NE(help.Out.find("usage:"), std::string::npos);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -166,8 +166,9 @@ TEST_F(ZPackageWriter, AFailedSaveLeavesNoFileBehind) {
     pack.Open(path, true);
     EXPECT_EQ(pack.EntryCount(), 1u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir),
-                            std::filesystem::directory_iterator()), 1);
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
-} // namespace
-} // namespace kep
+}  // namespace
+}  // namespace kep

@@ -69,7 +69,8 @@ void TChildProcess::CloseInput() {
     FInput = -1;
 }
 
-std::optional<std::string> TChildProcess::ReadLine(std::chrono::milliseconds timeout, bool fromError) {
+std::optional<std::string> TChildProcess::ReadLine(std::chrono::milliseconds timeout,
+                                                   bool fromError) {
     TStream& s = fromError ? FErr : FOut;
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -81,22 +82,27 @@ std::optional<std::string> TChildProcess::ReadLine(std::chrono::milliseconds tim
             return line;
         }
         if (s.Ended) return std::nullopt;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd p{s.Fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
         char buffer[4096];
         const ssize_t n = ::read(s.Fd, buffer, sizeof buffer);
-        if (n <= 0) s.Ended = true;
-        else s.Pending.append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0)
+            s.Ended = true;
+        else
+            s.Pending.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
-std::optional<std::string> TChildProcess::WaitFor(const std::string& text, std::chrono::milliseconds timeout,
+std::optional<std::string> TChildProcess::WaitFor(const std::string& text,
+                                                  std::chrono::milliseconds timeout,
                                                   bool fromError) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         auto line = ReadLine(left, fromError);
         if (!line) return std::nullopt;
@@ -123,4 +129,4 @@ void TChildProcess::Signal(int signal) {
     if (!FExit && FPid > 0) ::kill(FPid, signal);
 }
 
-} // namespace kep::test
+}  // namespace kep::test

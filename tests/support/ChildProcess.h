@@ -51,4 +51,4 @@ private:
     std::vector<std::string> FTranscript;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -21,8 +21,9 @@ namespace kep::test {
 
 inline std::filesystem::path FreshFolder(const std::string& tag) {
     static int counter = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("zumvo-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    auto dir =
+        std::filesystem::temp_directory_path() /
+        ("zumvo-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -38,7 +39,8 @@ struct TChatEvent {
 
 class EngineFixture : public ::testing::Test {
 public:
-    static std::unique_ptr<TKepCommand> ServerCommand(uint8_t code, std::vector<uint8_t> payload = {},
+    static std::unique_ptr<TKepCommand> ServerCommand(uint8_t code,
+                                                      std::vector<uint8_t> payload = {},
                                                       int32_t roomId = 0, int32_t userId = 0,
                                                       uint8_t sub = 0, int32_t value = 0,
                                                       TDateTime stamp = 46000.5) {
@@ -81,8 +83,9 @@ protected:
         engine->SetServerPort(peer.Port());
         engine->Connect("127.0.0.1");
         ASSERT_TRUE(peer.WaitForClient());
-        engine->OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t room, const std::string& from,
-                                       const std::string& text, TKepMessage* message) {
+        engine->OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t room,
+                                       const std::string& from, const std::string& text,
+                                       TKepMessage* message) {
             chat.push_back({kind, room, from, text, message});
         };
     }
@@ -92,7 +95,8 @@ protected:
     }
 
     void Deliver(uint8_t code, std::vector<uint8_t> payload = {}, int32_t roomId = 0,
-                 int32_t userId = 0, uint8_t sub = 0, int32_t value = 0, TDateTime stamp = 46000.5) {
+                 int32_t userId = 0, uint8_t sub = 0, int32_t value = 0,
+                 TDateTime stamp = 46000.5) {
         auto c = ServerCommand(code, std::move(payload), roomId, userId, sub, value, stamp);
         engine->Dispatch(*c);
     }
@@ -138,4 +142,4 @@ protected:
     std::vector<TChatEvent> chat;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -25,7 +25,8 @@ inline bool RefuseOrIgnore(TTestPeer& peer, const std::string& refusal, bool sil
     return silent;
 }
 
-inline TLogonReplyRecord LogonReplyFor(const TLogonRequest& request, const std::string& staffMessage) {
+inline TLogonReplyRecord LogonReplyFor(const TLogonRequest& request,
+                                       const std::string& staffMessage) {
     TLogonReplyRecord reply;
     reply.UserId = 7;
     reply.AccountType = request.AccountKind;
@@ -34,4 +35,4 @@ inline TLogonReplyRecord LogonReplyFor(const TLogonRequest& request, const std::
     return reply;
 }
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -80,4 +80,4 @@ private:
     }
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -40,7 +40,8 @@ public:
 
     // Takes every free byte with one file; true when the disk is then full.
     bool Fill() const {
-        const int fd = ::open((FPath / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const int fd =
+            ::open((FPath / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         static const std::string block(4096, 'f');
         bool full = false;
@@ -51,8 +52,7 @@ public:
             }
         }
         // Down to the last bytes of a block a whole one could not take.
-        while (::write(fd, block.data(), 1) == 1) {
-        }
+        while (::write(fd, block.data(), 1) == 1) {}
         ::close(fd);
         return full;
     }
@@ -64,4 +64,4 @@ private:
     bool FMounted = false;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

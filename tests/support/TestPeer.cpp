@@ -93,9 +93,11 @@ void TTestPeer::Run() {
         std::size_t start = buffer.ReadPosition();
         while (parse.ReadFromStream(buffer)) {
             const uint8_t* begin = buffer.Storage().data() + start;
-            TReceived r{parse.Header(), std::vector<uint8_t>(begin, begin + kHeaderSize + parse.PayloadLength())};
+            TReceived r{parse.Header(),
+                        std::vector<uint8_t>(begin, begin + kHeaderSize + parse.PayloadLength())};
             start = buffer.ReadPosition();
-            // After our own half-close nothing can be sent: a command still arriving is only received.
+            // After our own half-close nothing can be sent: a command still arriving is only
+            // received.
             try {
                 if (FAutoConfirm.load() && !FWriteShut.load()) Confirm(parse.Stamp());
                 if (OnCommand) OnCommand(*this, r);
@@ -115,22 +117,26 @@ void TTestPeer::Run() {
 
 bool TTestPeer::WaitForClientClosed(int n, int timeoutMs) {
     std::unique_lock<std::mutex> g(FLock);
-    return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs), [this, n] { return FClosedByClient >= n; });
+    return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                             [this, n] { return FClosedByClient >= n; });
 }
 
 bool TTestPeer::WaitForClient(int timeoutMs) {
     std::unique_lock<std::mutex> g(FLock);
-    return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs), [this] { return FClient.load() >= 0; });
+    return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                             [this] { return FClient.load() >= 0; });
 }
 
 bool TTestPeer::WaitForConnection(int n, int timeoutMs) {
     std::unique_lock<std::mutex> g(FLock);
-    return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return FAccepted >= n; });
+    return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                             [&] { return FAccepted >= n; });
 }
 
 bool TTestPeer::WaitForCommands(std::size_t n, int timeoutMs) {
     std::unique_lock<std::mutex> g(FLock);
-    return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return FCommands.size() >= n; });
+    return FChanged.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                             [&] { return FCommands.size() >= n; });
 }
 
 std::vector<TReceived> TTestPeer::Commands() const {
@@ -187,4 +193,4 @@ void TTestPeer::Reset() {
     FChanged.wait_for(g, std::chrono::seconds(5), [this] { return !FResetRequested.load(); });
 }
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -65,4 +65,4 @@ private:
     std::thread FThread;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

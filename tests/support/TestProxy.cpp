@@ -53,7 +53,7 @@ bool Accepts(uint16_t port) {
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 TTestProxy::TTestProxy(const std::string& user, const std::string& password) {
     FStarted = Start(user, password);
@@ -149,4 +149,4 @@ std::string TTestProxy::Log() const {
     return s.str();
 }
 
-} // namespace kep::test
+}  // namespace kep::test

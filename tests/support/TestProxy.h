@@ -36,4 +36,4 @@ private:
     std::string FWhy;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

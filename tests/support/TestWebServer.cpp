@@ -29,7 +29,7 @@ struct TRoute {
     std::string Cookie;
 };
 
-} // namespace
+}  // namespace
 
 struct TTestWebServer::TImpl {
     httplib::Server Server;
@@ -84,8 +84,7 @@ struct TTestWebServer::TImpl {
         if (!route) return;
         if (route->Stall) {
             // Not even a status line, until the server stops.
-            while (Pause(1000)) {
-            }
+            while (Pause(1000)) {}
             res.status = 503;
             return;
         }
@@ -173,9 +172,7 @@ TTestWebServer::~TTestWebServer() {
     if (F->Thread.joinable()) F->Thread.join();
 }
 
-std::string TTestWebServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(FPort);
-}
+std::string TTestWebServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(FPort); }
 
 std::string TTestWebServer::Url(const std::string& path) const { return BaseUrl() + path; }
 
@@ -193,8 +190,7 @@ void TTestWebServer::Fail(const std::string& path, int times, int status) {
     route.FailStatus = status;
 }
 
-void TTestWebServer::Trickle(const std::string& path, int bytes, int intervalMs,
-                             int firstDelayMs) {
+void TTestWebServer::Trickle(const std::string& path, int bytes, int intervalMs, int firstDelayMs) {
     std::lock_guard<std::mutex> g(F->Lock);
     TRoute& route = F->Routes[path];
     route.Trickle = true;
@@ -253,4 +249,4 @@ std::vector<std::vector<TUploadPart>> TTestWebServer::Uploads() const {
     return F->Uploads;
 }
 
-} // namespace kep::test
+}  // namespace kep::test

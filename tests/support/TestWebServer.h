@@ -13,10 +13,10 @@ namespace kep::test {
 struct TWebRequest {
     std::string Method;
     std::string Target;  // as sent, escapes and all ("/a%20b.png")
-    std::string Path;    // decoded ("/a b.png")
+    std::string Path;  // decoded ("/a b.png")
     std::string UserAgent;
     std::string Accept;
-    std::string Via;     // added by a proxy on the way
+    std::string Via;  // added by a proxy on the way
     std::string Cookie;  // the cookies the client sent back
 };
 
@@ -38,7 +38,7 @@ public:
     TTestWebServer& operator=(const TTestWebServer&) = delete;
 
     uint16_t Port() const { return FPort; }
-    std::string BaseUrl() const;                     // "http://127.0.0.1:PORT"
+    std::string BaseUrl() const;  // "http://127.0.0.1:PORT"
     std::string Url(const std::string& path) const;  // BaseUrl() + path
 
     // Paths are matched decoded. An unknown path answers 404.
@@ -71,4 +71,4 @@ private:
     uint16_t FPort = 0;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -18,4 +18,4 @@ bool WaitUntil(TCondition&& holds, std::chrono::milliseconds timeout = std::chro
     }
 }
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -57,4 +57,4 @@ public:
         : TFileEventCounter(folder, std::move(name), IN_CLOSE_NOWRITE, IN_OPEN) {}
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -18,9 +18,12 @@ namespace kep::test {
 inline std::vector<std::string> ClippedTexts(QWidget& window, const QStringList& exempt = {}) {
     std::vector<std::string> out;
     const auto name = [](const QWidget* w) {
-        return (w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName()).toStdString();
+        return (w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName())
+            .toStdString();
     };
-    const auto size = [](QSize s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); };
+    const auto size = [](QSize s) {
+        return std::to_string(s.width()) + "x" + std::to_string(s.height());
+    };
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (w->window() != &window || !w->isVisible() || exempt.contains(w->objectName())) continue;
         if (w->width() <= 1 && w->height() <= 1) continue;  // a text for screen readers only
@@ -29,27 +32,32 @@ inline std::vector<std::string> ClippedTexts(QWidget& window, const QStringList&
             if (b->text().trimmed().isEmpty() || b->inherits("kep::ui::TImageButton")) continue;
             const QSize wanted = b->sizeHint();
             if (wanted.width() > b->width() + 1 || wanted.height() > b->height() + 1)
-                out.push_back(name(b) + " \"" + b->text().toStdString() + "\" wants " + size(wanted) + " in " +
-                              size(b->size()));
+                out.push_back(name(b) + " \"" + b->text().toStdString() + "\" wants " +
+                              size(wanted) + " in " + size(b->size()));
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text().trimmed().isEmpty() || !l->pixmap().isNull()) continue;
-            if (l->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) continue;  // sized by its place
-            const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+            if (l->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+                continue;  // sized by its place
+            const QRect room =
+                l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
             const QFontMetrics fm(l->font());
             QSize wanted;
-            if (l->wordWrap()) wanted = QSize(room.width(), l->heightForWidth(l->width()) - 2 * l->margin() -
-                                                                (l->height() - l->contentsRect().height()));
-            else wanted = fm.size(Qt::TextShowMnemonic, l->text());
+            if (l->wordWrap())
+                wanted = QSize(room.width(), l->heightForWidth(l->width()) - 2 * l->margin() -
+                                                 (l->height() - l->contentsRect().height()));
+            else
+                wanted = fm.size(Qt::TextShowMnemonic, l->text());
             if (wanted.width() > room.width() + 1 || wanted.height() > room.height() + 1)
-                out.push_back(name(l) + " \"" + l->text().left(30).toStdString() + "\" wants " + size(wanted) +
-                              " in " + size(room.size()));
+                out.push_back(name(l) + " \"" + l->text().left(30).toStdString() + "\" wants " +
+                              size(wanted) + " in " + size(room.size()));
         } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
             if (h->orientation() != Qt::Horizontal || h->count() == 0) continue;
             const int need = QFontMetrics(h->font()).height();
             if (h->height() < need)
-                out.push_back(name(h) + " header " + std::to_string(h->height()) + " high for a font of " +
-                              std::to_string(need));
-        } else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model() && v->model()->rowCount() > 0) {
+                out.push_back(name(h) + " header " + std::to_string(h->height()) +
+                              " high for a font of " + std::to_string(need));
+        } else if (auto* v = qobject_cast<QAbstractItemView*>(w);
+                   v && v->model() && v->model()->rowCount() > 0) {
             const QModelIndex first = v->model()->index(0, 0);
             const QRect row = v->visualRect(first);
             if (row.isEmpty()) continue;
@@ -57,8 +65,8 @@ inline std::vector<std::string> ClippedTexts(QWidget& window, const QStringList&
             const QFontMetrics fm(font.isValid() ? font.value<QFont>() : v->font());
             // A row of wrapped text is as high as its lines; one line at the least.
             if (row.height() < fm.height())
-                out.push_back(name(v) + " row " + std::to_string(row.height()) + " high for a font of " +
-                              std::to_string(fm.height()));
+                out.push_back(name(v) + " row " + std::to_string(row.height()) +
+                              " high for a font of " + std::to_string(fm.height()));
         }
     }
     return out;
@@ -70,4 +78,4 @@ inline std::string Lines(const std::vector<std::string>& lines) {
     return s;
 }
 
-} // namespace kep::test
+}  // namespace kep::test

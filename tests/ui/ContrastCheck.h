@@ -29,7 +29,8 @@ namespace kep::test {
 // The colour most pixels of rect (in picture's logical coordinates) have, leaving out the
 // text's own colour (a short bold text on a shaded strip may cover more pixels than any
 // one shade of the strip).
-inline QColor DominantColour(const QImage& picture, const QRect& rect, const QColor& text = QColor()) {
+inline QColor DominantColour(const QImage& picture, const QRect& rect,
+                             const QColor& text = QColor()) {
     const qreal ratio = picture.devicePixelRatio();
     const QRect r = QRect(rect.topLeft() * ratio, rect.size() * ratio).intersected(picture.rect());
     QHash<QRgb, int> counts;
@@ -54,7 +55,8 @@ inline QColor StrongestColour(const QImage& picture, const QRect& rect, const QC
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
             const QColor c = QColor::fromRgb(picture.pixel(x, y));
-            if (const double cr = ui::ContrastRatio(c, background); cr > bestRatio) bestRatio = cr, best = c;
+            if (const double cr = ui::ContrastRatio(c, background); cr > bestRatio)
+                bestRatio = cr, best = c;
         }
     return best;
 }
@@ -65,7 +67,8 @@ struct TContrastFailure {
     double Ratio, Needed;
 };
 
-inline std::vector<TContrastFailure> UnreadableTexts(QWidget& window, const QStringList& exempt = {}) {
+inline std::vector<TContrastFailure> UnreadableTexts(QWidget& window,
+                                                     const QStringList& exempt = {}) {
     std::vector<TContrastFailure> out;
     const QImage picture = window.grab().toImage();
     const auto check = [&](const QString& where, const QColor& text, const QColor& background,
@@ -73,9 +76,12 @@ inline std::vector<TContrastFailure> UnreadableTexts(QWidget& window, const QStr
         const double needed = large ? ui::kLargeContrast : ui::kBodyContrast;
         const double ratio = ui::ContrastRatio(text, background);
         if (ratio + 1e-6 < needed)
-            out.push_back({(where + " " + text.name() + " on " + background.name()).toStdString(), ratio, needed});
+            out.push_back({(where + " " + text.name() + " on " + background.name()).toStdString(),
+                           ratio, needed});
     };
-    const auto placeOf = [&](const QWidget* w, QRect r) { return QRect(w->mapTo(&window, r.topLeft()), r.size()); };
+    const auto placeOf = [&](const QWidget* w, QRect r) {
+        return QRect(w->mapTo(&window, r.topLeft()), r.size());
+    };
     const auto isLarge = [](const QWidget* w, const QFont& f) {
         const int px = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96 / 72);
         return !w->isEnabled() || px >= 18 || (f.bold() && px >= 14);
@@ -83,13 +89,17 @@ inline std::vector<TContrastFailure> UnreadableTexts(QWidget& window, const QStr
     for (QWidget* w : window.findChildren<QWidget*>()) {
         // A dialog the window owns is a window of its own, checked on its own picture.
         if (w->window() != &window) continue;
-        if (!w->isVisible() || w->width() <= 2 || w->height() <= 2 || exempt.contains(w->objectName())) continue;
+        if (!w->isVisible() || w->width() <= 2 || w->height() <= 2 ||
+            exempt.contains(w->objectName()))
+            continue;
         const QPalette::ColorGroup group = w->isEnabled() ? QPalette::Active : QPalette::Disabled;
-        const QString name = w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName();
+        const QString name =
+            w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName();
         const QColor fg = w->palette().color(group, w->foregroundRole());
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text().trimmed().isEmpty() || !l->pixmap().isNull()) continue;
-            check(name, fg, DominantColour(picture, placeOf(l, l->contentsRect()), fg), isLarge(l, l->font()));
+            check(name, fg, DominantColour(picture, placeOf(l, l->contentsRect()), fg),
+                  isLarge(l, l->font()));
         } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             // Image buttons draw only their pictures; their text is a name.
             if (b->text().trimmed().isEmpty() || b->inherits("kep::ui::TImageButton")) continue;
@@ -106,36 +116,46 @@ inline std::vector<TContrastFailure> UnreadableTexts(QWidget& window, const QStr
             }
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (e->text().isEmpty()) continue;
-            check(name, e->palette().color(group, QPalette::Text), DominantColour(picture, placeOf(e, e->rect())),
-                  !e->isEnabled());
+            check(name, e->palette().color(group, QPalette::Text),
+                  DominantColour(picture, placeOf(e, e->rect())), !e->isEnabled());
         } else if (auto* chat = qobject_cast<ui::TChatView*>(w)) {
-            const QColor bg = DominantColour(picture, placeOf(chat->viewport(), chat->viewport()->rect()));
-            for (QTextBlock block = chat->document()->begin(); block.isValid(); block = block.next())
+            const QColor bg =
+                DominantColour(picture, placeOf(chat->viewport(), chat->viewport()->rect()));
+            for (QTextBlock block = chat->document()->begin(); block.isValid();
+                 block = block.next())
                 for (auto it = block.begin(); !it.atEnd(); ++it) {
                     const QTextFragment f = it.fragment();
                     if (f.text().trimmed().isEmpty()) continue;
                     const QBrush brush = f.charFormat().foreground();
-                    const QColor c = brush.style() == Qt::NoBrush ? chat->palette().color(group, QPalette::Text) : brush.color();
+                    const QColor c = brush.style() == Qt::NoBrush
+                                         ? chat->palette().color(group, QPalette::Text)
+                                         : brush.color();
                     check(name + " \"" + f.text().left(24) + "\"", c, bg, false);
                 }
         } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
-            const QColor bg = DominantColour(picture, placeOf(t->viewport(), t->viewport()->rect()));
+            const QColor bg =
+                DominantColour(picture, placeOf(t->viewport(), t->viewport()->rect()));
             for (QTextBlock block = t->document()->begin(); block.isValid(); block = block.next())
                 for (auto it = block.begin(); !it.atEnd(); ++it) {
                     const QTextFragment f = it.fragment();
                     if (f.text().trimmed().isEmpty()) continue;
                     const QBrush brush = f.charFormat().foreground();
-                    const QColor c = brush.style() == Qt::NoBrush ? t->palette().color(group, QPalette::Text) : brush.color();
+                    const QColor c = brush.style() == Qt::NoBrush
+                                         ? t->palette().color(group, QPalette::Text)
+                                         : brush.color();
                     check(name + " \"" + f.text().left(24) + "\"", c, bg, !t->isEnabled());
                 }
         } else if (auto* h = qobject_cast<QHeaderView*>(w); h && h->model()) {
             for (int s = 0; s < h->count(); ++s) {
                 if (h->isSectionHidden(s) || h->sectionSize(s) < 8) continue;
-                if (h->model()->headerData(s, h->orientation()).toString().trimmed().isEmpty()) continue;
-                const QRect r(h->sectionViewportPosition(s) + 2, 2, h->sectionSize(s) - 4, h->height() - 4);
+                if (h->model()->headerData(s, h->orientation()).toString().trimmed().isEmpty())
+                    continue;
+                const QRect r(h->sectionViewportPosition(s) + 2, 2, h->sectionSize(s) - 4,
+                              h->height() - 4);
                 const QRect at = placeOf(h->viewport(), r);
                 const QColor bg = DominantColour(picture, at);
-                check(QStringLiteral("%1 section %2").arg(name).arg(s), StrongestColour(picture, at, bg), bg, false);
+                check(QStringLiteral("%1 section %2").arg(name).arg(s),
+                      StrongestColour(picture, at, bg), bg, false);
             }
         } else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
             const QImage view = v->viewport()->grab().toImage();
@@ -148,10 +168,13 @@ inline std::vector<TContrastFailure> UnreadableTexts(QWidget& window, const QStr
                     if (m->data(i, Qt::DisplayRole).toString().trimmed().isEmpty()) continue;
                     if (v->selectionModel() && v->selectionModel()->isSelected(i)) continue;
                     const QVariant brush = m->data(i, Qt::ForegroundRole);
-                    const QColor c = brush.isValid() ? brush.value<QBrush>().color() : v->palette().color(group, QPalette::Text);
+                    const QColor c = brush.isValid() ? brush.value<QBrush>().color()
+                                                     : v->palette().color(group, QPalette::Text);
                     const QVariant back = m->data(i, Qt::BackgroundRole);
-                    const QColor bg = back.isValid() ? back.value<QBrush>().color() : DominantColour(view, cell);
-                    check(QStringLiteral("%1 row %2 col %3").arg(name).arg(row).arg(col), c, bg, !v->isEnabled());
+                    const QColor bg =
+                        back.isValid() ? back.value<QBrush>().color() : DominantColour(view, cell);
+                    check(QStringLiteral("%1 row %2 col %3").arg(name).arg(row).arg(col), c, bg,
+                          !v->isEnabled());
                 }
         }
     }
@@ -166,4 +189,4 @@ inline std::string Describe(const std::vector<TContrastFailure>& failures) {
     return s;
 }
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -129,4 +129,4 @@ protected:
     std::unique_ptr<ui::TFormLogon> wizard;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

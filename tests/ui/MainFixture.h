@@ -66,8 +66,10 @@ protected:
                 return;
             }
             look(*d);
-            if (accept) d->accept();
-            else d->reject();
+            if (accept)
+                d->accept();
+            else
+                d->reject();
         };
         QTimer::singleShot(0, [answer] { (*answer)(); });
     }
@@ -76,4 +78,4 @@ protected:
     QPointer<ui::TFormMain> form;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -11,8 +11,14 @@ namespace kep::test {
 struct TRoomSpec {
     TRoomSpec(int32_t id, std::string name, int32_t users, int32_t max = 10, uint8_t publicity = 0,
               uint8_t cleanness = 0, uint8_t game = 0, std::string description = std::string())
-        : Id(id), Name(std::move(name)), Users(users), Max(max), Publicity(publicity),
-          Cleanness(cleanness), Game(game), Description(std::move(description)) {}
+        : Id(id),
+          Name(std::move(name)),
+          Users(users),
+          Max(max),
+          Publicity(publicity),
+          Cleanness(cleanness),
+          Game(game),
+          Description(std::move(description)) {}
     int32_t Id;
     std::string Name;
     int32_t Users;
@@ -40,4 +46,4 @@ inline std::vector<uint8_t> RoomsListPayload(const std::vector<TRoomSpec>& rooms
     return list.Encode();
 }
 
-} // namespace kep::test
+}  // namespace kep::test

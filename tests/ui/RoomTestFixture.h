@@ -136,8 +136,9 @@ protected:
         TZPackageWriter pack;
         pack.SetCompressionLevel(1);
         const std::vector<uint8_t> wav = SilentWav();
-        for (const char* name : {"chfx1.mp3", "clock3.mp3", "final_round.mp3", "boo2.mp3", "gasp.mp3",
-                                 "clap3.mp3", "LookWhoMovesUpTheRanks.mp3", "WeHaveATokenWinner.mp3"})
+        for (const char* name :
+             {"chfx1.mp3", "clock3.mp3", "final_round.mp3", "boo2.mp3", "gasp.mp3", "clap3.mp3",
+              "LookWhoMovesUpTheRanks.mp3", "WeHaveATokenWinner.mp3"})
             pack.Add(name, wav);
         const std::string packFile = (folder / "sfx.dat").string();
         pack.Save(packFile);
@@ -183,7 +184,9 @@ protected:
         Deliver(scRoomState, s.Encode(), 7);
         view->HandleRoomState(7);
     }
-    void State(uint8_t gameState, int32_t timeLeft = 30000) { State(StateRecord(gameState, timeLeft)); }
+    void State(uint8_t gameState, int32_t timeLeft = 30000) {
+        State(StateRecord(gameState, timeLeft));
+    }
 
     struct TCaption {
         std::string Author, Text;
@@ -204,7 +207,9 @@ protected:
     }
 
     // The picture state with the picture at the address, loaded and faded in.
-    void ServePicture(int width, int height) { web.Serve("/round.png", ScenePng(width, height), "image/png"); }
+    void ServePicture(int width, int height) {
+        web.Serve("/round.png", ScenePng(width, height), "image/png");
+    }
     bool WaitForPicture() {
         return QTest::qWaitFor(
             [&] {
@@ -230,4 +235,4 @@ protected:
     ui::TRoomView* view = nullptr;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

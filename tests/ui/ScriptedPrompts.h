@@ -12,12 +12,13 @@ namespace kep::test {
 class TScriptedPrompts : public ui::TPrompts {
 public:
     struct TAsked {
-        QString Kind;  // "error", "message", "confirm", "ask", "folder", "file", "font", "colour", "url"
+        QString Kind;  // "error", "message", "confirm", "ask", "folder", "file", "font", "colour",
+                       // "url"
         QString Text;
     };
     std::vector<TAsked> Asked;
-    std::deque<TAnswer> Answers;                 // for Confirm (Yes/No) and Ask
-    std::deque<std::optional<QString>> Files;    // for OpenFile and BrowseFolder
+    std::deque<TAnswer> Answers;  // for Confirm (Yes/No) and Ask
+    std::deque<std::optional<QString>> Files;  // for OpenFile and BrowseFolder
     std::deque<std::optional<QFont>> Fonts;
     std::deque<std::optional<QColor>> Colours;
     std::vector<QUrl> OpenedUrls;
@@ -43,7 +44,8 @@ public:
         Asked.push_back({"folder", title});
         return Next(Files, std::optional<QString>());
     }
-    std::optional<QString> OpenFile(QWidget*, const QString& title, const QString& filter) override {
+    std::optional<QString> OpenFile(QWidget*, const QString& title,
+                                    const QString& filter) override {
         Asked.push_back({"file", title + "|" + filter});
         return Next(Files, std::optional<QString>());
     }
@@ -81,4 +83,4 @@ private:
 #endif
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -40,8 +40,7 @@ protected:
     }
 
     std::unique_ptr<ui::TFormSettings> Open() {
-        auto form = std::make_unique<ui::TFormSettings>(*context, nullptr,
-                                                        program.string() + "/");
+        auto form = std::make_unique<ui::TFormSettings>(*context, nullptr, program.string() + "/");
         form->LoadFromProfile();
         return form;
     }
@@ -53,4 +52,4 @@ protected:
     std::filesystem::path program;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

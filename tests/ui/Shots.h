@@ -27,7 +27,8 @@ inline void SaveShot(QWidget& widget, const std::string& name) {
     const QPixmap picture = widget.grab();
     EXPECT_EQ(picture.deviceIndependentSize().toSize(), widget.size()) << name;
     EXPECT_FALSE(IsBlankPicture(picture.toImage())) << name;
-    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(ZUMVO_SHOTS_DIR) + name + ".png"))) << name;
+    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(ZUMVO_SHOTS_DIR) + name + ".png")))
+        << name;
 }
 
-} // namespace kep::test
+}  // namespace kep::test

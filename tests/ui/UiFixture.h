@@ -63,8 +63,8 @@ protected:
         payload.Users = list;
         Deliver(scRoomUsers, payload.Encode(), roomId);
     }
-    void ChatFromServer(uint8_t kind, const std::string& from, const std::string& text, int32_t roomId,
-                        const std::string& to = std::string()) {
+    void ChatFromServer(uint8_t kind, const std::string& from, const std::string& text,
+                        int32_t roomId, const std::string& to = std::string()) {
         TChatMessageRecord r;
         r.Sender = from;
         r.Recipient = to;
@@ -81,4 +81,4 @@ protected:
     std::unique_ptr<ui::TUiContext> context;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -61,7 +61,8 @@ protected:
     std::vector<TProfileSubmission> Submissions() {
         std::vector<TProfileSubmission> out;
         for (const auto& c : Sent())
-            if (c->Code() == csSubmitProfile) out.push_back(TProfileSubmission::Decode(c->PayloadBytes()));
+            if (c->Code() == csSubmitProfile)
+                out.push_back(TProfileSubmission::Decode(c->PayloadBytes()));
         return out;
     }
     std::string PngFile(const std::string& name, int w, int h) {
@@ -76,7 +77,8 @@ protected:
         clock.Set(clock.Now() + MillisecondsSpan(ms));
         // Each open dialog's polling timer runs once now, however loaded the machine is.
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* timer = w->findChild<QTimer*>("tmIface")) QMetaObject::invokeMethod(timer, "timeout");
+            if (auto* timer = w->findChild<QTimer*>("tmIface"))
+                QMetaObject::invokeMethod(timer, "timeout");
         // What the timer's turn posted (a close, a repaint) is handled before the test looks.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -87,4 +89,4 @@ protected:
     int asked = 0;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

@@ -35,7 +35,8 @@ TEST_F(About, MembersSeeTheirNameAndGuestsTheInvitation) {
 
     box.ShowGuestInfo();
     EXPECT_TRUE(Find<QLabel>(box, "lGuestInfo")->isVisible());
-    EXPECT_EQ(Find<QLabel>(box, "lGuestInfo")->text(), "Register a nickname FREE at the website below:");
+    EXPECT_EQ(Find<QLabel>(box, "lGuestInfo")->text(),
+              "Register a nickname FREE at the website below:");
     EXPECT_FALSE(Find<QLabel>(box, "lMemberInfo")->isVisible());
     Shot(box, "about_guest");
 
@@ -93,5 +94,5 @@ TEST_F(About, ThePasswordPromptIsEmptyAtEveryShowing) {
     EXPECT_EQ(prompt.exec(), QDialog::Rejected);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

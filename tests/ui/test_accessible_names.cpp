@@ -39,14 +39,16 @@ QString Readable(QString text) { return text.remove(QRegularExpression("&(?!&)")
 // Every label of the window (shown or waiting on a hidden page) and the window itself.
 void ExpectNamesFollowWhatIsShown(QWidget& window, const std::string& where) {
     SCOPED_TRACE(where);
-    EXPECT_EQ(Heard(&window).toStdString(), QString(window.windowTitle()).remove("[*]").toStdString())
+    EXPECT_EQ(Heard(&window).toStdString(),
+              QString(window.windowTitle()).remove("[*]").toStdString())
         << window.objectName().toStdString();
     for (QLabel* label : window.findChildren<QLabel*>()) {
         // A colour swatch is a button named by its caption; its colour's name is its description.
         if (label->inherits("kep::ui::TColorSwatch")) continue;
         const std::string name = label->objectName().toStdString();
         if (!label->text().isEmpty()) {
-            EXPECT_EQ(Readable(Heard(label)).toStdString(), Readable(label->text()).toStdString()) << name;
+            EXPECT_EQ(Readable(Heard(label)).toStdString(), Readable(label->text()).toStdString())
+                << name;
         } else if (!label->pixmap().isNull() && label->isVisibleTo(&window)) {
             EXPECT_FALSE(Heard(label).isEmpty()) << name << " shows only a picture";
             if (!label->toolTip().isEmpty()) {
@@ -180,7 +182,8 @@ TEST_F(AccessibleNames, EveryLabelAndWindowOfTheMainWindowAndItsDialogs) {
     engine->Disconnect();
     f.tmIfaceTimer();
     Walk("disconnected");
-    EXPECT_TRUE(Heard(Child<QLabel>("lConnected")).startsWith("Disonnecte")) << Heard(Child<QLabel>("lConnected")).toStdString();
+    EXPECT_TRUE(Heard(Child<QLabel>("lConnected")).startsWith("Disonnecte"))
+        << Heard(Child<QLabel>("lConnected")).toStdString();
 }
 
 // Qt's label announces a new text (NameChanged) only while no fixed name hides it, so the
@@ -192,7 +195,8 @@ TEST_F(AccessibleNames, LabelsThatChangeCarryNoFixedName) {
     auto& f = Open();
     f.tmIfaceTimer();
     Enter(7);
-    for (const char* name : {"lLocationInfo", "lUserInfo", "lRankInfo", "lConnected", "lCaptionsTitle"}) {
+    for (const char* name :
+         {"lLocationInfo", "lUserInfo", "lRankInfo", "lConnected", "lCaptionsTitle"}) {
         auto* label = Child<QLabel>(name);
         ASSERT_NE(label, nullptr) << name;
         EXPECT_TRUE(label->accessibleName().isEmpty()) << name;
@@ -225,5 +229,5 @@ TEST_F(AccessibleWizard, EveryLabelOfEveryPage) {
     }
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

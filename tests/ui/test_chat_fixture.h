@@ -67,8 +67,9 @@ protected:
         layout->addWidget(splitter);
         frame.Pane = pane;
         // What the frame does with the engine's chat lines.
-        engine->OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t room, const std::string& from,
-                                       const std::string& text, TKepMessage* message) {
+        engine->OnChatMessage = [this](TKepClient*, uint8_t kind, int32_t room,
+                                       const std::string& from, const std::string& text,
+                                       TKepMessage* message) {
             chat.push_back({kind, room, from, text, message});
             pane->AddChatLine(kind, room, from, text, message);
         };
@@ -79,7 +80,9 @@ protected:
         UiFixture::TearDown();
     }
 
-    void Rooms(const std::vector<TRoomSpec>& rooms) { Deliver(scRoomsList, RoomsListPayload(rooms)); }
+    void Rooms(const std::vector<TRoomSpec>& rooms) {
+        Deliver(scRoomsList, RoomsListPayload(rooms));
+    }
 
     // Shown and active, so focus and keys behave as for a user.
     void ShowWindow() {
@@ -105,8 +108,12 @@ protected:
     }
     QAbstractItemModel* RoomsModel() const { return lobby->RoomsList()->model(); }
     QAbstractItemModel* UsersModel() const { return users->UsersView()->model(); }
-    QString RoomCell(int row, int column) const { return RoomsModel()->index(row, column).data().toString(); }
-    QString UserCell(int row, int column) const { return UsersModel()->index(row, column).data().toString(); }
+    QString RoomCell(int row, int column) const {
+        return RoomsModel()->index(row, column).data().toString();
+    }
+    QString UserCell(int row, int column) const {
+        return UsersModel()->index(row, column).data().toString();
+    }
 
     std::vector<uint8_t> SentCodes() {
         std::vector<uint8_t> codes;
@@ -121,4 +128,4 @@ protected:
     ui::TUsersList* users = nullptr;
 };
 
-} // namespace kep::test
+}  // namespace kep::test

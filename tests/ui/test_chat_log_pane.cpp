@@ -16,7 +16,8 @@ protected:
         // The pane finds its folder from the environment when it is made.
         const char* old = std::getenv("XDG_DATA_HOME");
         oldDataHome = old ? std::optional<std::string>(old) : std::nullopt;
-        dataHome = std::filesystem::temp_directory_path() / ("zumvo-chatlog-" + std::to_string(::getpid()));
+        dataHome = std::filesystem::temp_directory_path() /
+                   ("zumvo-chatlog-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataHome);
         ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         LobbyChatFixture::SetUp();
@@ -30,8 +31,10 @@ protected:
     }
     void TearDown() override {
         LobbyChatFixture::TearDown();
-        if (oldDataHome) ::setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
+        if (oldDataHome)
+            ::setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
         std::filesystem::remove_all(dataHome);
     }
     // The log's lines without their date and time.
@@ -47,7 +50,8 @@ protected:
     }
     int Reports() const {
         int n = 0;
-        for (const QString& line : Lines()) n += line.contains("The chat log could not be written") ? 1 : 0;
+        for (const QString& line : Lines())
+            n += line.contains("The chat log could not be written") ? 1 : 0;
         return n;
     }
 
@@ -87,5 +91,5 @@ TEST_F(ChatLogPaneTest, AnUnwritableFolderIsToldOnceAndTheChatGoesOn) {
     EXPECT_TRUE(prompts.Texts("error").isEmpty());
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -68,7 +68,8 @@ std::size_t ResidentBytes() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kPlainAllocator = false;  // freed memory is held back in quarantine
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
 constexpr bool kPlainAllocator = false;
 #else
 constexpr bool kPlainAllocator = true;
@@ -99,20 +100,29 @@ TEST_F(ChatPaneTest, EveryKindsLineColourAndStyle) {
         {"room line, other room", server(mkRoom, "alice", "elsewhere", 12), "", 0},
         {"action", server(mkAction, "alice", "waves", 7), "* alice waves", kMe, false, true},
         {"action, other room", server(mkAction, "alice", "waves", 12), "", 0},
-        {"private from", server(mkPrivate, "alice", "psst", 7, "bob"), "*MSG* from <alice> psst", kFrom},
-        {"private, self", server(mkPrivate, "self", "hi there", 7, "alice"), "*MSG* to <alice> hi there", kTo},
-        {"private without message", direct(mkPrivate, "alice", "psst"), "*MSG* <alice> psst", kFrom},
-        {"notice join", server(mkNotice, "server", "Joins: alice", 7), "[00:00] *** Joins: alice", kJoinLeave},
-        {"notice leave", server(mkNotice, "server", "Leave: alice", 7), "[00:00] *** Leave: alice", kJoinLeave},
-        {"notice other", server(mkNotice, "server", "Round starts", 7), "[00:00] *** Round starts", kServer},
-        {"broadcast", server(mkBroadcast, "admin", "Restart soon", -1), "[00:00] *** Restart soon", kServer},
+        {"private from", server(mkPrivate, "alice", "psst", 7, "bob"), "*MSG* from <alice> psst",
+         kFrom},
+        {"private, self", server(mkPrivate, "self", "hi there", 7, "alice"),
+         "*MSG* to <alice> hi there", kTo},
+        {"private without message", direct(mkPrivate, "alice", "psst"), "*MSG* <alice> psst",
+         kFrom},
+        {"notice join", server(mkNotice, "server", "Joins: alice", 7), "[00:00] *** Joins: alice",
+         kJoinLeave},
+        {"notice leave", server(mkNotice, "server", "Leave: alice", 7), "[00:00] *** Leave: alice",
+         kJoinLeave},
+        {"notice other", server(mkNotice, "server", "Round starts", 7), "[00:00] *** Round starts",
+         kServer},
+        {"broadcast", server(mkBroadcast, "admin", "Restart soon", -1), "[00:00] *** Restart soon",
+         kServer},
         {"own profile line", direct(mkNotice, "KEP server", "Profile was updated successfully"),
          "[KEP server] Profile was updated successfully", kJoinLeave},
-        {"server renamed", direct(mkBroadcast, "server", "Hello"), "[KEP server] Hello", kJoinLeave},
+        {"server renamed", direct(mkBroadcast, "server", "Hello"), "[KEP server] Hello",
+         kJoinLeave},
         {"error from parser", [this] { engine->ParseChatLine("/join nowhere", 7); },
          "[E] Can't join to non-existent room \"nowhere\"", kErrors},
         {"error without message", direct(mkError, "server", "Bad"), "[KEP server] Bad", kErrors},
-        {"info command line bold", direct(mkInfo, "parser", "/msg <user> <text>"), "/msg <user> <text>", kServer, true},
+        {"info command line bold", direct(mkInfo, "parser", "/msg <user> <text>"),
+         "/msg <user> <text>", kServer, true},
         {"info text plain", direct(mkInfo, "parser", "Some help"), "Some help", kServer},
         {"unknown kind", direct(8, "x", "nothing"), "", 0},
         {"kind with the top bit", direct(0x81, "x", "nothing"), "", 0},
@@ -129,7 +139,8 @@ TEST_F(ChatPaneTest, EveryKindsLineColourAndStyle) {
         ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
         // The clock of notices is the message's time; only its shape is ours to check.
         QString text = lines[0];
-        if (text.startsWith('[') && text.size() > 7 && text[3] == ':' && text[6] == ']') text.replace(1, 5, "00:00");
+        if (text.startsWith('[') && text.size() > 7 && text[3] == ':' && text[6] == ']')
+            text.replace(1, 5, "00:00");
         EXPECT_EQ(text, c.Text);
         const QTextCharFormat f = FormatOf(0);
         EXPECT_EQ(f.foreground().color(), ui::ToQColor(c.Color));
@@ -138,14 +149,17 @@ TEST_F(ChatPaneTest, EveryKindsLineColourAndStyle) {
         EXPECT_EQ(f.fontFamilies().toStringList().value(0), "Arial");
         EXPECT_EQ(f.fontPointSize(), 10);
         // A screen reader is told the same through the text's attributes.
-        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(pane->Messages())->textInterface();
+        QAccessibleTextInterface* reader =
+            QAccessible::queryAccessibleInterface(pane->Messages())->textInterface();
         int start = -1, end = -1;
         QMap<QString, QString> heard;
-        for (const QString& pair : reader->attributes(1, &start, &end).split(';', Qt::SkipEmptyParts))
+        for (const QString& pair :
+             reader->attributes(1, &start, &end).split(';', Qt::SkipEmptyParts))
             heard.insert(pair.section(':', 0, 0), pair.section(':', 1));
         const QColor colour = ui::ToQColor(c.Color);
-        EXPECT_EQ(heard.value("color"),
-                  QString("rgb(%1,%2,%3)").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+        EXPECT_EQ(
+            heard.value("color"),
+            QString("rgb(%1,%2,%3)").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
         EXPECT_EQ(heard.value("font-weight"), c.Bold ? "bold" : "normal");
         EXPECT_EQ(heard.value("font-style"), c.Italic ? "italic" : "normal");
         EXPECT_LE(start, 1);
@@ -208,7 +222,9 @@ TEST_F(ChatPaneTest, AFloodOfLongLinesCostsABoundedAmountOfMemory) {
     std::string words;
     while (words.size() < 1000) words += "flood of words ";
     words.resize(1000);
-    const auto line = [&](int i) { return std::to_string(i) + " " + words.substr(0, 1000 - std::to_string(i).size() - 1); };
+    const auto line = [&](int i) {
+        return std::to_string(i) + " " + words.substr(0, 1000 - std::to_string(i).size() - 1);
+    };
     for (int i = 0; i < 200; ++i) ChatFromServer(mkRoom, "alice", line(i), 7);
     QCoreApplication::processEvents();
     const std::size_t before = ResidentBytes();
@@ -235,9 +251,10 @@ TEST_F(ChatPaneTest, AFloodOfLongLinesCostsABoundedAmountOfMemory) {
     pane->ReloadChat();
     EXPECT_EQ(static_cast<std::size_t>(Document()->blockCount()), room->MessageCount());
     if (!kPlainAllocator) GTEST_SKIP() << "memory not measured under a sanitizer's allocator";
-    const double growthMb = (static_cast<double>(after) - static_cast<double>(before)) / (1024.0 * 1024.0);
-    EXPECT_LT(growthMb, 100.0) << "resident memory grew from " << before / (1024 * 1024) << " MB to "
-                               << after / (1024 * 1024) << " MB";
+    const double growthMb =
+        (static_cast<double>(after) - static_cast<double>(before)) / (1024.0 * 1024.0);
+    EXPECT_LT(growthMb, 100.0) << "resident memory grew from " << before / (1024 * 1024)
+                               << " MB to " << after / (1024 * 1024) << " MB";
 }
 
 TEST_F(ChatPaneTest, PanesOwnClearForgetsTheRoomsLines) {
@@ -254,12 +271,15 @@ TEST_F(ChatPaneTest, PanesOwnClearForgetsTheRoomsLines) {
 
 TEST_F(ChatPaneTest, WebAddressesBecomeLinksAndOnlyWebLinksOpen) {
     ShowWindow();
-    ChatFromServer(mkRoom, "alice", "see http://example.com/a?b=1. or www.example.org, ftp://files.example.com x", 7);
+    ChatFromServer(mkRoom, "alice",
+                   "see http://example.com/a?b=1. or www.example.org, ftp://files.example.com x",
+                   7);
     const QTextBlock block = Document()->begin();
     QStringList hrefs;
     for (auto it = block.begin(); !it.atEnd(); ++it)
         if (it.fragment().charFormat().isAnchor()) hrefs << it.fragment().charFormat().anchorHref();
-    EXPECT_EQ(hrefs, (QStringList{"http://example.com/a?b=1", "http://www.example.org", "ftp://files.example.com"}));
+    EXPECT_EQ(hrefs, (QStringList{"http://example.com/a?b=1", "http://www.example.org",
+                                  "ftp://files.example.com"}));
 
     const auto clickOn = [&](const QString& shown) {
         const int at = static_cast<int>(block.text().indexOf(shown)) + 3;
@@ -291,7 +311,8 @@ TEST_F(ChatPaneTest, PaneScrollsToTheBottomAfterLinesAndOnRequest) {
     ShowWindow();
     for (int i = 0; i < 200; ++i) ChatFromServer(mkRoom, "alice", "line " + std::to_string(i), 7);
     QScrollBar* bar = pane->Messages()->verticalScrollBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
 
     pane->ScrollChat(ui::TChatPane::TScroll::Top);
     EXPECT_EQ(bar->value(), bar->maximum()) << "the scroll is posted, not done at once";
@@ -300,7 +321,8 @@ TEST_F(ChatPaneTest, PaneScrollsToTheBottomAfterLinesAndOnRequest) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->pageStep(); }))
         << bar->value() << " " << bar->pageStep() << " " << bar->maximum();
     pane->ScrollChat(ui::TChatPane::TScroll::LineDown);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->pageStep() + bar->singleStep(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bar->value() == bar->pageStep() + bar->singleStep(); }));
     pane->ScrollChat(ui::TChatPane::TScroll::LineUp);
     pane->ScrollChat(ui::TChatPane::TScroll::PageUp);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }));
@@ -318,17 +340,22 @@ TEST_F(ChatPaneTest, LinesAddedAtTheBottomShowWhatAFullRepaintShows) {
     ShowWindow();
     for (int i = 0; i < 60; ++i) ChatFromServer(mkRoom, "alice", "line " + std::to_string(i), 7);
     QScrollBar* bar = pane->Messages()->verticalScrollBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
     // What is on the screen (grab() would draw afresh): the offscreen screen's picture of
     // the window is its backing store.
     const auto onScreen = [&] {
         QCoreApplication::processEvents();
         const QPoint at = pane->Messages()->viewport()->mapTo(window.get(), QPoint(0, 0));
         const QSize size = pane->Messages()->viewport()->size();
-        return window->screen()->grabWindow(window->winId(), at.x(), at.y(), size.width(), size.height()).toImage();
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), size.width(), size.height())
+            .toImage();
     };
     for (int i = 0; i < 5; ++i) {
-        ChatFromServer(mkRoom, "bob", "new line " + std::to_string(i) + " with http://example.com/" + std::to_string(i), 7);
+        ChatFromServer(
+            mkRoom, "bob",
+            "new line " + std::to_string(i) + " with http://example.com/" + std::to_string(i), 7);
         QCoreApplication::processEvents();
     }
     ChatFromServer(mkAction, "bob", "waves", 7);
@@ -393,7 +420,8 @@ TEST_F(ChatPaneTest, SendButtonFollowsTheTextAndTheSetting) {
     const int wide = Input()->width();
     pane->ShowSendButton(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible() && Input()->width() < wide; }));
-    EXPECT_EQ(wide - Input()->width(), panel->width() + pane->findChild<QWidget*>("pMessage")->layout()->spacing());
+    EXPECT_EQ(wide - Input()->width(),
+              panel->width() + pane->findChild<QWidget*>("pMessage")->layout()->spacing());
     Input()->setText("by button");
     QTest::mouseClick(send, Qt::LeftButton);
     const auto sent = ChatSent();
@@ -483,11 +511,12 @@ TEST_F(ChatPaneTest, DesignNames) {
     EXPECT_EQ(Input()->objectName(), "eMessage");
     EXPECT_TRUE(pane->Messages()->isReadOnly());
     for (QWidget* w : pane->findChildren<QWidget*>()) {
-        if (w->inherits("QLineEdit") || w->inherits("QAbstractButton") || w->inherits("QPlainTextEdit")) {
+        if (w->inherits("QLineEdit") || w->inherits("QAbstractButton") ||
+            w->inherits("QPlainTextEdit")) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
         }
     }
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -56,7 +56,9 @@ protected:
         QCoreApplication::processEvents();
         const QPoint at = view->viewport()->mapTo(window.get(), QPoint(0, 0));
         const QSize size = view->viewport()->size();
-        return window->screen()->grabWindow(window->winId(), at.x(), at.y(), size.width(), size.height()).toImage();
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), size.width(), size.height())
+            .toImage();
     }
     QImage Repainted() {
         view->viewport()->repaint();
@@ -80,7 +82,8 @@ TEST_F(ChatViewTest, AddedLinesShowWhatAFullRepaintShowsScrolledOrNot) {
     EXPECT_EQ(bar->value(), bar->maximum()) << "the view follows new lines at the bottom";
 
     // Long lines that wrap, italic ones, links: each added at the bottom.
-    const QString words = "a rather long line of chat that has to wrap over more than one row of the pane";
+    const QString words =
+        "a rather long line of chat that has to wrap over more than one row of the pane";
     view->AppendLine(words + " http://example.com/x", Format(Qt::darkGreen, true));
     view->AppendLine("short", Format(Qt::red));
     QCoreApplication::processEvents();
@@ -122,7 +125,8 @@ TEST_F(ChatViewTest, FewLinesStartAtTheTopAndTheFirstLineFillsTheEmptyView) {
 TEST_F(ChatViewTest, LongLinesWrapAtWordBoundaries) {
     window->resize(200, 200);
     QCoreApplication::processEvents();
-    const QString text = "the quick brown fox jumps over the lazy dog and keeps on running far away";
+    const QString text =
+        "the quick brown fox jumps over the lazy dog and keeps on running far away";
     Add(text);
     const int start = view->document()->lastBlock().position();
     int rows = 1;
@@ -137,7 +141,8 @@ TEST_F(ChatViewTest, LongLinesWrapAtWordBoundaries) {
         EXPECT_EQ(text[i - 1], ' ') << "a row broke inside a word at " << i;
     }
     EXPECT_GE(rows, 3);
-    view->AppendLine("* someone waves at http://example.com/a/long/address from far away", Format(Qt::magenta, true));
+    view->AppendLine("* someone waves at http://example.com/a/long/address from far away",
+                     Format(Qt::magenta, true));
     QDir().mkpath(ZUMVO_SHOTS_DIR);
     view->grab().save(QString(ZUMVO_SHOTS_DIR) + "chat_view_wrap.png");
 }
@@ -218,7 +223,8 @@ TEST_F(ChatViewTest, LinkUnderTheMouseShowsAHandAndAClickReportsIt) {
     view->AppendLine("see http://example.com/p for it", link);
     QCoreApplication::processEvents();
     QStringList clicked;
-    QObject::connect(view, &ui::TChatView::LinkClicked, [&](const QString& href) { clicked << href; });
+    QObject::connect(view, &ui::TChatView::LinkClicked,
+                     [&](const QString& href) { clicked << href; });
     QTest::mouseMove(view->viewport(), PointOf(8));
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(view->viewport(), PointOf(1));
@@ -269,7 +275,8 @@ TEST_F(ChatViewTest, ScreenReadersReadTheLines) {
     EXPECT_EQ(text->characterCount(), 23);
     EXPECT_EQ(text->text(6, 11), "there");
     int start = 0, end = 0;
-    EXPECT_EQ(text->textAtOffset(14, QAccessible::LineBoundary, &start, &end).trimmed(), "second line");
+    EXPECT_EQ(text->textAtOffset(14, QAccessible::LineBoundary, &start, &end).trimmed(),
+              "second line");
     const QRect r = text->characterRect(13);
     ASSERT_FALSE(r.isEmpty());
     EXPECT_EQ(text->offsetAtPoint(r.topLeft() + QPoint(1, r.height() / 2)), 13);
@@ -287,5 +294,5 @@ TEST_F(ChatViewTest, ScreenReadersReadTheLines) {
     EXPECT_EQ(text->selectionCount(), 0);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -28,8 +28,9 @@ TEST(UiPrompts, OnlyWebAddressesAreOpened) {
         const char* Url;
         bool Web;
     };
-    for (const TCase c : {TCase{"http://127.0.0.1:7081/", true}, TCase{"HTTPS://example.org/a", true},
-                          TCase{"file:///etc/passwd", false}, TCase{"javascript:alert(1)", false},
-                          TCase{"mailto:a@b", false}, TCase{"http://", false}, TCase{"", false}})
+    for (const TCase c :
+         {TCase{"http://127.0.0.1:7081/", true}, TCase{"HTTPS://example.org/a", true},
+          TCase{"file:///etc/passwd", false}, TCase{"javascript:alert(1)", false},
+          TCase{"mailto:a@b", false}, TCase{"http://", false}, TCase{"", false}})
         EXPECT_EQ(TPrompts::IsWebAddress(QUrl(c.Url)), c.Web) << c.Url;
 }

@@ -57,7 +57,8 @@ TEST_F(LobbyShotTest, LobbyWithChatAndUsers) {
     users->FillUsersList();
 
     ChatFromServer(mkNotice, "server", "Joins: carol", 7);
-    ChatFromServer(mkRoom, "alice", "hi carol! the picture is up at http://127.0.0.1:7081/pic.jpg", 7);
+    ChatFromServer(mkRoom, "alice", "hi carol! the picture is up at http://127.0.0.1:7081/pic.jpg",
+                   7);
     ChatFromServer(mkAction, "dave", "waves from the corner", 7);
     ChatFromServer(mkPrivate, "bob", "got a good caption?", 7, "carol");
     ChatFromServer(mkPrivate, "self", "always", 7, "bob");
@@ -79,5 +80,5 @@ TEST_F(LobbyShotTest, LobbyWithChatAndUsers) {
     EXPECT_EQ(Lines().size(), 12);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

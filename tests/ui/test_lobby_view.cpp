@@ -72,7 +72,8 @@ TEST_F(LobbyViewTest, CellTextsFromTheVocabularyNeverOutsideIt) {
         EXPECT_EQ(RoomCell(row, ui::TRoomsModel::colCleanness), c.Cleanness);
         EXPECT_EQ(RoomCell(row, ui::TRoomsModel::colGame), c.Game);
         EXPECT_EQ(RoomCell(row, ui::TRoomsModel::colUsers), c.Users);
-        EXPECT_EQ(RoomCell(row, ui::TRoomsModel::colDescription), QString::fromStdString(c.Room.Description));
+        EXPECT_EQ(RoomCell(row, ui::TRoomsModel::colDescription),
+                  QString::fromStdString(c.Room.Description));
     }
 }
 
@@ -81,18 +82,23 @@ TEST_F(LobbyViewTest, ANegativeUserCountShowsNone) {
     lobby->FillRoomsList();
     ASSERT_EQ(RoomsModel()->rowCount(), 3);
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(RoomCell(row, ui::TRoomsModel::colUsers), "0") << RoomCell(row, ui::TRoomsModel::colName).toStdString();
+        EXPECT_EQ(RoomCell(row, ui::TRoomsModel::colUsers), "0")
+            << RoomCell(row, ui::TRoomsModel::colName).toStdString();
 }
 
 TEST_F(LobbyViewTest, ControlCharactersFromOutsideShowAsEscapes) {
     // ESC, BEL, DEL, a line break and a tab in what the server and other players send.
-    const std::string raw = "a\x1b[2Jb\x07" "c\x7f" "d\r\ne\tf";
+    const std::string raw =
+        "a\x1b[2Jb\x07"
+        "c\x7f"
+        "d\r\ne\tf";
     const QString shown = "a^[[2Jb^Gc^?d^M^Je f";
     Rooms({{1, raw, 3, 10, 0, 0, 0, raw}});
     lobby->FillRoomsList();
     EXPECT_EQ(RoomCell(0, ui::TRoomsModel::colName), shown);
     EXPECT_EQ(RoomCell(0, ui::TRoomsModel::colDescription), shown);
-    EXPECT_EQ(RoomsModel()->index(0, ui::TRoomsModel::colName).data(Qt::ToolTipRole).toString(), shown);
+    EXPECT_EQ(RoomsModel()->index(0, ui::TRoomsModel::colName).data(Qt::ToolTipRole).toString(),
+              shown);
 
     Enter(1);
     RoomUsers(1, {User(7, "carol", 3), User(9, raw, 5)});
@@ -107,7 +113,8 @@ TEST_F(LobbyViewTest, ControlCharactersFromOutsideShowAsEscapes) {
 }
 
 TEST_F(LobbyViewTest, ModelIsSoundAcrossFillsAndClear) {
-    QAbstractItemModelTester tester(RoomsModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(RoomsModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     Rooms({{1, "A", 3}, {2, "B", 7}});
     lobby->FillRoomsList();
     Rooms({{3, "C", 1}});
@@ -145,7 +152,8 @@ TEST_F(LobbyViewTest, JoinByActionEnterDoubleClickAndNothingWithoutARow) {
 
     // The keyboard's row without a selection (as focus and Home leave it): Enter joins it.
     List()->clearSelection();
-    List()->selectionModel()->setCurrentIndex(RoomsModel()->index(0, 1), QItemSelectionModel::NoUpdate);
+    List()->selectionModel()->setCurrentIndex(RoomsModel()->index(0, 1),
+                                              QItemSelectionModel::NoUpdate);
     QTest::keyClick(List(), Qt::Key_Return);
     EXPECT_EQ(JoinsSent(), std::vector<int32_t>{2});
 }
@@ -259,11 +267,13 @@ TEST_F(LobbyViewTest, DesignNamesAndAccessibleTexts) {
     EXPECT_EQ(List()->font().pixelSize(), 13);
     Rooms({{1, "A", 10, 10}});
     lobby->FillRoomsList();
-    EXPECT_EQ(RoomsModel()->index(0, ui::TRoomsModel::colUsers).data(Qt::AccessibleTextRole).toString(),
-              "Users: MAXED");
-    EXPECT_EQ(RoomsModel()->index(0, ui::TRoomsModel::colGame).data(Qt::AccessibleTextRole).toString(),
-              "Game: none");
+    EXPECT_EQ(
+        RoomsModel()->index(0, ui::TRoomsModel::colUsers).data(Qt::AccessibleTextRole).toString(),
+        "Users: MAXED");
+    EXPECT_EQ(
+        RoomsModel()->index(0, ui::TRoomsModel::colGame).data(Qt::AccessibleTextRole).toString(),
+        "Game: none");
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -71,8 +71,10 @@ TEST_F(Instance, ASecondGuardFindsTheFirstAndAsksItToComeForward) {
     second->ApplicationExists = [&] { existed = true; };
     EXPECT_TRUE(second->Check());
     EXPECT_TRUE(existed);
-    EXPECT_EQ(errors, QStringList{"Another instance of this application appears to be running. You must \r\n"
-                                  "close any previous instances before continuing. "});
+    EXPECT_EQ(
+        errors,
+        QStringList{"Another instance of this application appears to be running. You must \r\n"
+                    "close any previous instances before continuing. "});
     // One guard per owner.
     try {
         TOneInstance again(&ownerB, "zumvo-test");
@@ -117,8 +119,12 @@ TEST_F(Instance, AStaleSocketFileIsReplacedAndOnlyAnExactRaiseRequestCounts) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     // All queued before the loop runs, so one drain sees the strays before the real request.
-    const std::vector<std::string> strays = {"raise", "raise\nraise\n", "RAISE\n", std::string("raise\n\0", 7),
-                                             std::string(500, 'x'), std::string()};
+    const std::vector<std::string> strays = {"raise",
+                                             "raise\nraise\n",
+                                             "RAISE\n",
+                                             std::string("raise\n\0", 7),
+                                             std::string(500, 'x'),
+                                             std::string()};
     for (const auto& stray : strays) SendDatagram(socketFile, stray);
     {
         TOneInstance second(nullptr, "zumvo-test");
@@ -161,7 +167,8 @@ TEST_F(Instance, AFolderOthersCanEnterIsRefusedAsAFailedCheck) {
     EXPECT_TRUE(guard.Check());  // a failed check counts as another copy
     EXPECT_FALSE(guard.OwnsLock());
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("Unable to create Mutex! An Exception was raised with the message : "))
+    EXPECT_TRUE(
+        errors[0].startsWith("Unable to create Mutex! An Exception was raised with the message : "))
         << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains("not a private folder")) << errors[0].toStdString();
 }
@@ -183,7 +190,8 @@ TEST_F(Instance, TheRealProgramRunsOnceAndAKilledCopyBlocksNothing) {
     ASSERT_TRUE(first->WaitFor("first paint", 20s));
 
     TChildProcess second(ZUMVO_APP, args, env);
-    ASSERT_TRUE(second.WaitFor("Another instance of this application appears to be running. You must ", 20s, true));
+    ASSERT_TRUE(second.WaitFor(
+        "Another instance of this application appears to be running. You must ", 20s, true));
     const auto next = second.ReadLine(5s, true);
     ASSERT_TRUE(next);
     EXPECT_EQ(*next, "close any previous instances before continuing. ");
@@ -230,5 +238,5 @@ TEST_F(Instance, TheRealProgramEndsLikeQuitOnEachEndSignal) {
     EXPECT_EQ(next.Wait(10s), std::optional<int>(0));
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

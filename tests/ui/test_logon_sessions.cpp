@@ -54,7 +54,8 @@ protected:
         EXPECT_TRUE(main && main->isVisible()) << name;
         // The name of a logon that worked is in kep.ini at once.
         std::ifstream file(folder / "store" / "kep.ini");
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
         EXPECT_NE(text.find("username=" + name), std::string::npos) << text;
         return main;
     }
@@ -99,17 +100,20 @@ protected:
         peer.SendCommand(h, line.Encode());
         auto* chat = main.findChild<ui::TChatView*>();
         ASSERT_NE(chat, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return chat->PlainText().contains(QString::fromStdString(line.Text)); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return chat->PlainText().contains(QString::fromStdString(line.Text)); }, 5000))
             << chat->PlainText().toStdString();
         // Nothing of an earlier session shows.
         for (const std::string& before : earlier)
-            EXPECT_FALSE(chat->PlainText().contains(QString::fromStdString("Hello " + before))) << before;
+            EXPECT_FALSE(chat->PlainText().contains(QString::fromStdString("Hello " + before)))
+                << before;
         earlier.push_back(name);
     }
 
     void WaitForWizard() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return wizard->LogonShowing() && !wizard->MainForm() && wizard->Settled(); },
-                                    10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return wizard->LogonShowing() && !wizard->MainForm() && wizard->Settled(); },
+            10000));
         ASSERT_TRUE(QTest::qWaitFor([this] { return Page() == ui::TFormLogon::stStep1; }, 10000));
     }
 
@@ -159,5 +163,5 @@ TEST_F(Sessions, EveryLogonGetsAWindowAsAliveAsTheFirst) {
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -122,7 +122,8 @@ TEST_F(Wizard, ClientVersionDecidesBetweenStepOneAndTheUpdateNotice) {
         bool Update;
         const char* Text;
     };
-    const TCase cases[] = {{"1.5", false, ""}, {"1.6", true, "to download the latest version 1.6."}};
+    const TCase cases[] = {{"1.5", false, ""},
+                           {"1.6", true, "to download the latest version 1.6."}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Version);
         ServeList(c.Version);
@@ -135,7 +136,8 @@ TEST_F(Wizard, ClientVersionDecidesBetweenStepOneAndTheUpdateNotice) {
             EXPECT_EQ(Text("lUpdTextEnd"), c.Text);
             EXPECT_EQ(Text("JvLinkLabel1"), "https://zumvo.example/get");
             // No button or shortcut does anything any more.
-            for (const char* name : {"aLogin", "aGuestLogin", "aExit", "aProxyShowHide", "aToStep1"})
+            for (const char* name :
+                 {"aLogin", "aGuestLogin", "aExit", "aProxyShowHide", "aToStep1"})
                 EXPECT_FALSE(wizard->Action(name)->isEnabled()) << name;
             for (const char* name : {"btLogin", "btExit1", "btExit0", "btStep0", "btBack"})
                 EXPECT_FALSE(Button(name)->isEnabled()) << name;
@@ -279,7 +281,8 @@ TEST_F(Wizard, ALostConnectionBringsTheWizardBackHeadedDisconnected) {
     ASSERT_TRUE(engine->IsConnected());
     peer.CloseGracefully();
     // The main window sees the lost connection on its own and hands back to the wizard.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return wizard->LogonShowing() && !wizard->MainForm(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return wizard->LogonShowing() && !wizard->MainForm(); }, 5000));
     EXPECT_FALSE(engine->IsConnected());
     EXPECT_TRUE(wizard->isVisible());
     EXPECT_TRUE(wizard->LogonShowing());
@@ -297,7 +300,8 @@ TEST_F(Wizard, NeverGrowsBeyondItsDesignSize) {
     wizard->resize(800, 600);
     EXPECT_EQ(wizard->size(), QSize(ui::TFormLogon::kDesignWidth, ui::TFormLogon::kDesignHeight));
     wizard->resize(wizard->minimumSizeHint().width(), wizard->minimumSizeHint().height());
-    EXPECT_LT(wizard->width() * wizard->height(), ui::TFormLogon::kDesignWidth * ui::TFormLogon::kDesignHeight);
+    EXPECT_LT(wizard->width() * wizard->height(),
+              ui::TFormLogon::kDesignWidth * ui::TFormLogon::kDesignHeight);
 }
 
 TEST_F(Wizard, EveryHeadingShowsTheWholeLogoAtItsProportions) {
@@ -314,7 +318,8 @@ TEST_F(Wizard, EveryHeadingShowsTheWholeLogoAtItsProportions) {
         auto* logo = Find<QWidget>(("imLogo" + std::to_string(page)).c_str());
         const QRect inBox(logo->mapTo(box, QPoint()), logo->size());
         EXPECT_TRUE(box->rect().contains(inBox)) << page;
-        EXPECT_NEAR(double(logo->width()) / logo->height(), design.width() / design.height(), 0.05) << page;
+        EXPECT_NEAR(double(logo->width()) / logo->height(), design.width() / design.height(), 0.05)
+            << page;
         // the heading texts stay clear of it
         const QWidget* heading = Find<QWidget>(("lHeading" + std::to_string(page)).c_str());
         EXPECT_LE(heading->geometry().right(), inBox.left()) << page;
@@ -445,7 +450,9 @@ TEST_F(UpdateAnimation, EachPassFollowsThePathThenFillsOneMoreScreen) {
         QPoint End;
         const char* Shown;
     };
-    const TPass passes[] = {{{304, 62}, "Image1"}, {{302, 60}, "Image6"}, {{300, 224}, "Image5"},
+    const TPass passes[] = {{{304, 62}, "Image1"},
+                            {{302, 60}, "Image6"},
+                            {{300, 224}, "Image5"},
                             {{300, 224}, "Image5"}};
     ui::TAnimationPicture* moving = panel.Image(2);
     for (const TPass& pass : passes) {
@@ -470,5 +477,5 @@ TEST_F(UpdateAnimation, EachPassFollowsThePathThenFillsOneMoreScreen) {
     for (int i : {1, 5, 6}) EXPECT_TRUE(panel.Image(i)->isVisible()) << i;
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -26,7 +26,8 @@ QPixmap Solid(QColor c, QSize size = kSize) {
 QPixmap Halves(QColor left, QColor right) {
     QImage image(kSize, QImage::Format_RGB32);
     for (int y = 0; y < kSize.height(); ++y)
-        for (int x = 0; x < kSize.width(); ++x) image.setPixelColor(x, y, x < kSize.width() / 2 ? left : right);
+        for (int x = 0; x < kSize.width(); ++x)
+            image.setPixelColor(x, y, x < kSize.width() / 2 ? left : right);
     return QPixmap::fromImage(image);
 }
 
@@ -164,12 +165,13 @@ TEST(LookButtonDesigned, DesignedGlyphsAreRoundedThroughTheirMask) {
     TImageButton b("btBack", "Return back", TLook::DesignSize("bt_back_active.bmp"), &host);
     const char* states[] = {"active", "inactive", "pushed", "mask"};
     for (int g = 0; g < 4; ++g)
-        b.SetGlyph(static_cast<TImageButton::TGlyph>(g), look.Designed(QString("bt_back_%1.bmp").arg(states[g])));
+        b.SetGlyph(static_cast<TImageButton::TGlyph>(g),
+                   look.Designed(QString("bt_back_%1.bmp").arg(states[g])));
     const QImage shot = host.grab().toImage();
     EXPECT_EQ(shot.pixelColor(0, 0), QColor(Qt::red)) << "the rounded corner is left out";
     EXPECT_NE(shot.pixelColor(67, 3), QColor(Qt::red)) << "the face is drawn";
     EXPECT_EQ(shot.size(), QSize(160, 40));
 }
 
-} // namespace
-} // namespace kep::ui
+}  // namespace
+}  // namespace kep::ui

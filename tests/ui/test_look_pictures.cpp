@@ -17,7 +17,9 @@
 namespace kep::ui {
 namespace {
 
-QString Name(const TLookEntry& e) { return QString::fromLatin1(e.Name.data(), static_cast<int>(e.Name.size())); }
+QString Name(const TLookEntry& e) {
+    return QString::fromLatin1(e.Name.data(), static_cast<int>(e.Name.size()));
+}
 
 std::vector<uint8_t> Bmp(QSize size, QColor fill = Qt::darkCyan) {
     QImage image(size, QImage::Format_RGB888);
@@ -50,7 +52,8 @@ TEST(LookDesigned, EveryPictureIsDrawnAtTwiceItsDesignSize) {
     for (int i = 1; i <= TLook::kUpdatePictureCount; ++i) {
         const QPixmap pm = look.UpdatePicture(i);
         ASSERT_FALSE(pm.isNull()) << i;
-        EXPECT_EQ(pm.deviceIndependentSize().toSize(), TLook::DesignSize(QString("update_%1.bmp").arg(i)));
+        EXPECT_EQ(pm.deviceIndependentSize().toSize(),
+                  TLook::DesignSize(QString("update_%1.bmp").arg(i)));
         // each picture fits the panel where it sits
         const QRect place(TLook::UpdatePicturePlace(i), pm.deviceIndependentSize().toSize());
         EXPECT_TRUE(QRect(QPoint(), TLook::UpdatePanelSize()).contains(place)) << i;
@@ -76,12 +79,14 @@ TEST(LookDesigned, RankPicturesAreDistinctWithAquaLeftOut) {
         const QImage image = look.RankPicture(i).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(qAlpha(image.pixel(0, 31)), 0) << "corner " << i;
         EXPECT_EQ(qAlpha(image.pixel(16, 16)), 255) << "centre " << i;
-        QByteArray bits(reinterpret_cast<const char*>(image.constBits()), static_cast<int>(image.sizeInBytes()));
+        QByteArray bits(reinterpret_cast<const char*>(image.constBits()),
+                        static_cast<int>(image.sizeInBytes()));
         EXPECT_TRUE(seen.insert(qHash(bits)).second) << "rank " << i << " looks like another";
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 if (qAlpha(image.pixel(x, y)) != 0) {
-                    ASSERT_NE(image.pixel(x, y) & 0xFFFFFF, 0x00FFFFu) << "aqua drawn in rank " << i;
+                    ASSERT_NE(image.pixel(x, y) & 0xFFFFFF, 0x00FFFFu)
+                        << "aqua drawn in rank " << i;
                 }
             }
     }
@@ -103,13 +108,12 @@ TEST(LookBitmap, RatioFollowsTheBitmapsSizeAgainstTheDesign) {
         qreal Ratio;
     };
     const TCase cases[] = {
-        {{50, 36}, {50, 36}, 1},      // a skin drawn at the design size
-        {{100, 72}, {50, 36}, 2},     // twice the design size
-        {{60, 40}, {50, 36}, 1},      // a little larger: not a 2x picture
-        {{100, 40}, {50, 36}, 1},     // twice only one way
-        {{3, 100}, {0, 100}, 1},      // a strip, only its height fixed
-        {{16, 200}, {0, 100}, 2},
-        {{23, 1}, {23, 0}, 1},        // a strip stretched downwards
+        {{50, 36}, {50, 36}, 1},  // a skin drawn at the design size
+        {{100, 72}, {50, 36}, 2},  // twice the design size
+        {{60, 40}, {50, 36}, 1},  // a little larger: not a 2x picture
+        {{100, 40}, {50, 36}, 1},  // twice only one way
+        {{3, 100}, {0, 100}, 1},  // a strip, only its height fixed
+        {{16, 200}, {0, 100}, 2}, {{23, 1}, {23, 0}, 1},  // a strip stretched downwards
         {{46, 8}, {23, 0}, 2},
     };
     for (const TCase& c : cases) {
@@ -125,8 +129,8 @@ TEST(LookBitmap, RatioFollowsTheBitmapsSizeAgainstTheDesign) {
 TEST(LookBitmap, GarbageIsRefused) {
     std::vector<uint8_t> truncated = Bmp({50, 36});
     truncated.resize(30);
-    const std::vector<std::vector<uint8_t>> bad{{}, {'B', 'M', 1, 2, 3}, truncated,
-                                                std::vector<uint8_t>(500, 0x41)};
+    const std::vector<std::vector<uint8_t>> bad{
+        {}, {'B', 'M', 1, 2, 3}, truncated, std::vector<uint8_t>(500, 0x41)};
     for (const auto& bytes : bad) {
         try {
             TLook::LoadBitmap(bytes, {50, 36});
@@ -140,7 +144,8 @@ TEST(LookBitmap, GarbageIsRefused) {
 QImage Sample(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x * 40, y * 60, (x + y) * 20));
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 40, y * 60, (x + y) * 20));
     return image;
 }
 
@@ -155,7 +160,8 @@ TEST(LookMappedBitmap, RoundTripsAndStaysABitmapAnyReaderOpens) {
         QFile f(":/look/logo.bmp");
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    EXPECT_FALSE(MappedBitmap(reinterpret_cast<const uchar*>(logo.constData()), logo.size()).isNull());
+    EXPECT_FALSE(
+        MappedBitmap(reinterpret_cast<const uchar*>(logo.constData()), logo.size()).isNull());
 }
 
 TEST(LookMappedBitmap, AnyOtherLayoutOrAShortFileIsLeftToTheReader) {
@@ -177,9 +183,11 @@ TEST(LookMappedBitmap, AnyOtherLayoutOrAShortFileIsLeftToTheReader) {
     const QByteArray notBm = with(0, {'P', 'K'});
     const QByteArray shortPixels = good.left(good.size() - 1);
     const QByteArray header = good.left(40);
-    for (const QByteArray& bad : {bottomUp, bits24, compressed, otherHeader, pixelsPastEnd, pixelsInHeader,
-                                  hugeWidth, zeroWidth, notBm, shortPixels, header, QByteArray()}) {
-        EXPECT_TRUE(MappedBitmap(reinterpret_cast<const uchar*>(bad.constData()), bad.size()).isNull())
+    for (const QByteArray& bad :
+         {bottomUp, bits24, compressed, otherHeader, pixelsPastEnd, pixelsInHeader, hugeWidth,
+          zeroWidth, notBm, shortPixels, header, QByteArray()}) {
+        EXPECT_TRUE(
+            MappedBitmap(reinterpret_cast<const uchar*>(bad.constData()), bad.size()).isNull())
             << bad.left(32).toHex().toStdString();
     }
     EXPECT_TRUE(MappedBitmap(nullptr, 100).isNull());
@@ -205,7 +213,8 @@ TEST_P(LookSkins, OpenWithTheSkinKeyAndHoldEveryEntry) {
     const QString text = QString::fromLatin1(ini.readAll());
     EXPECT_TRUE(text.startsWith("[COLOURS]"));
     for (const char* key : {"panel", "dkpanel", "content", "text", "text2", "winner"})
-        EXPECT_TRUE(text.contains(QRegularExpression(QString("\\n%1=#[0-9A-F]{6}\\r\\n").arg(key)))) << key;
+        EXPECT_TRUE(text.contains(QRegularExpression(QString("\\n%1=#[0-9A-F]{6}\\r\\n").arg(key))))
+            << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LookSkins, ::testing::Values("Classic", "Dusk"));
@@ -217,10 +226,13 @@ TEST(LookSkinPack, ClassicIsTheDesignedLookAndDuskIsDark) {
     for (const TLookEntry& e : kLookEntries) {
         if (e.Kind == TLookKind::Extra) continue;
         SCOPED_TRACE(Name(e).toStdString());
-        const QImage designed = look.Designed(Name(e)).toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(TLook::ExtractBitmap(*classic, Name(e)).toImage().convertToFormat(QImage::Format_RGB32),
-                  designed);
-        const QImage dark = TLook::ExtractBitmap(*dusk, Name(e)).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage designed =
+            look.Designed(Name(e)).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(
+            TLook::ExtractBitmap(*classic, Name(e)).toImage().convertToFormat(QImage::Format_RGB32),
+            designed);
+        const QImage dark =
+            TLook::ExtractBitmap(*dusk, Name(e)).toImage().convertToFormat(QImage::Format_RGB32);
         // masks are the buttons' shapes, the same in any colour
         if (!Name(e).endsWith("_mask.bmp")) {
             EXPECT_NE(dark, designed) << "every entry redrawn";
@@ -236,7 +248,8 @@ TEST(LookSkinPack, ClassicIsTheDesignedLookAndDuskIsDark) {
 
 TEST(LookSkinPack, FailuresCarryTheReason) {
     EXPECT_THROW(TLook::OpenSkinPack("NoSuchSkin", static_cast<uint64_t>(kSkinKey)), Exception);
-    EXPECT_THROW(TLook::OpenSkinPack("../skins/Classic", static_cast<uint64_t>(kSkinKey)), Exception);
+    EXPECT_THROW(TLook::OpenSkinPack("../skins/Classic", static_cast<uint64_t>(kSkinKey)),
+                 Exception);
     EXPECT_THROW(TLook::OpenSkinPack("", static_cast<uint64_t>(kSkinKey)), Exception);
     auto pack = TLook::OpenSkinPack("Classic", static_cast<uint64_t>(kSkinKey));
     try {
@@ -255,5 +268,5 @@ TEST(LookSkinPack, TheWrongKeyDoesNotGivePictures) {
     });
 }
 
-} // namespace
-} // namespace kep::ui
+}  // namespace
+}  // namespace kep::ui

@@ -62,8 +62,9 @@ protected:
     void Captions(bool voting) {
         TCaptionsList list;
         int n = 0;
-        for (const char* text : {"Is this the hut where the sun sleeps?", "Who left the lights on over the hills?",
-                                 "Why is the sun always late on Mondays? Jiggly quips, yes."}) {
+        for (const char* text :
+             {"Is this the hut where the sun sleeps?", "Who left the lights on over the hills?",
+              "Why is the sun always late on Mondays? Jiggly quips, yes."}) {
             TCaptionRecord r;
             r.GameNumber = 90;
             r.AuthorName = n == 0 ? "alice" : n == 1 ? "bob" : "dave";
@@ -95,8 +96,10 @@ TEST_F(ScaleFit, TheMainWindowInEachStateFitsItsTexts) {
         auto& f = Open();
         f.resize(ui::TFormMain::kDesignWidth, ui::TFormMain::kDesignHeight);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-        Deliver(scRoomsList, RoomsListPayload({{7, "Big Room", 9, 10, 0, 0, 3, "The busiest room of the evening"},
-                                               {12, "Quiet", 2, 10, 1, 1, 2, "Members only, clean captions"}}));
+        Deliver(
+            scRoomsList,
+            RoomsListPayload({{7, "Big Room", 9, 10, 0, 0, 3, "The busiest room of the evening"},
+                              {12, "Quiet", 2, 10, 1, 1, 2, "Members only, clean captions"}}));
         RoomUsers(0, {User(7, "carol", 3, 1), User(2, "alice", 10, 3), User(3, "bob", 10, 2, 1),
                       User(4, "dave", 12, 5), User(5, "erin", 0, 0)});
         ChatFromServer(mkRoom, "alice", "hi carol, jumpy quips", 0);
@@ -106,10 +109,12 @@ TEST_F(ScaleFit, TheMainWindowInEachStateFitsItsTexts) {
         Enter(7);
         RoomUsers(7, {User(7, "carol", 3, 1), User(2, "alice", 10, 3), User(3, "bob", 10, 2, 1)});
         Deliver(scRoomState, State(2, web.Url("/round.png")).Encode(), 7);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            f.tmIfaceTimer();
-            return f.RoomView()->PictureShown() && !f.RoomView()->PictureLoading();
-        }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                f.tmIfaceTimer();
+                return f.RoomView()->PictureShown() && !f.RoomView()->PictureLoading();
+            },
+            5000));
         Settle(f);
         Expect(f, "scale_room_caption", skin);
 
@@ -176,5 +181,5 @@ TEST_F(ScaleFit, EveryDialogFitsItsTexts) {
     }
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

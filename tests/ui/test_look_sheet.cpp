@@ -50,7 +50,12 @@ void DrawFrameMockup(QPainter& p, const TSource& pic, int top) {
     at("panel_title_left.bmp", 408, 116);
     stretch("panel_title_middle.bmp", QRect(420, 116, 361 - 24, 26));
     at("panel_title_right.bmp", 408 + 361 - 12, 116);
-    p.setFont([] { QFont f("Liberation Sans"); f.setPixelSize(13); f.setBold(true); return f; }());
+    p.setFont([] {
+        QFont f("Liberation Sans");
+        f.setPixelSize(13);
+        f.setBold(true);
+        return f;
+    }());
     p.setPen(Qt::black);
     p.drawText(QRect(408, top + 116, 361, 26), Qt::AlignCenter, "Captions");
     // buttons: inactive, one lit, one pushed
@@ -173,10 +178,11 @@ TEST(LookSheet, DesignedAndBothSkins) {
         zoom.fill(QColor(0xEE, 0xED, 0xED));
         QPainter p(&zoom);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (int i = 0; i < TLook::kRankCount; ++i) p.drawPixmap(QRect(8 + i * 72, 8, 64, 64), look.RankPicture(i));
+        for (int i = 0; i < TLook::kRankCount; ++i)
+            p.drawPixmap(QRect(8 + i * 72, 8, 64, 64), look.RankPicture(i));
         int x = 8;
-        for (const char* n : {"bt_minimize_inactive.bmp", "bt_maximize_active.bmp", "bt_close_active.bmp",
-                              "bt_close_inactive.bmp"}) {
+        for (const char* n : {"bt_minimize_inactive.bmp", "bt_maximize_active.bmp",
+                              "bt_close_active.bmp", "bt_close_inactive.bmp"}) {
             p.drawPixmap(QRect(x, 80, 36, 30), look.Designed(n));
             x += 44;
         }
@@ -187,8 +193,9 @@ TEST(LookSheet, DesignedAndBothSkins) {
     for (const char* skin : {"Classic", "Dusk"}) {
         auto pack = TLook::OpenSkinPack(skin, static_cast<uint64_t>(kSkinKey));
         const TSource skinned = [&](const QString& n) {
-            return n == "logo.bmp" || TLook::DesignSize(n).isValid() ? TLook::ExtractBitmap(*pack, n)
-                                                                      : QPixmap();
+            return n == "logo.bmp" || TLook::DesignSize(n).isValid()
+                       ? TLook::ExtractBitmap(*pack, n)
+                       : QPixmap();
         };
         QImage image(QSize(890, 300), QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -201,5 +208,5 @@ TEST(LookSheet, DesignedAndBothSkins) {
     }
 }
 
-} // namespace
-} // namespace kep::ui
+}  // namespace
+}  // namespace kep::ui

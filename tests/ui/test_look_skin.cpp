@@ -39,9 +39,10 @@ TEST(LookContrast, RatiosAndReadableColours) {
         double Ratio;
         bool Kept;
     };
-    for (const TCase c : {TCase{"#000000", "#1C1F24", 4.5, false}, TCase{"#6E6E6E", "#D4D2D1", 4.5, false},
-                          TCase{"#9CA6B2", "#3B4048", 4.5, false}, TCase{"#E6E8EB", "#2D3138", 4.5, true},
-                          TCase{"#777777", "#777777", 3.0, false}, TCase{"#000000", "#EEEDED", 4.5, true}}) {
+    for (const TCase c :
+         {TCase{"#000000", "#1C1F24", 4.5, false}, TCase{"#6E6E6E", "#D4D2D1", 4.5, false},
+          TCase{"#9CA6B2", "#3B4048", 4.5, false}, TCase{"#E6E8EB", "#2D3138", 4.5, true},
+          TCase{"#777777", "#777777", 3.0, false}, TCase{"#000000", "#EEEDED", 4.5, true}}) {
         SCOPED_TRACE(std::string(c.Text) + " on " + c.Background);
         const QColor out = ui::Readable(QColor(c.Text), QColor(c.Background), c.Ratio);
         EXPECT_GE(ui::ContrastRatio(out, QColor(c.Background)), c.Ratio);
@@ -56,9 +57,12 @@ TEST(LookContrast, RatiosAndReadableColours) {
 // The sRGB curve as the relative-luminance definition writes it, on QColor's own channels:
 // the looked-up 8-bit values and computed 16-bit ones must give exactly this.
 double FormulaLuminance(const QColor& c) {
-    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     const QColor rgb = c.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
 }
 
 TEST(LookContrast, LuminanceOfEveryChannelValueIsTheFormulas) {
@@ -70,16 +74,22 @@ TEST(LookContrast, LuminanceOfEveryChannelValueIsTheFormulas) {
         }
     }
     // Between the 8-bit steps (a lighter() or an HSV colour): computed.
-    for (const QColor& c : {QColor::fromRgba64(1000, 30000, 65000), QColor::fromRgba64(258, 514, 65534),
-                            QColor("#3A6EA5").lighter(137), QColor::fromHsv(200, 90, 180)}) {
+    for (const QColor& c :
+         {QColor::fromRgba64(1000, 30000, 65000), QColor::fromRgba64(258, 514, 65534),
+          QColor("#3A6EA5").lighter(137), QColor::fromHsv(200, 90, 180)}) {
         SCOPED_TRACE(c.name().toStdString());
         EXPECT_EQ(ui::RelativeLuminance(c), FormulaLuminance(c));
     }
 }
 
 TEST(LookContrast, PlayerColoursGiveWayOnlyWhenTheyWouldNotRead) {
-    ui::TSkinColors dusk{true, QColor("#2D3138"), QColor("#22262C"), QColor("#1C1F24"),
-                         QColor("#E6E8EB"), QColor("#9CA6B2"), QColor("#4A4526")};
+    ui::TSkinColors dusk{true,
+                         QColor("#2D3138"),
+                         QColor("#22262C"),
+                         QColor("#1C1F24"),
+                         QColor("#E6E8EB"),
+                         QColor("#9CA6B2"),
+                         QColor("#4A4526")};
     dusk = ui::ReadableColors(dusk);
     const ui::TSkinColors designed = ui::DesignedColors();
     struct TCase {
@@ -177,8 +187,10 @@ TEST_F(SkinLook, EveryDialogReadsOnEachLook) {
 
         for (const bool guest : {true, false}) {
             ui::TFormAbout about(*context);
-            if (guest) about.ShowGuestInfo();
-            else about.ShowMemberInfo("bob");
+            if (guest)
+                about.ShowGuestInfo();
+            else
+                about.ShowMemberInfo("bob");
             about.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
             ExpectReadable(about, guest ? "about guest" : "about member");
@@ -187,7 +199,8 @@ TEST_F(SkinLook, EveryDialogReadsOnEachLook) {
 
         for (const bool own : {true, false}) {
             ui::TFormUserInfo info(*context);
-            const TProfileRecord r = Record(own ? kAccountGuest : kAccountMember, own ? "bob" : "carol");
+            const TProfileRecord r =
+                Record(own ? kAccountGuest : kAccountMember, own ? "bob" : "carol");
             info.ShowProfile(r, own);
             info.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
@@ -207,13 +220,14 @@ TEST_F(SkinLook, TheSettingsDialogSaysWhenTheSkinsTextStandsInForAColour) {
     if (Looks().size() < 3) GTEST_SKIP() << "the skins were not built";
     UseSkin("Dusk");
     profile->AwayColor = kDefaultAwayColor;  // the standard: tinted, readable
-    profile->MeColor = 0x400000;             // a dark navy the player chose: under 3:1 on Dusk
-    profile->ServerColor = 0x40C0FF;         // a warm orange: reads
+    profile->MeColor = 0x400000;  // a dark navy the player chose: under 3:1 on Dusk
+    profile->ServerColor = 0x40C0FF;  // a warm orange: reads
     ui::TFormSettings settings(*context);
     settings.LoadFromProfile();
     settings.show();
-    for (const auto& [name, shown] : {std::pair{"tFontColorAwayNote", false}, std::pair{"tFontColorMeNote", true},
-                                      std::pair{"tFontColorServerNote", false}}) {
+    for (const auto& [name, shown] :
+         {std::pair{"tFontColorAwayNote", false}, std::pair{"tFontColorMeNote", true},
+          std::pair{"tFontColorServerNote", false}}) {
         auto* note = settings.findChild<QLabel*>(name);
         ASSERT_NE(note, nullptr) << name;
         EXPECT_EQ(note->isVisible(), shown) << name;
@@ -238,10 +252,14 @@ TEST_F(SkinLook, ASkinChosenAtOkReachesTheMainWindowAndAnOpenDialog) {
 
     for (const std::string& next : {std::string("Dusk"), std::string()}) {
         SCOPED_TRACE(next);
-        AnswerDialog(f, "FormSettings", [&](QDialog& d) {
-            auto* skins = d.findChild<QComboBox*>("cbSkin");
-            skins->setCurrentIndex(next.empty() ? 0 : skins->findText(QString::fromStdString(next)));
-        }, true);
+        AnswerDialog(
+            f, "FormSettings",
+            [&](QDialog& d) {
+                auto* skins = d.findChild<QComboBox*>("cbSkin");
+                skins->setCurrentIndex(
+                    next.empty() ? 0 : skins->findText(QString::fromStdString(next)));
+            },
+            true);
         f.aSettingsExecute();
         EXPECT_EQ(profile->Skin, next);
         const ui::TSkinColors now = ui::SkinColors(*profile);
@@ -255,10 +273,12 @@ TEST_F(SkinLook, ASkinChosenAtOkReachesTheMainWindowAndAnOpenDialog) {
         EXPECT_TRUE(f.findChild<QWidget*>("pTop")->styleSheet().contains(now.Panel.name()));
         EXPECT_EQ(f.findChild<QWidget*>("lvUsers")->palette().color(QPalette::Base), now.Content);
         EXPECT_EQ(f.findChild<QWidget*>("mMessages")->palette().color(QPalette::Base), now.Content);
-        EXPECT_EQ(f.findChild<QLabel*>("lUserInfo")->palette().color(QPalette::WindowText), now.Text2);
+        EXPECT_EQ(f.findChild<QLabel*>("lUserInfo")->palette().color(QPalette::WindowText),
+                  now.Text2);
         f.findChild<QWidget*>("pCaptionsTitle")->show();
         QApplication::processEvents();
-        EXPECT_EQ(f.findChild<QLabel*>("lCaptionsTitle")->palette().color(QPalette::WindowText), now.Text);
+        EXPECT_EQ(f.findChild<QLabel*>("lCaptionsTitle")->palette().color(QPalette::WindowText),
+                  now.Text);
         f.findChild<QWidget*>("pCaptionsTitle")->hide();
         // Both splitters show a grip that stands out from the panel.
         const auto grips = f.findChildren<ui::TSplitterGrip*>();
@@ -285,5 +305,5 @@ TEST_F(SkinLook, DialogTitlesNameNoUser) {
     EXPECT_FALSE(settings.windowTitle().contains("bob"));
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

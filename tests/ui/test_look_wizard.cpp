@@ -22,8 +22,13 @@ TEST_F(WizardLook, ASkinChangeWhileRunningRecoloursTheWizard) {
     auto faint = UnreadableTexts(*wizard);
     EXPECT_TRUE(faint.empty()) << Describe(faint);
 
-    const ui::TSkinColors dusk{true, QColor("#2D3138"), QColor("#22262C"), QColor("#1C1F24"),
-                               QColor("#E6E8EB"), QColor("#9CA6B2"), QColor("#4A4526")};
+    const ui::TSkinColors dusk{true,
+                               QColor("#2D3138"),
+                               QColor("#22262C"),
+                               QColor("#1C1F24"),
+                               QColor("#E6E8EB"),
+                               QColor("#9CA6B2"),
+                               QColor("#4A4526")};
     look.Style().SetColors(dusk);
     EXPECT_EQ(wizard->palette().color(QPalette::Window), dusk.Panel);
     EXPECT_EQ(Find<QLineEdit>("ePassword")->palette().color(QPalette::Base), dusk.Content);
@@ -37,5 +42,5 @@ TEST_F(WizardLook, ASkinChangeWhileRunningRecoloursTheWizard) {
     EXPECT_EQ(Find<QLineEdit>("ePassword")->style(), style);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -43,9 +43,12 @@ public:
     QString introspect(const QString&) const override {
         return QStringLiteral(
             "<interface name=\"org.freedesktop.Notifications\">"
-            "<method name=\"Notify\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/>"
-            "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
-            "<arg type=\"as\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/><arg type=\"i\" direction=\"in\"/>"
+            "<method name=\"Notify\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" "
+            "direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"s\" "
+            "direction=\"in\"/>"
+            "<arg type=\"as\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/><arg "
+            "type=\"i\" direction=\"in\"/>"
             "<arg type=\"u\" direction=\"out\"/></method></interface>");
     }
     bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
@@ -68,18 +71,24 @@ protected:
         // A session bus of the test's own: no service directories, so nothing is started
         // on demand and only the fake answers.
         std::ofstream(config)
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+               "1.0//EN\"\n"
                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                "<busconfig><type>session</type><keep_umask/><listen>unix:tmpdir=/tmp</listen>"
-               "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+               "eavesdrop=\"true\"/>"
                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-        daemon.start("dbus-daemon", {QString::fromStdString("--config-file=" + config), "--nofork", "--print-address=1"});
+        daemon.start("dbus-daemon", {QString::fromStdString("--config-file=" + config), "--nofork",
+                                     "--print-address=1"});
         ASSERT_TRUE(daemon.waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine() || daemon.waitForReadyRead(50); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return daemon.canReadLine() || daemon.waitForReadyRead(50); }, 10000));
         const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
         ASSERT_FALSE(address.isEmpty());
-        service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "attention-service"));
-        client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "attention-client"));
+        service = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(address, "attention-service"));
+        client = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(address, "attention-client"));
         ASSERT_TRUE(service->isConnected());
         ASSERT_TRUE(client->isConnected());
         ASSERT_TRUE(service->registerService(ui::TAttention::kService));
@@ -118,7 +127,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
     bool WaitShown(std::size_t n) {
-        return QTest::qWaitFor([&] { return fake.Shown.size() >= n; }, 5000) && fake.Shown.size() == n;
+        return QTest::qWaitFor([&] { return fake.Shown.size() >= n; }, 5000) &&
+               fake.Shown.size() == n;
     }
     void RoomState(uint8_t state) {
         TRoomStateRecord s;
@@ -195,10 +205,12 @@ TEST_F(AttentionTest, AClickOnTheNotificationBringsTheWindowForward) {
     int raised = 0;
     QObject::connect(form->Attention(), &ui::TAttention::Raised, [&] { ++raised; });
     // Another program's notification is none of ours.
-    QDBusMessage foreign = QDBusMessage::createSignal(ui::TAttention::kPath, ui::TAttention::kService, "ActionInvoked");
+    QDBusMessage foreign = QDBusMessage::createSignal(ui::TAttention::kPath,
+                                                      ui::TAttention::kService, "ActionInvoked");
     foreign << 99u << QStringLiteral("default");
     service->send(foreign);
-    QDBusMessage click = QDBusMessage::createSignal(ui::TAttention::kPath, ui::TAttention::kService, "ActionInvoked");
+    QDBusMessage click = QDBusMessage::createSignal(ui::TAttention::kPath, ui::TAttention::kService,
+                                                    "ActionInvoked");
     click << 1u << QStringLiteral("default");
     service->send(click);
     ASSERT_TRUE(QTest::qWaitFor([&] { return raised > 0; }, 5000));
@@ -225,11 +237,14 @@ TEST_F(MainFixture, TheRulesOpenFromTheKeyAndFromTheAboutBox) {
     QApplication::setActiveWindow(&f);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QString rules;
-    AnswerDialog(f, "FormHowToPlay", [&](QDialog& d) {
-        EXPECT_EQ(d.windowTitle(), "How to play");
-        Shot(d, "how_to_play");
-        rules = d.findChild<QTextBrowser*>("mRules")->toPlainText();
-    }, true);
+    AnswerDialog(
+        f, "FormHowToPlay",
+        [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "How to play");
+            Shot(d, "how_to_play");
+            rules = d.findChild<QTextBrowser*>("mRules")->toPlainText();
+        },
+        true);
     QTest::keyClick(&f, Qt::Key_F1, Qt::ShiftModifier);
     for (const THowToPlaySection& s : HowToPlaySections()) {
         EXPECT_TRUE(rules.contains(QString::fromStdString(s.Heading))) << s.Heading;
@@ -240,7 +255,8 @@ TEST_F(MainFixture, TheRulesOpenFromTheKeyAndFromTheAboutBox) {
 
     ui::TFormAbout about(*context, &f);
     bool opened = false;
-    AnswerDialog(about, "FormHowToPlay", [&](QDialog&) { opened = true; }, true);
+    AnswerDialog(
+        about, "FormHowToPlay", [&](QDialog&) { opened = true; }, true);
     // The click runs the rules' own loop until they are answered, then the box closes.
     QTimer::singleShot(0, [&] {
         about.findChild<QPushButton*>("btHowToPlay")->click();
@@ -267,7 +283,8 @@ TEST_F(MainFixture, AChatLineTheCodePageCanNotCarryIsRefusedWithAWordAndNothingS
     EXPECT_TRUE(shown.contains(QString::fromUtf8("\u041F \u0440 \u0438 \u0432 \u0435 \u0442")));
     // Text from the server shows as it arrives, what the code page holds and its '?' alike.
     ChatFromServer(mkPrivate, "ann", "Gr\u00FC\u00DFe \u20AC? ok", 0, "bob");
-    EXPECT_TRUE(f.ChatPane()->Messages()->PlainText().contains(QString::fromUtf8("Gr\u00FC\u00DFe \u20AC? ok")))
+    EXPECT_TRUE(f.ChatPane()->Messages()->PlainText().contains(
+        QString::fromUtf8("Gr\u00FC\u00DFe \u20AC? ok")))
         << f.ChatPane()->Messages()->PlainText().toStdString();
     input->setText("Hi all");
     QTest::keyClick(input, Qt::Key_Return);
@@ -319,5 +336,5 @@ TEST_F(MainFixture, VotingTakesTheKeyboardButLeavesAHalfTypedChatLine) {
     EXPECT_EQ(input->text(), "half a li");
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

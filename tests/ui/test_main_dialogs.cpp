@@ -48,7 +48,8 @@ TEST_F(MainFixture, AboutShowsTheGuestOrTheMemberLine) {
         auto& f = Open();
         QApplication::setActiveWindow(&f);
         QStringList texts;
-        AnswerDialog(f, "FormAbout", [&](QDialog& d) { texts = ShownTexts(d); }, false);
+        AnswerDialog(
+            f, "FormAbout", [&](QDialog& d) { texts = ShownTexts(d); }, false);
         QTest::keyClick(&f, Qt::Key_F1);
         EXPECT_EQ(texts.contains("Member: bob"), c.Member) << texts.join('|').toStdString();
         EXPECT_EQ(f.findChild<QDialog*>("FormAbout"), nullptr);  // freed after it closed
@@ -65,9 +66,10 @@ TEST_F(MainFixture, SettingsAppliesWhatItStoredOnOkOnly) {
     ASSERT_FALSE(label->isVisible());
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);
-        AnswerDialog(f, "FormSettings", [](QDialog& d) {
-            d.findChild<QCheckBox*>("cbShowConnectedTime")->setChecked(true);
-        }, ok);
+        AnswerDialog(
+            f, "FormSettings",
+            [](QDialog& d) { d.findChild<QCheckBox*>("cbShowConnectedTime")->setChecked(true); },
+            ok);
         Child<ui::TImageButton>("btSettings")->click();
         EXPECT_EQ(profile->ShowConnectedTime, ok);
         EXPECT_EQ(label->isVisible(), ok);
@@ -94,13 +96,17 @@ TEST_F(MainFixture, SettingsConfirmedWithOkAreInTheFileAtOnce) {
                            TCase{"nothing changed", false, true, 0, "always_on_top=1"}}) {
         SCOPED_TRACE(c.Name);
         TWriteCounter writes(store, "kep.ini");
-        AnswerDialog(f, "FormSettings", [&](QDialog& d) {
-            if (c.Change) d.findChild<QCheckBox*>("cbAlwaysOnTop")->setChecked(true);
-        }, c.Ok);
+        AnswerDialog(
+            f, "FormSettings",
+            [&](QDialog& d) {
+                if (c.Change) d.findChild<QCheckBox*>("cbAlwaysOnTop")->setChecked(true);
+            },
+            c.Ok);
         Child<ui::TImageButton>("btSettings")->click();
         EXPECT_EQ(writes.Count(), c.Writes);
         std::ifstream file(store / "kep.ini");
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
         EXPECT_NE(text.find(c.Expected), std::string::npos) << text;
     }
 }
@@ -122,8 +128,9 @@ TEST_F(MainFixture, SkinAndDesignedLookReachTheSendButton) {
     auto& f = Open();
     // The five glyphs of btSend are the look's, the disabled one included.
     auto* send = f.ChatPane()->SendButton();
-    for (const auto& [glyph, entry] : {std::pair{ui::TImageButton::gActive, "bt_send_active.bmp"},
-                                       std::pair{ui::TImageButton::gDisabled, "bt_send_disabled.bmp"}})
+    for (const auto& [glyph, entry] :
+         {std::pair{ui::TImageButton::gActive, "bt_send_active.bmp"},
+          std::pair{ui::TImageButton::gDisabled, "bt_send_disabled.bmp"}})
         EXPECT_EQ(send->Glyph(glyph).cacheKey(), look.Picture(entry).cacheKey()) << entry;
 }
 
@@ -211,7 +218,8 @@ TEST_F(MainFixture, TopButtonKeysAreShownInTheirHints) {
         {"btSettings", "Ctrl+,"}, {"btMyInfo", "Ctrl+I"}, {"btAbout", "F1"}, {"btQuit", "Alt+X"}};
     for (auto [button, key] : keys) {
         const QString hint = f.findChild<QWidget*>(button)->toolTip();
-        EXPECT_TRUE(hint.endsWith(QStringLiteral("(%1)").arg(key))) << button << " " << hint.toStdString();
+        EXPECT_TRUE(hint.endsWith(QStringLiteral("(%1)").arg(key)))
+            << button << " " << hint.toStdString();
     }
     Sent();
     QTest::keyClick(&f, Qt::Key_I, Qt::ControlModifier);
@@ -242,7 +250,8 @@ TEST_F(MainFixture, F1OpensTheAboutBoxFromEveryControl) {
 
     QStringList tried;
     for (QWidget* control : f.findChildren<QWidget*>()) {
-        if (control->focusPolicy() == Qt::NoFocus || !control->isVisible() || !control->isEnabled()) continue;
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisible() || !control->isEnabled())
+            continue;
         QApplication::setActiveWindow(&f);  // again after each box
         control->setFocus(Qt::OtherFocusReason);
         if (!control->hasFocus()) continue;
@@ -270,5 +279,5 @@ TEST_F(MainFixture, F1OpensTheAboutBoxFromEveryControl) {
     EXPECT_TRUE(tried.contains("eMessage")) << tried.join(' ').toStdString();
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

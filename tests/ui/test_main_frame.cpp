@@ -64,7 +64,8 @@ TEST_F(MainFixture, ConnectionLabelCountsFromTheConnectTime) {
         double Seconds;
         const char* Text;
     };
-    for (const TCase c : {TCase{59, "Connected\n0:00:59"}, TCase{86400 + 2 * 3600 + 3 * 60 + 4, "Connected\n1d 2:03:04"}}) {
+    for (const TCase c : {TCase{59, "Connected\n0:00:59"},
+                          TCase{86400 + 2 * 3600 + 3 * 60 + 4, "Connected\n1d 2:03:04"}}) {
         clock.Set(at + SecondsSpan(c.Seconds));
         f.tmIfaceTimer();
         EXPECT_EQ(label->text(), c.Text);
@@ -72,7 +73,8 @@ TEST_F(MainFixture, ConnectionLabelCountsFromTheConnectTime) {
     // The same time again leaves the text alone; the class reads it for a lost connection.
     EXPECT_EQ(ui::TFormMain::ConnectionText(false, at, at + SecondsSpan(605), at + 3.0),
               "Disonnecte\r0:10:05");
-    EXPECT_EQ(ui::TFormMain::ConnectionText(true, at, at, at + SecondsSpan(59)), "Connected\r0:00:59");
+    EXPECT_EQ(ui::TFormMain::ConnectionText(true, at, at, at + SecondsSpan(59)),
+              "Connected\r0:00:59");
 }
 
 TEST_F(MainFixture, LostConnectionBringsTheWizardBackAndFreezesTheTime) {
@@ -138,7 +140,10 @@ TEST_F(MainFixture, BackInTheLobbyClosesOnTheNextTick) {
 }
 
 TEST_F(MainFixture, ControlCharactersInTheRoomAndUserNamesShowAsEscapes) {
-    LogOn("bo\x1b" "b", 7);
+    LogOn(
+        "bo\x1b"
+        "b",
+        7);
     Deliver(scRoomsList, RoomsListPayload({{7, "Big\x07Room\x7f", 3}}));
     Enter(7);
     auto& f = Open();
@@ -173,10 +178,12 @@ public:
         if (ms == 500) {
             Pauses.push_back(FInner.Now());
             if (Target) {
-                EnabledDuringPause.push_back(Target->findChild<QWidget*>("btRefresh")->isEnabled() ||
-                                             Target->findChild<QAction*>("aRefresh")->isEnabled());
+                EnabledDuringPause.push_back(
+                    Target->findChild<QWidget*>("btRefresh")->isEnabled() ||
+                    Target->findChild<QAction*>("aRefresh")->isEnabled());
                 if (Pauses.size() == 1)
-                    QTimer::singleShot(0, Target, [target = Target] { QTest::keyClick(target, Qt::Key_F5); });
+                    QTimer::singleShot(0, Target,
+                                       [target = Target] { QTest::keyClick(target, Qt::Key_F5); });
             }
         }
         FInner.Sleep(ms);
@@ -287,8 +294,9 @@ TEST_F(MainFixture, ByeClosesLikeExit) {
     ASSERT_TRUE(engine->OnBye);
     engine->OnBye(engine.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.Closed == 1; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 2000)) << "the window goes after its close";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 2000))
+        << "the window goes after its close";
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -29,9 +29,9 @@ TEST_F(MainFixture, PlacementSurvivesARestart) {
     }
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Kep\\FormMain"));
-    for (const char* name : {"pcDesignTabs.Height", "lvRooms.Columns", "lvUsers.Columns", "pUsers.Width",
-                             "bFormSize.Width", "bFormSize.Height", "pcCaptions.Tag", "WindowState",
-                             "Left", "Top"})
+    for (const char* name :
+         {"pcDesignTabs.Height", "lvRooms.Columns", "lvUsers.Columns", "pUsers.Width",
+          "bFormSize.Width", "bFormSize.Height", "pcCaptions.Tag", "WindowState", "Left", "Top"})
         EXPECT_TRUE(reg.ValueExists(name)) << name;
     EXPECT_EQ(reg.ReadInteger("bFormSize.Width"), 1000);
     EXPECT_EQ(reg.ReadInteger("bFormSize.Height"), 700);
@@ -129,5 +129,5 @@ TEST_F(MainFixture, ThePicturesHeightSplitsTheWorkAreaOfTheWindow) {
     }
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

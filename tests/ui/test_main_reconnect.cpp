@@ -108,7 +108,8 @@ protected:
         h.Sub = roomId < 0 ? mkPrivate : mkRoom;
         h.RoomId = std::max(roomId, 0);
         peer.SendCommand(h, line.Encode());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ChatText().contains(QString::fromStdString(text)); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ChatText().contains(QString::fromStdString(text)); }, 5000));
     }
     QString ChatText() const {
         auto* view = main ? main->findChild<ui::TChatView*>() : nullptr;
@@ -121,7 +122,8 @@ protected:
         EXPECT_TRUE(main->isVisible());
         EXPECT_TRUE(main->findChild<QWidget*>("tsReconnect")->isVisible());
         EXPECT_TRUE(ChatText().contains("a line before the loss")) << ChatText().toStdString();
-        EXPECT_TRUE(ChatText().contains("Connection lost; reconnecting in 1 s")) << ChatText().toStdString();
+        EXPECT_TRUE(ChatText().contains("Connection lost; reconnecting in 1 s"))
+            << ChatText().toStdString();
     }
     // Moves the window's clock to the next try and lets it run.
     void NextTry() {
@@ -129,8 +131,9 @@ protected:
         main->tmIfaceTimer();
     }
     void WaitForWizardDisconnected() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return main.isNull() && wizard->LogonShowing() && wizard->Settled(); },
-                                    10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return main.isNull() && wizard->LogonShowing() && wizard->Settled(); },
+            10000));
         EXPECT_EQ(Heading(1), "Disconnected");
         EXPECT_FALSE(engine->IsConnected());
     }
@@ -149,8 +152,8 @@ TEST_F(Reconnect, ThePeerComesBackAndThePlayerIsInTheSameRoomUnderTheSameName) {
     Shot(*main, "main_reconnecting");
     ui::TFormMain* const window = main;
     NextTry();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return main && !main->Reconnecting() && engine->CurrentRoomId() == 102; },
-                                10000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return main && !main->Reconnecting() && engine->CurrentRoomId() == 102; }, 10000))
         << ChatText().toStdString();
     EXPECT_EQ(main.data(), window) << "the same window";
     EXPECT_TRUE(peer.WaitForConnection(2));
@@ -182,8 +185,8 @@ TEST_F(Reconnect, AGuestWithoutANameIsBackInTheLobbyUnderTheSameNameWithItsChat)
     ChatLine("a line before the loss", 0);
     ASSERT_NO_FATAL_FAILURE(LoseTheConnection());
     NextTry();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return main && !main->Reconnecting() && engine->CurrentRoomId() == 0; },
-                                10000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return main && !main->Reconnecting() && engine->CurrentRoomId() == 0; }, 10000))
         << ChatText().toStdString();
     {
         std::lock_guard lock(peerLock);
@@ -200,14 +203,16 @@ TEST_F(Reconnect, TriesThatFindNobodyWaitLongerEachTime) {
     dropLogons = true;  // the peer takes the connection and drops it at the logon
     ASSERT_NO_FATAL_FAILURE(LoseTheConnection());
     NextTry();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return ChatText().contains("Connection lost; reconnecting in 2 s"); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return ChatText().contains("Connection lost; reconnecting in 2 s"); }, 30000))
         << ChatText().toStdString();
     EXPECT_TRUE(main->Reconnecting());
-    EXPECT_EQ(main->findChild<QLabel*>("lReconnect")->text(), "Connection lost; reconnecting in 2 s");
+    EXPECT_EQ(main->findChild<QLabel*>("lReconnect")->text(),
+              "Connection lost; reconnecting in 2 s");
     dropLogons = false;
     NextTry();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return main && !main->Reconnecting() && engine->CurrentRoomId() == 102; },
-                                10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return main && !main->Reconnecting() && engine->CurrentRoomId() == 102; }, 10000));
 }
 
 TEST_F(Reconnect, ARefusedLogonBringsTheWizardBack) {
@@ -235,5 +240,5 @@ TEST_F(Reconnect, CancelOrEscDuringTheCountdownBringsTheWizardBack) {
     }
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -44,19 +44,23 @@ protected:
     }
 
     void Rooms() {
-        Deliver(scRoomsList, RoomsListPayload({{7, "Big Room", 9, 10, 0, 0, 3, "The busiest room of the evening"},
-                                               {12, "Quiet", 2, 10, 1, 1, 2, "Members only, clean captions"},
-                                               {14, "Night Owls", 10, 10, 0, 0, 4, "Full until the small hours"},
-                                               {15, "Picture Pros", 5, 12, 1, 0, 1, "For the keen caption writers"},
-                                               {16, "Sandbox", 0, 8, 0, 1, 0, "Try the game out"}}));
+        Deliver(
+            scRoomsList,
+            RoomsListPayload({{7, "Big Room", 9, 10, 0, 0, 3, "The busiest room of the evening"},
+                              {12, "Quiet", 2, 10, 1, 1, 2, "Members only, clean captions"},
+                              {14, "Night Owls", 10, 10, 0, 0, 4, "Full until the small hours"},
+                              {15, "Picture Pros", 5, 12, 1, 0, 1, "For the keen caption writers"},
+                              {16, "Sandbox", 0, 8, 0, 1, 0, "Try the game out"}}));
     }
     void Users(int32_t roomId) {
-        RoomUsers(roomId, {User(7, "carol", 3, 1), User(2, "alice", 10, 3), User(3, "bob", 10, 2, 1),
-                           User(4, "dave", 12, 5), User(5, "erin", 0, 0)});
+        RoomUsers(roomId,
+                  {User(7, "carol", 3, 1), User(2, "alice", 10, 3), User(3, "bob", 10, 2, 1),
+                   User(4, "dave", 12, 5), User(5, "erin", 0, 0)});
     }
     void Chat(int32_t roomId) {
         ChatFromServer(mkNotice, "server", "Joins: carol", roomId);
-        ChatFromServer(mkRoom, "alice", "hi carol! the picture is up at http://127.0.0.1:7081/pic.jpg", roomId);
+        ChatFromServer(mkRoom, "alice",
+                       "hi carol! the picture is up at http://127.0.0.1:7081/pic.jpg", roomId);
         ChatFromServer(mkAction, "dave", "waves from the corner", roomId);
         ChatFromServer(mkPrivate, "bob", "got a good caption?", roomId, "carol");
         ChatFromServer(mkPrivate, "self", "always", roomId, "bob");
@@ -81,8 +85,9 @@ protected:
         const std::pair<const char*, const char*> captions[] = {
             {"alice", "Is this the hut where the sun sleeps?"},
             {"bob", "Who left the lights on over the hills?"},
-            {"dave", "Are those two eyes watching us from the little brown house, or is it just the "
-                     "way the window frames catch the last of the evening light?"},
+            {"dave",
+             "Are those two eyes watching us from the little brown house, or is it just the "
+             "way the window frames catch the last of the evening light?"},
             {"erin", "Why is the sun always late on Mondays?"}};
         TCaptionsList list;
         int32_t votes = 0;
@@ -152,7 +157,8 @@ TEST_F(MainShots, LobbyAndAGameRoomInEachLook) {
         Deliver(scRoomState, State(0, std::string()).Encode(), 7);
         Snap(f, "room_idle", skin);
         Deliver(scRoomState, State(2, web.Url("/round.png")).Encode(), 7);
-        ASSERT_TRUE(Ticks(f, [&] { return f.RoomView()->PictureShown() && !f.RoomView()->PictureLoading(); }));
+        ASSERT_TRUE(Ticks(
+            f, [&] { return f.RoomView()->PictureShown() && !f.RoomView()->PictureLoading(); }));
         QTest::keyClicks(f.RoomView()->CaptionEntry(), "Is this the hut where the sun sleeps?");
         Snap(f, "room_picture", skin);
 
@@ -205,7 +211,8 @@ TEST_F(MainShots, ThePictureGrowsWithTheWindowUpToItsOwnSize) {
     Enter(7);
     Users(7);
     Deliver(scRoomState, State(2, web.Url("/round.png")).Encode(), 7);
-    ASSERT_TRUE(Ticks(f, [&] { return f.RoomView()->PictureShown() && !f.RoomView()->PictureLoading(); }));
+    ASSERT_TRUE(
+        Ticks(f, [&] { return f.RoomView()->PictureShown() && !f.RoomView()->PictureLoading(); }));
     Settle(f);
     const QSize design = f.RoomView()->PictureDrawnSize();
     EXPECT_EQ(f.RoomView()->PicturePanelWidth(), 274);
@@ -252,5 +259,5 @@ TEST_F(MainShots, TheLobbyShowsChatLinesAndUsersAtTheDesignSize) {
     EXPECT_GE(users->viewport()->height(), 4 * row);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -36,11 +36,14 @@ std::vector<uint8_t> Bmp(QSize size, QColor colour) {
 // Entries in the skin table's order, up to (not including) the one named stopAt.
 const std::vector<std::string>& TableEntries() {
     static const std::vector<std::string> t = [] {
-        std::vector<std::string> out = {
-            "panel_top_left.bmp", "panel_top_middle.bmp", "panel_top_right.bmp", "panel_buttons.bmp",
-            "bevel_lt.bmp", "bevel_rt.bmp", "bevel_lb.bmp", "bevel_rb.bmp", "bevel_top.bmp",
-            "bevel_bottom.bmp", "bevel_left.bmp", "bevel_right.bmp", "panel_title_left.bmp",
-            "panel_title_middle.bmp", "panel_title_right.bmp", "timer.bmp"};
+        std::vector<std::string> out = {"panel_top_left.bmp",    "panel_top_middle.bmp",
+                                        "panel_top_right.bmp",   "panel_buttons.bmp",
+                                        "bevel_lt.bmp",          "bevel_rt.bmp",
+                                        "bevel_lb.bmp",          "bevel_rb.bmp",
+                                        "bevel_top.bmp",         "bevel_bottom.bmp",
+                                        "bevel_left.bmp",        "bevel_right.bmp",
+                                        "panel_title_left.bmp",  "panel_title_middle.bmp",
+                                        "panel_title_right.bmp", "timer.bmp"};
         for (const char* b : {"back", "refresh", "next", "settings", "myinfo", "about", "quit",
                               "minimize", "maximize", "close", "send"})
             for (const char* g : {"active", "inactive", "pushed", "mask", "disabled"}) {
@@ -74,7 +77,8 @@ protected:
         w.Save(dir + name + ".dat");
         made.push_back(dir + name + ".dat");
         fs::create_directories(profile->StoreFolder + "skins");
-        std::ofstream(profile->StoreFolder + "skins/" + name + ".ini") << "[COLOURS]\r\n" << colours;
+        std::ofstream(profile->StoreFolder + "skins/" + name + ".ini") << "[COLOURS]\r\n"
+                                                                       << colours;
         return name;
     }
     QColor PixelOf(const char* name) const {
@@ -84,8 +88,9 @@ protected:
     std::vector<std::string> made;
 };
 
-const char* const kDusk = "panel=#2B2F36\r\ndkpanel=#1E2126\r\ncontent=#353A42\r\ntext=#E6E8EB\r\n"
-                          "text2=#A8B0BA\r\nwinner=#4A4330\r\n";
+const char* const kDusk =
+    "panel=#2B2F36\r\ndkpanel=#1E2126\r\ncontent=#353A42\r\ntext=#E6E8EB\r\n"
+    "text2=#A8B0BA\r\nwinner=#4A4330\r\n";
 
 TEST_F(SkinFixture, AnEmptySkinKeepsTheDesignedLookWithoutError) {
     LogOn();
@@ -94,7 +99,8 @@ TEST_F(SkinFixture, AnEmptySkinKeepsTheDesignedLookWithoutError) {
     EXPECT_TRUE(prompts.Asked.empty());
     EXPECT_EQ(Child<ui::TFramePicture>("imTopLeft")->Picture().cacheKey(),
               look.Designed("panel_top_left.bmp").cacheKey());
-    EXPECT_EQ(Child<QLabel>("lUserInfo")->palette().color(QPalette::WindowText), ui::DesignedColors().Text2);
+    EXPECT_EQ(Child<QLabel>("lUserInfo")->palette().color(QPalette::WindowText),
+              ui::DesignedColors().Text2);
 }
 
 TEST_F(SkinFixture, AWholeSkinReplacesEveryPictureAndItsColoursApply) {
@@ -102,7 +108,8 @@ TEST_F(SkinFixture, AWholeSkinReplacesEveryPictureAndItsColoursApply) {
     UseSkin(MakeSkin("Dusk", "", QColor(10, 20, 30), kDusk));
     Open();
     EXPECT_TRUE(prompts.Asked.empty()) << prompts.Asked.front().Text.toStdString();
-    for (const char* n : {"imTopLeft", "imTopMiddle", "imButtons", "imBevelRB", "imPanelCaptionsTitle_Right"})
+    for (const char* n :
+         {"imTopLeft", "imTopMiddle", "imButtons", "imBevelRB", "imPanelCaptionsTitle_Right"})
         EXPECT_EQ(PixelOf(n), QColor(10, 20, 30)) << n;
     EXPECT_FALSE(Child<ui::TImageButton>("btClose")->Glyph(ui::TImageButton::gMask).isNull());
     EXPECT_FALSE(look.Picture("timer.bmp").isNull());
@@ -136,7 +143,8 @@ TEST_F(SkinFixture, APackWithoutTheTimerKeepsWhatLoadedAndShowsTheError) {
                 Child<ui::TImageButton>("btBack")->Glyph(ui::TImageButton::gActive).cacheKey() ==
                     look.Designed("bt_back_active.bmp").cacheKey());
     // The colours are not applied.
-    EXPECT_EQ(Child<QLabel>("lUserInfo")->palette().color(QPalette::WindowText), ui::DesignedColors().Text2);
+    EXPECT_EQ(Child<QLabel>("lUserInfo")->palette().color(QPalette::WindowText),
+              ui::DesignedColors().Text2);
 }
 
 TEST_F(SkinFixture, AMissingPackShowsTheErrorAndKeepsTheDesignedLook) {
@@ -145,10 +153,11 @@ TEST_F(SkinFixture, AMissingPackShowsTheErrorAndKeepsTheDesignedLook) {
     Open();
     ASSERT_EQ(prompts.Texts("error").size(), 1);
     EXPECT_TRUE(prompts.Texts("error")[0].startsWith("Error while loading skin with message: \r"));
-    EXPECT_GT(prompts.Texts("error")[0].size(), QString("Error while loading skin with message: \r").size());
+    EXPECT_GT(prompts.Texts("error")[0].size(),
+              QString("Error while loading skin with message: \r").size());
     EXPECT_EQ(Child<ui::TFramePicture>("imTopLeft")->Picture().cacheKey(),
               look.Designed("panel_top_left.bmp").cacheKey());
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

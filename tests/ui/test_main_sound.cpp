@@ -110,5 +110,5 @@ TEST_F(MainSound, AfterAHandBackNothingPlaysOrWaits) {
     for (const auto& s : sounds.CachedSounds) EXPECT_FALSE(s->IsPlaying()) << s->Name;
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -23,7 +23,8 @@ protected:
     std::vector<TCaptionRecord> SentCaptions() {
         std::vector<TCaptionRecord> out;
         for (auto& c : Sent())
-            if (c->Code() == csSendCaption) out.push_back(TCaptionRecord::Decode(c->PayloadBytes()));
+            if (c->Code() == csSendCaption)
+                out.push_back(TCaptionRecord::Decode(c->PayloadBytes()));
         return out;
     }
     QTextEdit* edit = nullptr;
@@ -132,5 +133,5 @@ TEST_F(CaptionTest, CtrlEnterRetractsOnlyAnAcceptedCaption) {
     EXPECT_FLOAT_EQ(sent[0].TypingTime, 100.0f);  // 800 ms over 8 letters
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -112,7 +112,8 @@ TEST_F(GridTest, HoverCursorIsAHandExceptOverTheVotedRow) {
 
 TEST_F(GridTest, RowHeightsFollowTheMeasuredCaption) {
     // Where the caption paints: right of the row numbers.
-    const int cellWidth = grid->visualRect(grid->model()->index(0, 0)).width() - TCaptionsGrid::kNumberWidth;
+    const int cellWidth =
+        grid->visualRect(grid->model()->index(0, 0)).width() - TCaptionsGrid::kNumberWidth;
     const int width = cellWidth - 2 * TCaptionsGrid::kPadding;
     QFont at12("Arial"), at8("Arial");
     at12.setPixelSize(16);
@@ -124,7 +125,8 @@ TEST_F(GridTest, RowHeightsFollowTheMeasuredCaption) {
     while (QFontMetrics(at8).horizontalAdvance(longer) <= width * 1.5) longer += " mat";
     ASSERT_LE(QFontMetrics(at8).horizontalAdvance(middle), width);
 
-    Captions(true, {{"ann", "Short"}, {"cid", middle.toStdString()}, {"dee", longer.toStdString()}});
+    Captions(true,
+             {{"ann", "Short"}, {"cid", middle.toStdString()}, {"dee", longer.toStdString()}});
     const QRect cell(0, 0, cellWidth, 18);
     const ui::TCaptionFit shortFit = ui::FitCaption("Short", cell, grid->font());
     const ui::TCaptionFit middleFit = ui::FitCaption(middle, cell, grid->font());
@@ -207,7 +209,9 @@ TEST_F(GridTest, AfterAWidthOrFontChangeTheGridDrawsWhatANewOneDraws) {
 }
 
 TEST_F(GridTest, ControlCharactersInCaptionsAndAuthorsShowAsEscapes) {
-    Captions(false, {{"a\x1b" "n", "hat\x07\r\nbox\x7f", 2}});
+    Captions(false, {{"a\x1b"
+                      "n",
+                      "hat\x07\r\nbox\x7f", 2}});
     EXPECT_EQ(grid->Model().Text(0, 1), "a^[n");
     EXPECT_EQ(grid->Model().Text(0, 2), "hat^G^M^Jbox^?");
 }
@@ -219,7 +223,8 @@ TEST_F(GridTest, ResultsLayoutAndWhatAccessibilitySees) {
     Deliver(scRoomState, s.Encode(), 7);
     Captions(false, {{"ann", "A cat in a hat", 3}, {"cid", "Hats off", 1}});
     view->HandleRoomState(7);
-    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(grid->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(grid->model()->columnCount(), 3);
     EXPECT_EQ(grid->columnWidth(0), 30);
     EXPECT_EQ(grid->columnWidth(1), 90);
@@ -250,5 +255,5 @@ TEST_F(GridTest, ResultsLayoutAndWhatAccessibilitySees) {
     EXPECT_EQ(cells->cellAt(0, 1)->text(QAccessible::Name), "ann");
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

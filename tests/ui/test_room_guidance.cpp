@@ -54,14 +54,17 @@ TEST_F(GuidanceTest, TheRoundLineSaysWhereTheGameIsInEachState) {
         TRoomStateRecord s = StateRecord(c.State);
         s.RoundNumber = c.Round;
         s.NewGamePreparing = c.NewGame ? 1 : 0;
-        if (c.Final) s.FinalRoundInstruction = "Final round! Whoever has the most points after it wins the game.";
+        if (c.Final)
+            s.FinalRoundInstruction =
+                "Final round! Whoever has the most points after it wins the game.";
         s.CaptionSent = c.CaptionSent ? 1 : 0;
         s.HasVote = c.CaptionSent ? 1 : 0;
         State(s);
         EXPECT_EQ(RoundLine().toStdString(), c.Line) << int(c.State) << " round " << int(c.Round);
         // The prepare page's own text stays as it was.
         if (c.State == 1) {
-            EXPECT_EQ(Find<QLabel>("lPrepare")->text().toStdString(), PrepareText(*engine->CurrentRoom()));
+            EXPECT_EQ(Find<QLabel>("lPrepare")->text().toStdString(),
+                      PrepareText(*engine->CurrentRoom()));
         }
     }
     // The line fits under the pages without widening them, and the rules are one click away.
@@ -92,7 +95,8 @@ TEST_F(GuidanceTest, AnIdleRoomWaitsForPlayersAndNoPictureIsNoFailure) {
         State(s);
         for (int tick = 0; tick < 5; ++tick) view->CompletePictureDownload();
         EXPECT_FALSE(view->PictureLoading());
-        EXPECT_FALSE(view->PictureInfo().contains("Didn't download")) << view->PictureInfo().toStdString();
+        EXPECT_FALSE(view->PictureInfo().contains("Didn't download"))
+            << view->PictureInfo().toStdString();
         EXPECT_EQ(view->PictureInfo(), "The picture comes\rin a moment");
         EXPECT_EQ(info->cursor().shape(), Qt::ArrowCursor);
     }
@@ -109,7 +113,8 @@ TEST_F(GuidanceTest, TheWinnerPageNamesTheCaptionsAuthor) {
     const struct {
         bool GameOver;
         const char* WonUser;
-    } cases[] = {{false, "cid wins the round!"}, {true, "ann is the game winner, who receives a Token!"}};
+    } cases[] = {{false, "cid wins the round!"},
+                 {true, "ann is the game winner, who receives a Token!"}};
     for (const auto& c : cases) {
         TRoundResultRecord r;
         r.WinnerName = "cid";
@@ -134,7 +139,8 @@ TEST_F(GuidanceTest, TheWinnerPageNamesTheCaptionsAuthor) {
 
 TEST_F(GuidanceTest, CaptionsAreNumberedAndTheOwnOneIsRefusedWithoutAVote) {
     std::vector<std::string> said;
-    QObject::connect(view, &ui::TRoomView::Announced, [&](const QString& t) { said.push_back(t.toStdString()); });
+    QObject::connect(view, &ui::TRoomView::Announced,
+                     [&](const QString& t) { said.push_back(t.toStdString()); });
     Captions(true, {{"ann", "A cat"}, {"bob", "My own hat"}, {"cid", "A dog"}});
     State(3);
     auto* grid = Find<ui::TCaptionsGrid>("sgCaptions");
@@ -146,7 +152,8 @@ TEST_F(GuidanceTest, CaptionsAreNumberedAndTheOwnOneIsRefusedWithoutAVote) {
     said.clear();
 
     // A click and the digit on the own caption: said once each, nothing sent, grid still open.
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 0)).center());
     EXPECT_TRUE(SentVotes().empty());
     EXPECT_EQ(said, std::vector<std::string>{OwnCaptionRefusal()});
     EXPECT_EQ(RoundLine().toStdString(), OwnCaptionRefusal());
@@ -158,8 +165,8 @@ TEST_F(GuidanceTest, CaptionsAreNumberedAndTheOwnOneIsRefusedWithoutAVote) {
     EXPECT_EQ(said.size(), 2u);
     // No pointing hand over it either.
     const QPoint over = grid->visualRect(grid->model()->index(1, 0)).center();
-    QMouseEvent move(QEvent::MouseMove, over, grid->viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, over, grid->viewport()->mapToGlobal(over), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &move);
     EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::ArrowCursor);
 
@@ -224,7 +231,8 @@ TEST_F(GuidanceTest, SendCaptionTakesTheFocusOnlyByTab) {
 
 TEST_F(GuidanceTest, TimeLeftShowsLitSegmentsOnlyAndTheAlertColourInTheLastFiveSeconds) {
     auto* display = static_cast<ui::TTimeLeftDisplay*>(view->TimeLeftDisplay());
-    EXPECT_EQ(display->findChildren<QLCDNumber*>().size(), 1) << "no unlit digits behind the lit ones";
+    EXPECT_EQ(display->findChildren<QLCDNumber*>().size(), 1)
+        << "no unlit digits behind the lit ones";
     const struct {
         int Seconds;
         bool Alert;
@@ -232,9 +240,11 @@ TEST_F(GuidanceTest, TimeLeftShowsLitSegmentsOnlyAndTheAlertColourInTheLastFiveS
     for (const auto& c : cases) {
         State(2, c.Seconds * 1000);
         EXPECT_EQ(display->Seconds(), c.Seconds);
-        EXPECT_EQ(display->DigitColor(), c.Alert ? ui::TTimeLeftDisplay::AlertColor : ui::TTimeLeftDisplay::LitColor)
+        EXPECT_EQ(display->DigitColor(),
+                  c.Alert ? ui::TTimeLeftDisplay::AlertColor : ui::TTimeLeftDisplay::LitColor)
             << c.Seconds;
-        EXPECT_EQ(display->Digits()->palette().color(QPalette::WindowText), display->DigitColor()) << c.Seconds;
+        EXPECT_EQ(display->Digits()->palette().color(QPalette::WindowText), display->DigitColor())
+            << c.Seconds;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(display);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(a->valueInterface(), nullptr);
@@ -258,7 +268,8 @@ TEST_F(GuidanceTest, ACaptionTheCodePageCanNotCarryIsRefusedBeforeSending) {
     EXPECT_TRUE(SentCodes(csSendCaption).empty());
     const QString result = Find<QLabel>("lCaptionResult")->text();
     EXPECT_TRUE(result.startsWith("Not sent")) << result.toStdString();
-    for (const char* c : {"\u041A", "\u043E", "\u0442"}) EXPECT_TRUE(result.contains(QString::fromUtf8(c))) << c;
+    for (const char* c : {"\u041A", "\u043E", "\u0442"})
+        EXPECT_TRUE(result.contains(QString::fromUtf8(c))) << c;
     // Nothing changed: the caption stays to be mended, and then goes.
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_EQ(edit->toPlainText(), cyrillic);
@@ -267,5 +278,5 @@ TEST_F(GuidanceTest, ACaptionTheCodePageCanNotCarryIsRefusedBeforeSending) {
     EXPECT_EQ(SentCodes(csSendCaption).size(), 1u);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -69,7 +69,8 @@ TEST_F(RoomTest, PictureFailuresLeaveATextThatRetries) {
     QTest::mouseClick(Find<QLabel>("lPictureInfo"), Qt::LeftButton);
     ASSERT_TRUE(view->PictureLoading());
     ASSERT_TRUE(WaitForPicture());
-    EXPECT_EQ(view->PictureInfo(), "Didn't download image,\r(internal error)\rclick here to retry image");
+    EXPECT_EQ(view->PictureInfo(),
+              "Didn't download image,\r(internal error)\rclick here to retry image");
 
     // The keyboard retries too, and this time the picture comes.
     ServePicture(64, 48);
@@ -95,7 +96,7 @@ TEST_F(RoomTest, FadeInPlaysTheSoundOnceAndFadeOutFollowsIdle) {
     }
     EXPECT_EQ(levels, (std::vector<int>{8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 100, 100}));
     EXPECT_FALSE(sound[4]);  // fifth tick: 300 ms left
-    EXPECT_TRUE(sound[5]);   // sixth tick: 260 ms left
+    EXPECT_TRUE(sound[5]);  // sixth tick: 260 ms left
 
     sounds.StopSound("chfx1.mp3");
     State(0);
@@ -140,14 +141,16 @@ QImage HalvesPicture(QColor left, QColor right) {
     QImage picture(20, 10, QImage::Format_ARGB32);
     picture.fill(left);
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = picture.width() / 2; x < picture.width(); ++x) picture.setPixelColor(x, y, right);
+        for (int x = picture.width() / 2; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, right);
     return picture;
 }
 
 QImage Shown(ui::TPictureBox& box) { return box.grab().toImage(); }
 
 TEST(PictureBox, MidFadeANewPictureOrSizeShowsWhatAFreshBoxShows) {
-    const QImage first = HalvesPicture(Qt::red, Qt::blue), second = HalvesPicture(Qt::green, Qt::yellow);
+    const QImage first = HalvesPicture(Qt::red, Qt::blue),
+                 second = HalvesPicture(Qt::green, Qt::yellow);
     ui::TPictureBox box;
     box.resize(40, 20);
     box.SetPicture(first);
@@ -160,10 +163,8 @@ TEST(PictureBox, MidFadeANewPictureOrSizeShowsWhatAFreshBoxShows) {
         int Brightness;
     };
     const TStep steps[] = {
-        {"darker only", {40, 20}, &first, 30},
-        {"another picture", {40, 20}, &second, 30},
-        {"larger", {80, 30}, &second, 30},
-        {"smaller", {30, 30}, &second, 70},
+        {"darker only", {40, 20}, &first, 30},     {"another picture", {40, 20}, &second, 30},
+        {"larger", {80, 30}, &second, 30},         {"smaller", {30, 30}, &second, 70},
         {"the first again", {30, 30}, &first, 70},
     };
     for (const TStep& step : steps) {
@@ -188,5 +189,5 @@ TEST(PictureBox, MidFadeANewPictureOrSizeShowsWhatAFreshBoxShows) {
     EXPECT_EQ(right.red(), 0);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

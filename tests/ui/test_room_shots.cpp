@@ -27,8 +27,9 @@ TEST_F(RoomTest, ShotsOfARound) {
 
     Captions(true, {{"ann", "Is this the hut where the sun sleeps?"},
                     {"cid", "Who left the lights on over the hills?"},
-                    {"dee", "Are those two eyes watching us from the little brown house, or is it just "
-                            "the way the window frames catch the last of the evening light?"},
+                    {"dee",
+                     "Are those two eyes watching us from the little brown house, or is it just "
+                     "the way the window frames catch the last of the evening light?"},
                     {"eve", "Why is the sun always late on Mondays?"},
                     {"bob", "Is that a chimney or a very tall mushroom?"}});
     s.GameState = 3;
@@ -66,5 +67,5 @@ TEST_F(RoomTest, ShotsOfARound) {
     EXPECT_EQ(view->CurrentCaptionPage()->objectName(), "tsWinner");
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

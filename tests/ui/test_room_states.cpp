@@ -145,7 +145,8 @@ TEST_F(RoomTest, FinalRoundBannerTypesThenBlinksUntilVoting) {
     EXPECT_TRUE(Find<QLabel>("lInstruction")->isVisible());
     EXPECT_EQ(Find<QLabel>("lInstruction")->text(), "Write it as a question");
 
-    for (int i = 0; i < 40 && banner->Behaviour() == TAnimatedLabel::TBehaviour::Typing; ++i) banner->Step();
+    for (int i = 0; i < 40 && banner->Behaviour() == TAnimatedLabel::TBehaviour::Typing; ++i)
+        banner->Step();
     EXPECT_EQ(banner->Behaviour(), TAnimatedLabel::TBehaviour::Blinking);
     EXPECT_EQ(banner->text(), "   Final round:");
     banner->Step();
@@ -228,14 +229,16 @@ TEST_F(RoomTest, StateChangesAndTheWinnerAreAnnouncedToScreenReaders) {
     result.CaptionText = "A cat in a hat";
     Deliver(scRoundResult, result.Encode(), 7);
     view->HandleRoundResult();
-    EXPECT_EQ(alerts, (std::vector<std::string>{"Preparing for a new round 2", "Choose your best caption!",
-                                                "ann wins the round! A cat in a hat, caption by ann"}));
+    EXPECT_EQ(alerts,
+              (std::vector<std::string>{"Preparing for a new round 2", "Choose your best caption!",
+                                        "ann wins the round! A cat in a hat, caption by ann"}));
     // The live label carries the last one as its name.
-    EXPECT_EQ(Find<QLabel>("lAnnounce")->accessibleName(), "ann wins the round! A cat in a hat, caption by ann");
+    EXPECT_EQ(Find<QLabel>("lAnnounce")->accessibleName(),
+              "ann wins the round! A cat in a hat, caption by ann");
     // The time display and the caption entry are named for readers too.
     EXPECT_FALSE(view->TimeLeftDisplay()->accessibleName().isEmpty());
     EXPECT_EQ(Find<QTextEdit>("eCaption")->accessibleName(), "Caption");
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

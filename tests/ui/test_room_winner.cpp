@@ -21,14 +21,27 @@ TEST_F(RoomTest, RoundResultTextsAndSounds) {
         std::vector<std::string> Sounds;
     } cases[] = {
         {"round only", false, false, true, "ann wins the round!", "", {}},
-        {"token winner", true, false, true, "zed is the game winner, who receives a Token!", "",
+        {"token winner",
+         true,
+         false,
+         true,
+         "zed is the game winner, who receives a Token!",
+         "",
          {"WeHaveATokenWinner.mp3", "clap3.mp3"}},
-        {"ranks winner who never voted", true, true, false,
+        {"ranks winner who never voted",
+         true,
+         true,
+         false,
          "zed is the game winner, who moves up the ranks!",
          "ann gets the votes but not the points. They never voted!",
          {"LookWhoMovesUpTheRanks.mp3", "boo2.mp3"}},
-        {"round winner who never voted", false, false, false, "ann wins the round!",
-         "ann gets the votes but not the points. They never voted!", {"boo2.mp3"}},
+        {"round winner who never voted",
+         false,
+         false,
+         false,
+         "ann wins the round!",
+         "ann gets the votes but not the points. They never voted!",
+         {"boo2.mp3"}},
     };
     auto* page = Find<ui::TWinnerPage>("tsWinner");
     for (const auto& c : cases) {
@@ -96,5 +109,5 @@ TEST_F(RoomTest, WinnerLabelsNarrowThenCutTheirText) {
     EXPECT_EQ(label->accessibleName(), "ann wins the round! What a round it was, everyone");
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

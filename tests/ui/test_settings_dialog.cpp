@@ -79,7 +79,9 @@ TEST_F(SettingsDialog, SkinsAreListedAndMatchedInAnyLetterCase) {
         const char* Stored;
         const char* Selected;
         const char* AfterOk;
-    } cases[] = {{"dusk", "Dusk", "Dusk"}, {"", "<default>", ""}, {"Gone", "<default>", ""},
+    } cases[] = {{"dusk", "Dusk", "Dusk"},
+                 {"", "<default>", ""},
+                 {"Gone", "<default>", ""},
                  {"NIGHT", "Night", "Night"}};
     for (const auto& c : cases) {
         profile->Skin = c.Stored;
@@ -243,9 +245,10 @@ TEST_F(SettingsDialog, EachFontsColourHasItsSwatchAndOkStoresIt) {
         const char* Button;
         TFont TUserProfile::*Font;
         QColor Shown, Chosen;
-    } cases[] = {{"tFontColorChat", "btFontChat", &TUserProfile::ChatFont, QColor(0x80, 0, 0), QColor(10, 20, 30)},
-                 {"tFontColorUserslist", "btFontUserslist", &TUserProfile::UsersListFont, QColor(0, 0x80, 0),
-                  QColor(200, 100, 50)}};
+    } cases[] = {{"tFontColorChat", "btFontChat", &TUserProfile::ChatFont, QColor(0x80, 0, 0),
+                  QColor(10, 20, 30)},
+                 {"tFontColorUserslist", "btFontUserslist", &TUserProfile::UsersListFont,
+                  QColor(0, 0x80, 0), QColor(200, 100, 50)}};
     auto form = Open();
     form->show();
     for (const auto& c : cases) {
@@ -271,12 +274,11 @@ TEST_F(SettingsDialog, EachFontsColourHasItsSwatchAndOkStoresIt) {
     }
 }
 
-
 TEST_F(SettingsDialog, TheSkinColoursReplaceTheDesignedOnes) {
     for (const bool skinned : {false, true}) {
         profile->Skin = skinned ? " Dusk " : "  ";
-        profile->PanelColor = 0x302010;   // #102030
-        profile->ContentColor = 0x605040; // #405060
+        profile->PanelColor = 0x302010;  // #102030
+        profile->ContentColor = 0x605040;  // #405060
         auto form = Open();
         const QString sheet = form->styleSheet();
         EXPECT_EQ(sheet.contains("#102030"), skinned);
@@ -285,5 +287,5 @@ TEST_F(SettingsDialog, TheSkinColoursReplaceTheDesignedOnes) {
     }
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -22,8 +22,7 @@ protected:
     static QStringList Roots(QWidget& form) {
         QStringList names;
         auto* tree = Find<QTreeWidget>(form, "tvTracks");
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            names << tree->topLevelItem(i)->text(0);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) names << tree->topLevelItem(i)->text(0);
         return names;
     }
     static void Select(QWidget& form, int pack, int track = -1) {
@@ -99,8 +98,7 @@ TEST_F(SettingsPlaylist, AddingAPackTwiceAppendsItsTracksAgain) {
     Select(*form, 0);
     QTest::mouseClick(Find<QToolButton>(*form, "btAddToPlaylist"), Qt::LeftButton);
     Find<QAction>(*form, "pmiAddToList")->trigger();
-    EXPECT_EQ(form->PlaylistTracks(),
-              (QStringList{"x.ogg", "x.ogg", "y.ogg", "x.ogg", "y.ogg"}));
+    EXPECT_EQ(form->PlaylistTracks(), (QStringList{"x.ogg", "x.ogg", "y.ogg", "x.ogg", "y.ogg"}));
     EXPECT_EQ(Find<QListWidget>(*form, "plUserTracks")->item(4)->text(), "5. y.ogg");
     // A double click on a track adds it; on a pack it does not.
     auto* tree = Find<QTreeWidget>(*form, "tvTracks");
@@ -214,5 +212,5 @@ TEST_F(SettingsPlaylist, PicturesOfEveryPage) {
     EXPECT_TRUE(QFile::exists(QString(ZUMVO_SHOTS_DIR) + "settings_sound.png"));
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -35,7 +35,8 @@ TEST_F(UserInfoDialog, ShowsEveryFieldOfTheRecord) {
     const struct {
         uint8_t Type;
         const char* Text;
-    } types[] = {{1, "Registered user"}, {2, "GUEST ACCESS"}, {3, "Administrator"}, {0, ""}, {9, ""}};
+    } types[] = {
+        {1, "Registered user"}, {2, "GUEST ACCESS"}, {3, "Administrator"}, {0, ""}, {9, ""}};
     for (const auto& t : types) {
         auto r = Record(8, "ann");
         r.AccountType = t.Type;
@@ -45,7 +46,6 @@ TEST_F(UserInfoDialog, ShowsEveryFieldOfTheRecord) {
         EXPECT_EQ(Find<QLabel>(*other, "lStatus")->text(), "User if Offline");
     }
 }
-
 
 TEST_F(UserInfoDialog, AnotherPlayersControlCharactersShowAsEscapesTheTitleToo) {
     auto r = Record(8, "a\x1b]0;b");
@@ -170,14 +170,15 @@ TEST_F(UserInfoDialog, ThePhotoIsDownloadedOnceAndAFailureLeavesPhotoUnavailable
 TEST_F(UserInfoDialog, ChangePhotoShowsThePictureOrAnErrorAndLeavesTheDialogAsItWas) {
     auto form = Open(Record());
     std::ofstream(folder / "fake.png") << "no picture here";
-    prompts.Files = {std::optional<QString>(QString::fromStdString((folder / "fake.png").string()))};
+    prompts.Files = {
+        std::optional<QString>(QString::fromStdString((folder / "fake.png").string()))};
     QTest::mouseClick(Find<QPushButton>(*form, "btChangePhoto"), Qt::LeftButton);
     ASSERT_EQ(prompts.Texts("error").size(), 1);
     EXPECT_FALSE(form->PhotoChanged());
     EXPECT_FALSE(form->Modified());
     EXPECT_TRUE(Find<QLabel>(*form, "lUserPhoto")->isVisible());
-    EXPECT_TRUE(prompts.Texts("file")[0].contains(
-        "All supported (*.gif;*.jpg;*.jpeg;*.png;*.tiff;*.bmp)"));
+    EXPECT_TRUE(
+        prompts.Texts("file")[0].contains("All supported (*.gif;*.jpg;*.jpeg;*.png;*.tiff;*.bmp)"));
     EXPECT_TRUE(prompts.Texts("file")[0].contains(
         ";;CompuServe GIF Image (*.gif);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
         "Portable Network Graphics (*.png);;Bitmap Image (*.bmp)"));
@@ -233,5 +234,5 @@ TEST_F(UserInfoDialog, PicturesOfTheOwnAndAnothersProfile) {
     EXPECT_TRUE(QFile::exists(QString(ZUMVO_SHOTS_DIR) + "userinfo_other.png"));
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

@@ -20,7 +20,9 @@ protected:
         QTest::keyClicks(Find<QLineEdit>(form, "eNewPassword"), first);
         QTest::keyClicks(Find<QLineEdit>(form, "eNewPassword2"), second);
     }
-    void Submit(QWidget& form) { QTest::mouseClick(Find<QPushButton>(form, "btOK"), Qt::LeftButton); }
+    void Submit(QWidget& form) {
+        QTest::mouseClick(Find<QPushButton>(form, "btOK"), Qt::LeftButton);
+    }
 };
 
 TEST_F(UserInfoSubmit, NewPasswordsAreCheckedAsTypedAndNothingIsSent) {
@@ -107,7 +109,8 @@ TEST_F(UserInfoSubmit, WithAPhotoTheUploadUsesTheCutNewPasswordAndTheCloseFollow
     std::size_t uploads = 0;
     for (const auto& c : cases) {
         auto form = Open(Record());
-        prompts.Files = {std::optional<QString>(QString::fromStdString(PngFile("me.png", 400, 300)))};
+        prompts.Files = {
+            std::optional<QString>(QString::fromStdString(PngFile("me.png", 400, 300)))};
         QTest::mouseClick(Find<QPushButton>(*form, "btChangePhoto"), Qt::LeftButton);
         if (c.NewPassword) NewPassword(*form, c.NewPassword, c.NewPassword);
         Submit(*form);
@@ -148,7 +151,8 @@ TEST_F(UserInfoSubmit, AFailedUploadKeepsTheDialogOpenForAnotherTry) {
     // The box says why: the reason the engine gives for the same post.
     const std::string reason = engine->UploadPhoto(TBitmap32(8, 8), "current pw");
     ASSERT_FALSE(reason.empty());
-    EXPECT_EQ(prompts.Texts("error")[0], "The photo could not be uploaded.\n" + QString::fromStdString(reason));
+    EXPECT_EQ(prompts.Texts("error")[0],
+              "The photo could not be uploaded.\n" + QString::fromStdString(reason));
 }
 
 TEST_F(UserInfoSubmit, EnterInAFieldDoesNotSubmit) {
@@ -203,5 +207,5 @@ TEST_F(UserInfoSubmit, CancelAsksAboutAChangedProfile) {
     EXPECT_EQ(unchanged->result(), QDialog::Rejected);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

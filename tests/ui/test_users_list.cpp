@@ -33,7 +33,8 @@ protected:
         Lobby();
         Enter(7);
         // Room order B, A, carol, C: two with 10 points, one with 12.
-        RoomUsers(7, {User(2, "B", 10, 1), User(1, "A", 10, 0, 1), User(7, "carol", 3, 5), User(3, "C", 12, 2)});
+        RoomUsers(7, {User(2, "B", 10, 1), User(1, "A", 10, 0, 1), User(7, "carol", 3, 5),
+                      User(3, "C", 12, 2)});
         users->FillUsersList();
         Sent();
     }
@@ -64,7 +65,8 @@ TEST_F(UsersListTest, MostPointsFirstTiesInRoomOrder) {
 }
 
 TEST_F(UsersListTest, ModelIsSoundAcrossRebuilds) {
-    QAbstractItemModelTester tester(UsersModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(UsersModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     RoomUsers(7, {User(4, "D", 1)});
     users->FillUsersList();
     EXPECT_EQ(UsersModel()->rowCount(), 1);
@@ -79,7 +81,8 @@ TEST_F(UsersListTest, ModelIsSoundAcrossRebuilds) {
 }
 
 TEST_F(UsersListTest, StormOfArrivalsAndDeparturesEndsAsAFillFromScratch) {
-    QAbstractItemModelTester tester(UsersModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(UsersModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     int resets = 0, inserted = 0, removed = 0, moved = 0;
     QObject::connect(UsersModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(UsersModel(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
@@ -89,13 +92,16 @@ TEST_F(UsersListTest, StormOfArrivalsAndDeparturesEndsAsAFillFromScratch) {
     std::mt19937 random(27);
     std::vector<int32_t> here{1, 2, 3, 7};
     int32_t nextId = 100;
-    const auto pick = [&] { return here[std::uniform_int_distribution<std::size_t>(0, here.size() - 1)(random)]; };
+    const auto pick = [&] {
+        return here[std::uniform_int_distribution<std::size_t>(0, here.size() - 1)(random)];
+    };
     for (int step = 0; step < 400; ++step) {
         const int what = std::uniform_int_distribution<int>(0, 9)(random);
         const int32_t points = std::uniform_int_distribution<int32_t>(0, 6)(random);  // many ties
         if (what < 4 || here.size() < 3) {
             const int32_t id = nextId++;
-            Deliver(scUserEntered, User(id, "u" + std::to_string(id), points, id % 6).Encode(), 7, id);
+            Deliver(scUserEntered, User(id, "u" + std::to_string(id), points, id % 6).Encode(), 7,
+                    id);
             here.push_back(id);
         } else if (what < 7) {
             const int32_t id = pick();
@@ -104,12 +110,14 @@ TEST_F(UsersListTest, StormOfArrivalsAndDeparturesEndsAsAFillFromScratch) {
             std::erase(here, id);
         } else if (what < 9) {
             const int32_t id = pick();
-            Deliver(scUserStatus, User(id, "", 0, 0, static_cast<uint8_t>(step % 2)).Encode(), 7, id);
+            Deliver(scUserStatus, User(id, "", 0, 0, static_cast<uint8_t>(step % 2)).Encode(), 7,
+                    id);
         } else {
             // Someone listed arrives again, with new points: a new place in the standings.
             const int32_t id = pick();
             if (id == 7) continue;
-            Deliver(scUserEntered, User(id, "u" + std::to_string(id), points + 3, 1).Encode(), 7, id);
+            Deliver(scUserEntered, User(id, "u" + std::to_string(id), points + 3, 1).Encode(), 7,
+                    id);
         }
         // Now after each change, now after a few at once.
         if (step % 3 != 1) users->FillUsersList();
@@ -127,9 +135,11 @@ TEST_F(UsersListTest, StormOfArrivalsAndDeparturesEndsAsAFillFromScratch) {
     for (int r = 0; r < fresh.rowCount(); ++r) {
         for (int c = 0; c < ui::TUsersModel::colCount; ++c) {
             const QModelIndex a = UsersModel()->index(r, c), b = fresh.index(r, c);
-            for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ForegroundRole),
-                             int(Qt::FontRole), ui::TUsersModel::UserIdRole, ui::TUsersModel::RankIndexRole})
-                EXPECT_EQ(a.data(role), b.data(role)) << "row " << r << " column " << c << " role " << role;
+            for (int role :
+                 {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ForegroundRole),
+                  int(Qt::FontRole), ui::TUsersModel::UserIdRole, ui::TUsersModel::RankIndexRole})
+                EXPECT_EQ(a.data(role), b.data(role))
+                    << "row " << r << " column " << c << " role " << role;
         }
     }
 }
@@ -143,12 +153,14 @@ TEST_F(UsersListTest, OwnRowHasTheBoldFlipped) {
     EXPECT_TRUE(Role("C", Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(Role("C", Qt::FontRole).value<QFont>().pointSize(), 10);
     // Only the name: the points, tokens and rank of the own row keep the list's font.
-    for (int column : {ui::TUsersModel::colPoints, ui::TUsersModel::colTokens, ui::TUsersModel::colRank})
+    for (int column :
+         {ui::TUsersModel::colPoints, ui::TUsersModel::colTokens, ui::TUsersModel::colRank})
         EXPECT_TRUE(Role("carol", Qt::FontRole, column).value<QFont>().bold()) << column;
     profile->UsersListFont.Style = {};
     users->ApplyFont();
     EXPECT_TRUE(Role("carol", Qt::FontRole).value<QFont>().bold());
-    for (int column : {ui::TUsersModel::colPoints, ui::TUsersModel::colTokens, ui::TUsersModel::colRank})
+    for (int column :
+         {ui::TUsersModel::colPoints, ui::TUsersModel::colTokens, ui::TUsersModel::colRank})
         EXPECT_FALSE(Role("carol", Qt::FontRole, column).value<QFont>().bold()) << column;
 }
 
@@ -186,8 +198,10 @@ TEST_F(UsersListTest, RoundWinnersRowHasTheWinnerBackgroundWhileEnding) {
     Select("C");
     const QImage selected = List()->viewport()->grab().toImage();
     for (const QString& name : {QString("B"), QString("C")}) {
-        const QRect r = List()->visualRect(UsersModel()->index(RowOf(name), ui::TUsersModel::colRank));
-        EXPECT_EQ(selected.pixelColor(r.left() + 2, r.top() + 2), ui::designed::Content) << name.toStdString();
+        const QRect r =
+            List()->visualRect(UsersModel()->index(RowOf(name), ui::TUsersModel::colRank));
+        EXPECT_EQ(selected.pixelColor(r.left() + 2, r.top() + 2), ui::designed::Content)
+            << name.toStdString();
     }
     List()->clearSelection();
 
@@ -211,7 +225,8 @@ TEST_F(UsersListTest, RankColumnDrawsTheCentredPictureAndNoText) {
     users->RankDelegate()->SetPictures(pictures);
     List()->viewport()->update();
     QImage shot = List()->viewport()->grab().toImage();
-    const QRect cell = List()->visualRect(UsersModel()->index(RowOf("C"), ui::TUsersModel::colRank));
+    const QRect cell =
+        List()->visualRect(UsersModel()->index(RowOf("C"), ui::TUsersModel::colRank));
     const QPoint centre = cell.center();
     EXPECT_EQ(shot.pixelColor(centre), QColor(Qt::blue)) << "rank 2's picture";
     // Centred: as far from the left edge as from the right, within a pixel.
@@ -232,13 +247,15 @@ TEST_F(UsersListTest, RankColumnDrawsTheCentredPictureAndNoText) {
 }
 
 TEST_F(UsersListTest, RankNameIsTheAccessibleTextOfTheRankCell) {
-    EXPECT_EQ(Role("C", Qt::AccessibleTextRole, ui::TUsersModel::colRank).toString(), "High Mortal");
+    EXPECT_EQ(Role("C", Qt::AccessibleTextRole, ui::TUsersModel::colRank).toString(),
+              "High Mortal");
     EXPECT_EQ(Role("carol", Qt::AccessibleTextRole, ui::TUsersModel::colRank).toString(), "Hero!");
     EXPECT_EQ(Role("A", Qt::AccessibleTextRole).toString(), "A (away)");
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(List());
     ASSERT_NE(table, nullptr);
     ASSERT_NE(table->tableInterface(), nullptr);
-    QAccessibleInterface* rank = table->tableInterface()->cellAt(RowOf("C"), ui::TUsersModel::colRank);
+    QAccessibleInterface* rank =
+        table->tableInterface()->cellAt(RowOf("C"), ui::TUsersModel::colRank);
     ASSERT_NE(rank, nullptr);
     EXPECT_EQ(rank->role(), QAccessible::Cell);
     EXPECT_EQ(rank->text(QAccessible::Name), "High Mortal");
@@ -354,5 +371,5 @@ TEST_F(UsersListTest, ColumnsAndDesign) {
     EXPECT_EQ(static_cast<QTableView*>(other.UsersView())->columnWidth(0), 130);
 }
 
-} // namespace
-} // namespace kep::test
+}  // namespace
+}  // namespace kep::test

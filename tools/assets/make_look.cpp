@@ -1,8 +1,8 @@
 // zumvo-make-look LOOK_DIR SKINS_DIR
 // Draws the designed look at twice its design size: every picture of the look's table as a
-// Windows bitmap into LOOK_DIR (compiled into the program, in the layout it maps directly), the program icon as PNG files
-// into LOOK_DIR/icons, and the two skin packs with their colour files into SKINS_DIR:
-// Classic (the designed look) and Dusk (a dark look), enciphered with the skin key.
+// Windows bitmap into LOOK_DIR (compiled into the program, in the layout it maps directly), the
+// program icon as PNG files into LOOK_DIR/icons, and the two skin packs with their colour files
+// into SKINS_DIR: Classic (the designed look) and Dusk (a dark look), enciphered with the skin key.
 #include "look/LookDraw.h"
 
 #include "storage/uZPackage.h"
@@ -85,14 +85,15 @@ void WriteSkin(const QString& folder, const QString& name, const TPalette& pal, 
                                      static_cast<std::size_t>(bytes.size())));
     }
     writer.Save((folder + "/" + name + ".dat").toStdString());
-    const QString ini = QStringLiteral("[COLOURS]\r\npanel=%1\r\ndkpanel=%2\r\ncontent=%3\r\n"
-                                       "text=%4\r\ntext2=%5\r\nwinner=%6\r\n")
+    const QString ini = QStringLiteral(
+                            "[COLOURS]\r\npanel=%1\r\ndkpanel=%2\r\ncontent=%3\r\n"
+                            "text=%4\r\ntext2=%5\r\nwinner=%6\r\n")
                             .arg(Hex(pal.Panel), Hex(pal.DkPanel), Hex(pal.Content), Hex(pal.Text),
                                  Hex(pal.Text2), Hex(pal.Winner));
     WriteFile(folder + "/" + name + ".ini", ini.toLatin1());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

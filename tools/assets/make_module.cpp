@@ -57,8 +57,8 @@ std::vector<double> Tone(double rate, double hz, double seconds, double attack, 
     double phase = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double vib = vibratoDepth * std::min(1.0, t / 0.4) *
-                           std::sin(2 * std::numbers::pi * 5.0 * t);
+        const double vib =
+            vibratoDepth * std::min(1.0, t / 0.4) * std::sin(2 * std::numbers::pi * 5.0 * t);
         phase += 2 * std::numbers::pi * hz * (1.0 + vib) / rate;
         double v = 0;
         for (std::size_t k = 0; k < amplitudes.size(); ++k)
@@ -103,7 +103,8 @@ std::vector<double> Snare(double rate) {
         const double x = noise.Next();
         low += 0.35 * (x - low);
         phase += 2 * std::numbers::pi * 190.0 / rate;
-        out[i] = (x - low) * 0.7 * std::exp(-t / 0.06) + std::sin(phase) * 0.5 * std::exp(-t / 0.04);
+        out[i] =
+            (x - low) * 0.7 * std::exp(-t / 0.06) + std::sin(phase) * 0.5 * std::exp(-t / 0.04);
     }
     return out;
 }
@@ -132,8 +133,8 @@ struct TCell {
 using TPattern = std::array<std::array<TCell, kChannels>, kRows>;
 
 struct TChord {
-    int Bass;                 // root, bass octave
-    std::array<int, 4> Arp;   // root, fifth, octave, tenth
+    int Bass;  // root, bass octave
+    std::array<int, 4> Arp;  // root, fifth, octave, tenth
 };
 
 const TChord kC{48, {60, 67, 72, 76}};
@@ -143,7 +144,8 @@ const TChord kG{43, {55, 62, 67, 71}};
 const TChord kEm{40, {52, 59, 64, 67}};
 
 int PeriodOf(int midi, int baseMidi) {
-    const int period = static_cast<int>(std::lround(kBasePeriod * std::pow(2.0, (baseMidi - midi) / 12.0)));
+    const int period =
+        static_cast<int>(std::lround(kBasePeriod * std::pow(2.0, (baseMidi - midi) / 12.0)));
     if (period < 113 || period > 856) throw std::runtime_error("note out of the module's range");
     return period;
 }
@@ -160,7 +162,8 @@ public:
     void Accompany(TPattern& p, int bar, const TChord& chord, bool drums) const {
         const int r0 = bar * kRowsPerBar;
         const int bassRows[] = {0, 6, 8, 12, 14};
-        const int bassNotes[] = {chord.Bass, chord.Bass, chord.Bass + 7, chord.Bass, chord.Bass + 12};
+        const int bassNotes[] = {chord.Bass, chord.Bass, chord.Bass + 7, chord.Bass,
+                                 chord.Bass + 12};
         for (int i = 0; i < 5; ++i) Put(p, r0 + bassRows[i], 1, kBass, bassNotes[i]);
         const int arpOrder[] = {0, 1, 2, 3, 2, 1, 2, 3};
         for (int i = 0; i < 8; ++i) Put(p, r0 + 2 * i, 2, kArp, chord.Arp[arpOrder[i]]);
@@ -193,7 +196,8 @@ public:
             }
             row += length;
         }
-        if (row != (bar + 1) * kRowsPerBar) throw std::runtime_error("bar of wrong length: " + line);
+        if (row != (bar + 1) * kRowsPerBar)
+            throw std::runtime_error("bar of wrong length: " + line);
     }
 
 private:
@@ -214,7 +218,7 @@ void WriteText(std::ostream& out, const std::string& text, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) out.put(i < text.size() ? text[i] : '\0');
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -224,12 +228,13 @@ int main(int argc, char** argv) {
     try {
         const double base = RateOf(kBasePeriod);
         std::vector<TSample> samples(6);
-        samples[0] = {"lead", 46, 72, ToBytes(Tone(base, MidiHz(72), 1.6, 0.008, 0.9,
-                                                   {1.0, 0.35, 0.12, 0.05}, 0.003))};
-        samples[1] = {"bass", 54, 48, ToBytes(Tone(base, MidiHz(48), 1.2, 0.005, 0.45,
-                                                   {1.0, 0.5, 0.25, 0.1}))};
-        samples[2] = {"keys", 24, 60, ToBytes(Tone(base, MidiHz(60), 1.0, 0.004, 0.35,
-                                                   {1.0, 0.2, 0.3, 0.05}))};
+        samples[0] = {
+            "lead", 46, 72,
+            ToBytes(Tone(base, MidiHz(72), 1.6, 0.008, 0.9, {1.0, 0.35, 0.12, 0.05}, 0.003))};
+        samples[1] = {"bass", 54, 48,
+                      ToBytes(Tone(base, MidiHz(48), 1.2, 0.005, 0.45, {1.0, 0.5, 0.25, 0.1}))};
+        samples[2] = {"keys", 24, 60,
+                      ToBytes(Tone(base, MidiHz(60), 1.0, 0.004, 0.35, {1.0, 0.2, 0.3, 0.05}))};
         samples[3] = {"kick", 44, 0, ToBytes(Kick(base))};
         samples[4] = {"snare", 18, 0, ToBytes(Snare(RateOf(214)))};
         samples[5] = {"hat", 12, 0, ToBytes(Hat(RateOf(113)))};
@@ -243,8 +248,7 @@ int main(int argc, char** argv) {
              "D5:6 E5:2 D5:4 B4:4"},
             {"G5:4 E5:4 C6:6 B5:2", "A5:4 E5:4 C5:4 E5:4", "F5:2 G5:2 A5:4 C6:4 A5:4",
              "G5:8 F5:4 D5:4"},
-            {"A5:6 G5:2 F5:4 C5:4", "B4:4 D5:4 G5:6 F5:2", "E5:4 G5:4 B5:4 G5:4",
-             "A5:8 E5:4 C5:4"},
+            {"A5:6 G5:2 F5:4 C5:4", "B4:4 D5:4 G5:6 F5:2", "E5:4 G5:4 B5:4 G5:4", "A5:8 E5:4 C5:4"},
             {"C6:4 A5:4 F5:4 A5:4", "B5:4 G5:4 D5:4 F5:4", "E5:6 G5:2 E5:4 D5:4", "C5:12 r:4"},
         }};
 

@@ -79,12 +79,12 @@ void Flute(TBuffer& b, double start, double length, int midi) {
     uint32_t noise = 99991;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double vibrato = 0.004 * std::min(1.0, std::max(0.0, t - 0.15) / 0.4) *
-                               std::sin(kTwoPi * 5.2 * t);
+        const double vibrato =
+            0.004 * std::min(1.0, std::max(0.0, t - 0.15) / 0.4) * std::sin(kTwoPi * 5.2 * t);
         phase += kTwoPi * hz * (1 + vibrato) / kRate;
         noise = noise * 1664525u + 1013904223u;
-        const double breath = (static_cast<double>(noise >> 8) / 8388608.0 - 1.0) *
-                              0.04 * std::exp(-t / 0.08);
+        const double breath =
+            (static_cast<double>(noise >> 8) / 8388608.0 - 1.0) * 0.04 * std::exp(-t / 0.08);
         const double v = std::sin(phase) + 0.15 * std::sin(2 * phase) + 0.05 * std::sin(3 * phase);
         const double attack = std::min(1.0, t / 0.04);
         const double release = t < length ? 1.0 : std::max(0.0, 1 - (t - length) / 0.15);
@@ -143,14 +143,14 @@ void Room(TBuffer& b, double wet) {
 }
 
 struct TChord {
-    int Root;                  // bass
-    std::array<int, 3> Keys;   // the piano's voicing
+    int Root;  // bass
+    std::array<int, 3> Keys;  // the piano's voicing
 };
 
-const TChord kG{43, {59, 62, 67}};   // B3 D4 G4
-const TChord kD{38, {57, 62, 66}};   // A3 D4 F#4
+const TChord kG{43, {59, 62, 67}};  // B3 D4 G4
+const TChord kD{38, {57, 62, 66}};  // A3 D4 F#4
 const TChord kEm{40, {59, 64, 67}};  // B3 E4 G4
-const TChord kC{36, {60, 64, 67}};   // C4 E4 G4
+const TChord kC{36, {60, 64, 67}};  // C4 E4 G4
 const TChord kBm{47, {59, 62, 66}};  // B3 D4 F#4
 
 void Melody(TBuffer& b, double barStart, const std::string& line) {
@@ -183,8 +183,7 @@ void Comp(TBuffer& b, double barStart, const TChord& chord, bool held, bool shak
     Bass(b, barStart + 2 * kBeat, 0.9 * kBeat, chord.Root + 7);
     Bass(b, barStart + 3 * kBeat, 0.8 * kBeat, chord.Root + 12);
     if (shaker)
-        for (int e = 0; e < 8; ++e)
-            Shaker(b, barStart + e * kBeat / 2, e % 2 ? 0.05 : 0.025);
+        for (int e = 0; e < 8; ++e) Shaker(b, barStart + e * kBeat / 2, e % 2 ? 0.05 : 0.025);
 }
 
 void WriteWav(const std::string& path, const TBuffer& b) {
@@ -193,8 +192,13 @@ void WriteWav(const std::string& path, const TBuffer& b) {
         peak = std::max({peak, std::fabs(b.Left[i]), std::fabs(b.Right[i])});
     const double scale = 0.89 / peak;  // -1 dB
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i))); };
-    const auto u16 = [&](uint16_t v) { out.put(static_cast<char>(v)); out.put(static_cast<char>(v >> 8)); };
+    const auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i)));
+    };
+    const auto u16 = [&](uint16_t v) {
+        out.put(static_cast<char>(v));
+        out.put(static_cast<char>(v >> 8));
+    };
     const uint32_t bytes = static_cast<uint32_t>(b.Left.size() * 4);
     out.write("RIFF", 4);
     u32(36 + bytes);
@@ -216,7 +220,7 @@ void WriteWav(const std::string& path, const TBuffer& b) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -231,8 +235,7 @@ int main(int argc, char** argv) {
              "C5:1 E5:1 D5:2"},
             {"D5:1 G5:1 B5:1.5 A5:0.5", "F#5:1 E5:1 F#5:1 A5:1", "G5:2 E5:1 G5:1",
              "E5:1.5 D5:0.5 C5:1 D5:1"},
-            {"E5:1 G5:1 C6:1.5 B5:0.5", "A5:1 F#5:1 D5:2", "F#5:1 B5:1 A5:1 F#5:1",
-             "G5:3 r:1"},
+            {"E5:1 G5:1 C6:1.5 B5:0.5", "A5:1 F#5:1 D5:2", "F#5:1 B5:1 A5:1 F#5:1", "G5:3 r:1"},
             {"B4:1 D5:1 G5:1.5 A5:0.5", "A5:1 F#5:1 D5:1 E5:1", "G5:1.5 F#5:0.5 E5:1 D5:1",
              "E5:2 G5:2"},
         }};

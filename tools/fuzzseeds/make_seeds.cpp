@@ -28,7 +28,8 @@ fs::path gRoot;
 void Write(const std::string& target, const std::string& name, const TBytes& bytes) {
     fs::create_directories(gRoot / target);
     std::ofstream(gRoot / target / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 TBytes Prefixed(uint8_t first, const TBytes& rest) {
@@ -81,8 +82,9 @@ kep::TChatMessageRecord Chat(const char* from, const char* to, const char* text)
 
 void CommandStreams() {
     kep::TServerTextRecord hello{"Welcome to the lobby"};
-    const TBytes stream = Joined({Wire(kep::scConfirm, {}), Wire(kep::scServerText, hello.Encode()),
-                                  Wire(kep::scChatMessage, Chat("ann", "", "hi all").Encode(), 5, 3)});
+    const TBytes stream =
+        Joined({Wire(kep::scConfirm, {}), Wire(kep::scServerText, hello.Encode()),
+                Wire(kep::scChatMessage, Chat("ann", "", "hi all").Encode(), 5, 3)});
     Write("fuzz_command_stream", "whole", Chunked(stream, 256, 255));
     Write("fuzz_command_stream", "bytewise", Chunked(stream, 1, 0));
     Write("fuzz_command_stream", "split-header", Chunked(stream, 17, 16));
@@ -139,9 +141,10 @@ void Dispatch() {
     state.PictureAddress = "http://127.0.0.1:7081/pictures/cat.png";
     const TBytes lobby = Joined({Wire(kep::scServerText, kep::TServerTextRecord{"hello"}.Encode()),
                                  Wire(kep::scChatMessage, Chat("ann", "", "hi").Encode(), 0, 3)});
-    const TBytes room = Joined({Wire(kep::scRoomState, state.Encode(), 5),
-                                Wire(kep::scChatMessage, Chat("ann", "", "nice picture").Encode(), 5, 3),
-                                Wire(kep::scUserLeft, {}, 5, 3)});
+    const TBytes room =
+        Joined({Wire(kep::scRoomState, state.Encode(), 5),
+                Wire(kep::scChatMessage, Chat("ann", "", "nice picture").Encode(), 5, 3),
+                Wire(kep::scUserLeft, {}, 5, 3)});
     Write("fuzz_dispatch", "lobby", Prefixed(0, lobby));
     Write("fuzz_dispatch", "room", Prefixed(1, room));
 }
@@ -204,8 +207,9 @@ void Pictures() {
 // file's size (here 17 KiB: 0x80 | 10, 17).
 void WebRequests() {
     const auto request = [](const std::string& headers) {
-        const std::string text = "GET /pictures/scene07-balloons.jpg HTTP/1.1\r\nHost: 127.0.0.1:7081\r\n" + headers +
-                                 "Connection: close\r\n\r\n";
+        const std::string text =
+            "GET /pictures/scene07-balloons.jpg HTTP/1.1\r\nHost: 127.0.0.1:7081\r\n" + headers +
+            "Connection: close\r\n\r\n";
         TBytes out{0x80 | 10, 17};
         out.insert(out.end(), text.begin(), text.end());
         return out;
@@ -226,7 +230,7 @@ void WebRequests() {
     Write("fuzz_web_request", "bare-lf-post", bare);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -57,8 +57,8 @@ int64_t ParseKey(const std::string& option, const std::string& text) {
     int64_t value = 0;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         const std::string digits = text.substr(2);
-        if (digits.size() <= 16 && digits.find_first_not_of("0123456789abcdefABCDEF") ==
-                                       std::string::npos) {
+        if (digits.size() <= 16 &&
+            digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
             value = static_cast<int64_t>(std::strtoull(digits.c_str(), &end, 16));
             if (*end == '\0') return value;
         }
@@ -66,8 +66,10 @@ int64_t ParseKey(const std::string& option, const std::string& text) {
         value = std::strtoll(text.c_str(), &end, 10);
         if (*end == '\0' && errno == 0) return value;
     }
-    throw EUsage(option + " needs a signed 64-bit number or 0x and up to 16 hexadecimal "
-                          "digits, not \"" + text + "\"");
+    throw EUsage(option +
+                 " needs a signed 64-bit number or 0x and up to 16 hexadecimal "
+                 "digits, not \"" +
+                 text + "\"");
 }
 
 TOptions ParseArguments(int argc, char** argv) {
@@ -129,8 +131,7 @@ void Create(const TOptions& options) {
     writer.SetEnciphered(options.Encipher);
     if (options.ProgramKey) writer.SetProgramKey(*options.ProgramKey);
     if (options.FileKey) writer.SetFileKey(*options.FileKey);
-    for (std::size_t i = 1; i < options.Arguments.size(); ++i)
-        writer.AddFile(options.Arguments[i]);
+    for (std::size_t i = 1; i < options.Arguments.size(); ++i) writer.AddFile(options.Arguments[i]);
     writer.Save(options.Arguments[0]);
 }
 
@@ -191,8 +192,9 @@ void Extract(const TOptions& options) {
         // The entry's own name, capitals and all, when it names a file in this folder and
         // nothing else: no folder part, no "." or "..", no control characters, no blanks
         // at its ends.
-        const bool control = std::any_of(out.begin(), out.end(),
-                                         [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+        const bool control = std::any_of(out.begin(), out.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 32 || c == 127;
+        });
         if (out.empty() || out == "." || out == ".." || control || out.front() == ' ' ||
             out.back() == ' ' || out.find_first_of("/\\") != std::string::npos)
             throw kep::Exception("the entry name \"" + out +
@@ -207,16 +209,19 @@ void Extract(const TOptions& options) {
         return;
     }
     // The pack itself, under any name or through a link, is never written over.
-    struct stat packStat {}, outStat {};
-    if (::stat(options.Arguments[0].c_str(), &packStat) == 0 && ::stat(out.c_str(), &outStat) == 0 &&
-        packStat.st_dev == outStat.st_dev && packStat.st_ino == outStat.st_ino)
+    struct stat packStat {
+    }, outStat{};
+    if (::stat(options.Arguments[0].c_str(), &packStat) == 0 &&
+        ::stat(out.c_str(), &outStat) == 0 && packStat.st_dev == outStat.st_dev &&
+        packStat.st_ino == outStat.st_ino)
         throw kep::Exception("\"" + out + "\" is the pack itself: give another OUT");
     // Written beside it and renamed over it at the end: a failure midway leaves the old
     // file whole.
-    kep::ReplaceFile(out, std::string_view(reinterpret_cast<const char*>(content.Memory()), content.Size()));
+    kep::ReplaceFile(
+        out, std::string_view(reinterpret_cast<const char*>(content.Memory()), content.Size()));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     try {

@@ -43,7 +43,7 @@ QString LinkHref(const QString& shown) {
     return shown;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<TChatLine> ChatLineFor(const TKepClient& engine, const TUserProfile& profile,
                                      uint8_t kind, int32_t roomId, const std::string& fromText,
@@ -53,39 +53,40 @@ std::optional<TChatLine> ChatLineFor(const TKepClient& engine, const TUserProfil
     const auto bracketed = [&] { return QString("[%1] %2").arg(Q(from), Q(text)); };
 
     switch (kind) {
-    case mkRoom:
-        if (roomId != engine.CurrentRoomId() || !message) return std::nullopt;
-        return StyledAs(profile, formatted(), profile.ChatFont.Color);
-    case mkPrivate: {
-        const TColor color = from == "self" ? profile.PrivateToColor : profile.PrivateFromColor;
-        return StyledAs(profile,
-                        message ? formatted() : QString("*MSG* <%1> %2").arg(Q(from), Q(text)),
-                        color);
-    }
-    case mkAction: {
-        if (roomId != engine.CurrentRoomId() || !message) return std::nullopt;
-        TChatLine line = StyledAs(profile, formatted(), profile.MeColor);
-        if (profile.MeItalic) line.Italic = true;
-        return line;
-    }
-    case mkError:
-        return StyledAs(profile, message ? formatted() : bracketed(), profile.ErrorsColor);
-    case mkInfo: {
-        TChatLine line = StyledAs(profile, Q(text), profile.ServerColor);
-        if (!text.empty() && text[0] == '/') line.Bold = true;
-        return line;
-    }
-    case mkNotice:
-    case mkIgnoreNotice:
-    case mkBroadcast: {
-        if (!message) return StyledAs(profile, bracketed(), profile.JoinLeaveColor);
-        const QString line = formatted();
-        const bool joinLeave = line.contains(QLatin1String("*** Joins:")) ||
-                               line.contains(QLatin1String("*** Leave:"));
-        return StyledAs(profile, line, joinLeave ? profile.JoinLeaveColor : profile.ServerColor);
-    }
-    default:
-        return std::nullopt;
+        case mkRoom:
+            if (roomId != engine.CurrentRoomId() || !message) return std::nullopt;
+            return StyledAs(profile, formatted(), profile.ChatFont.Color);
+        case mkPrivate: {
+            const TColor color = from == "self" ? profile.PrivateToColor : profile.PrivateFromColor;
+            return StyledAs(profile,
+                            message ? formatted() : QString("*MSG* <%1> %2").arg(Q(from), Q(text)),
+                            color);
+        }
+        case mkAction: {
+            if (roomId != engine.CurrentRoomId() || !message) return std::nullopt;
+            TChatLine line = StyledAs(profile, formatted(), profile.MeColor);
+            if (profile.MeItalic) line.Italic = true;
+            return line;
+        }
+        case mkError:
+            return StyledAs(profile, message ? formatted() : bracketed(), profile.ErrorsColor);
+        case mkInfo: {
+            TChatLine line = StyledAs(profile, Q(text), profile.ServerColor);
+            if (!text.empty() && text[0] == '/') line.Bold = true;
+            return line;
+        }
+        case mkNotice:
+        case mkIgnoreNotice:
+        case mkBroadcast: {
+            if (!message) return StyledAs(profile, bracketed(), profile.JoinLeaveColor);
+            const QString line = formatted();
+            const bool joinLeave = line.contains(QLatin1String("*** Joins:")) ||
+                                   line.contains(QLatin1String("*** Leave:"));
+            return StyledAs(profile, line,
+                            joinLeave ? profile.JoinLeaveColor : profile.ServerColor);
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -112,7 +113,8 @@ void InsertChatText(QTextCursor& cursor, const QString& text, const QTextCharFor
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         QString shown = match.captured(0);
-        while (!shown.isEmpty() && QStringLiteral(".,;:!?)]}'").contains(shown.back())) shown.chop(1);
+        while (!shown.isEmpty() && QStringLiteral(".,;:!?)]}'").contains(shown.back()))
+            shown.chop(1);
         if (shown.size() <= 4) continue;  // "www." or "ftp:" alone is no address
         const qsizetype at = match.capturedStart(0);
         if (at > done) cursor.insertText(text.mid(done, at - done), format);
@@ -133,4 +135,4 @@ bool IsOpenableLink(const QString& href) {
     return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

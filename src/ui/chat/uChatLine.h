@@ -16,7 +16,7 @@ namespace kep {
 class TKepClient;
 class TUserProfile;
 struct TKepMessage;
-} // namespace kep
+}  // namespace kep
 
 namespace kep::ui {
 
@@ -45,4 +45,4 @@ void InsertChatText(QTextCursor& cursor, const QString& text, const QTextCharFor
 // The links the pane opens: only web addresses.
 bool IsOpenableLink(const QString& href);
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -29,17 +29,23 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QAbstractSlider::SliderAction SliderActionFor(TChatPane::TScroll how) {
     switch (how) {
-    case TChatPane::TScroll::LineUp: return QAbstractSlider::SliderSingleStepSub;
-    case TChatPane::TScroll::LineDown: return QAbstractSlider::SliderSingleStepAdd;
-    case TChatPane::TScroll::PageUp: return QAbstractSlider::SliderPageStepSub;
-    case TChatPane::TScroll::PageDown: return QAbstractSlider::SliderPageStepAdd;
-    case TChatPane::TScroll::Top: return QAbstractSlider::SliderToMinimum;
-    case TChatPane::TScroll::Bottom: return QAbstractSlider::SliderToMaximum;
+        case TChatPane::TScroll::LineUp:
+            return QAbstractSlider::SliderSingleStepSub;
+        case TChatPane::TScroll::LineDown:
+            return QAbstractSlider::SliderSingleStepAdd;
+        case TChatPane::TScroll::PageUp:
+            return QAbstractSlider::SliderPageStepSub;
+        case TChatPane::TScroll::PageDown:
+            return QAbstractSlider::SliderPageStepAdd;
+        case TChatPane::TScroll::Top:
+            return QAbstractSlider::SliderToMinimum;
+        case TChatPane::TScroll::Bottom:
+            return QAbstractSlider::SliderToMaximum;
     }
     return QAbstractSlider::SliderNoAction;
 }
 
-} // namespace
+}  // namespace
 
 TChatPane::TChatPane(TUiContext& context, TFrameServices& frame, QWidget* parent)
     : QWidget(parent), FContext(context), FFrame(frame) {
@@ -126,14 +132,14 @@ void TChatPane::AddChatLine(uint8_t kind, int32_t roomId, const std::string& fro
     if (FContext.Profile.KeepChatLogs) Guard([&] { KeepInLog(kind, roomId, from, text, message); });
 }
 
-void TChatPane::KeepInLog(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text,
-                          const TKepMessage* message) {
+void TChatPane::KeepInLog(uint8_t kind, int32_t roomId, const std::string& from,
+                          const std::string& text, const TKepMessage* message) {
     if (const auto failure = FChatLog.Record(FContext.Engine, kind, roomId, from, text, message))
         FContext.Engine.ShowInfoLine(*failure, std::string());
 }
 
-void TChatPane::AddLine(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text,
-                        const TKepMessage* message, bool sideEffects) {
+void TChatPane::AddLine(uint8_t kind, int32_t roomId, const std::string& from,
+                        const std::string& text, const TKepMessage* message, bool sideEffects) {
     const std::optional<TChatLine> line =
         ChatLineFor(FContext.Engine, FContext.Profile, kind, roomId, from, text, message);
     if (!line) return;
@@ -147,9 +153,7 @@ void TChatPane::AppendLine(const TChatLine& line) {
     mMessages->AppendLine(line.Text, ChatLineFormat(FContext.Profile, line));
 }
 
-void TChatPane::ClearLines() {
-    mMessages->clear();
-}
+void TChatPane::ClearLines() { mMessages->clear(); }
 
 void TChatPane::ReloadChat() {
     Guard([this] {
@@ -179,7 +183,8 @@ void TChatPane::PostScrollToBottom() {
 
 void TChatPane::ScrollChat(TScroll how) {
     const QAbstractSlider::SliderAction action = SliderActionFor(how);
-    QTimer::singleShot(0, this, [this, action] { mMessages->verticalScrollBar()->triggerAction(action); });
+    QTimer::singleShot(0, this,
+                       [this, action] { mMessages->verticalScrollBar()->triggerAction(action); });
 }
 
 void TChatPane::FocusChatInput(bool restoreSelection) {
@@ -189,8 +194,10 @@ void TChatPane::FocusChatInput(bool restoreSelection) {
             const int length = static_cast<int>(eMessage->text().size());
             const int start = std::clamp(FChatSelStart, 0, length);
             const int selected = std::clamp(FChatSelLength, 0, length - start);
-            if (selected > 0) eMessage->setSelection(start, selected);
-            else eMessage->setCursorPosition(start);
+            if (selected > 0)
+                eMessage->setSelection(start, selected);
+            else
+                eMessage->setCursorPosition(start);
         } else {
             eMessage->deselect();
             eMessage->end(false);
@@ -254,7 +261,8 @@ bool TChatPane::eventFilter(QObject* watched, QEvent* event) {
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         // Enter sends with or without Shift: both type the same character.
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if ((modifiers == Qt::NoModifier || (enter && modifiers == Qt::ShiftModifier)) && InputKey(key->key()))
+        if ((modifiers == Qt::NoModifier || (enter && modifiers == Qt::ShiftModifier)) &&
+            InputKey(key->key()))
             return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -262,28 +270,28 @@ bool TChatPane::eventFilter(QObject* watched, QEvent* event) {
 
 bool TChatPane::InputKey(int key) {
     switch (key) {
-    case Qt::Key_Up:
-        Guard([this] {
-            const std::string previous = FContext.Engine.HistoryPrevious();
-            if (previous.empty()) return;
-            eMessage->setText(Q(previous));
-            eMessage->deselect();
-            eMessage->end(false);
-        });
-        return true;
-    case Qt::Key_Down:
-        Guard([this] {
-            eMessage->setText(Q(FContext.Engine.HistoryNext()));
-            eMessage->deselect();
-            eMessage->end(false);
-        });
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        SendMessage();
-        return true;
-    default:
-        return false;
+        case Qt::Key_Up:
+            Guard([this] {
+                const std::string previous = FContext.Engine.HistoryPrevious();
+                if (previous.empty()) return;
+                eMessage->setText(Q(previous));
+                eMessage->deselect();
+                eMessage->end(false);
+            });
+            return true;
+        case Qt::Key_Down:
+            Guard([this] {
+                eMessage->setText(Q(FContext.Engine.HistoryNext()));
+                eMessage->deselect();
+                eMessage->end(false);
+            });
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            SendMessage();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -304,4 +312,4 @@ TChatView* TChatPane::Messages() const { return mMessages; }
 
 void TChatPane::ApplySkinColors(const TSkinColors& colors) { StyleChatParts(*this, colors); }
 
-} // namespace kep::ui
+}  // namespace kep::ui

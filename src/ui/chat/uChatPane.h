@@ -13,13 +13,13 @@ class QLineEdit;
 
 namespace kep {
 struct TKepMessage;
-}
+}  // namespace kep
 
 namespace kep::ui {
 class TImageButton;
 class TChatView;
 struct TChatLine;
-}
+}  // namespace kep::ui
 
 namespace kep::ui {
 
@@ -34,8 +34,8 @@ public:
     TChatPane(TUiContext& context, TFrameServices& frame, QWidget* parent = nullptr);
 
     // One line of the engine's kinds; message is the room's stored message or null.
-    void AddChatLine(uint8_t kind, int32_t roomId, const std::string& from,
-                     const std::string& text, const TKepMessage* message);
+    void AddChatLine(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text,
+                     const TKepMessage* message);
     void ReloadChat();
     void ScrollChat(TScroll how);
     void FocusChatInput(bool restoreSelection);
@@ -46,7 +46,7 @@ public:
     void Clear();
     // Shows or hides pSend, the input taking or giving back its width.
     void ShowSendButton(bool show);
-    QWidget* Input() const;        // eMessage
+    QWidget* Input() const;  // eMessage
     // The player is typing a line: the input has the window's focus and holds text.
     bool IsTyping() const;
     TImageButton* SendButton() const;  // btSend, whose five glyphs the skin sets
@@ -93,4 +93,4 @@ private:
     TKepChatLog FChatLog;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -60,7 +60,8 @@ private:
     void RepaintIfMoved(SliderChange change) {
         QStyleOptionSlider option;
         initStyleOption(&option);
-        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, this);
         const int ends = (value() <= minimum() ? 1 : 0) | (value() >= maximum() ? 2 : 0);
         if (handle == FHandle && ends == FEnds) return;
         FHandle = handle;
@@ -74,7 +75,7 @@ private:
     bool FChanged = false;
 };
 
-} // namespace
+}  // namespace
 
 // The document's layout hands every change to the view; the view lays out only what it
 // shows, so the document itself never lays out 10,000 lines.
@@ -89,7 +90,9 @@ public:
     QSizeF documentSize() const override {
         return QSizeF(FView.viewport()->width(), FView.viewport()->height());
     }
-    QRectF frameBoundingRect(QTextFrame*) const override { return QRectF(QPointF(), documentSize()); }
+    QRectF frameBoundingRect(QTextFrame*) const override {
+        return QRectF(QPointF(), documentSize());
+    }
     QRectF blockBoundingRect(const QTextBlock& block) const override {
         const int top = FView.TopOf(block.blockNumber());
         if (top == kOffScreen) return {};
@@ -112,7 +115,8 @@ TChatView::TChatView(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The bar is always shown: a new range needs no new arrangement of the area, which the
     // area would otherwise redo after every line.
-    disconnect(verticalScrollBar(), SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
+    disconnect(verticalScrollBar(), SIGNAL(rangeChanged(int, int)), this,
+               SLOT(_q_showOrHideScrollBars()));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -178,16 +182,20 @@ void TChatView::AppendOne(const QString& text, const QTextCharFormat& format) {
     // At the bottom the newest line is always on screen, right under the one before it.
     const int top = TopOf(added, now);
     if (before != kOffScreen) {
-        const int after = previous < now.Block || top == kOffScreen ? kOffScreen : top - LineHeight(previous);
+        const int after =
+            previous < now.Block || top == kOffScreen ? kOffScreen : top - LineHeight(previous);
         if (after == kOffScreen) {
             viewport()->update();
             return;
         }
         // What is on screen moves up by the new line; only the line itself is painted.
         // Right of the widest line shown before and after there is only background.
-        if (after != before) viewport()->scroll(0, after - before, QRect(0, 0, ContentRight(shown.Block), viewport()->height()));
+        if (after != before)
+            viewport()->scroll(0, after - before,
+                               QRect(0, 0, ContentRight(shown.Block), viewport()->height()));
     }
-    if (top != kOffScreen) viewport()->update(QRect(0, top, viewport()->width(), LineHeight(added)));
+    if (top != kOffScreen)
+        viewport()->update(QRect(0, top, viewport()->width(), LineHeight(added)));
 }
 
 void TChatView::BeginBatch() {
@@ -220,7 +228,9 @@ void TChatView::DropOldest() {
     const QString gone = QAccessible::isActive() ? cursor.selectedText() : QString();
     // The sizes go first: the document asks for the geometry of what is left while it
     // removes, and a list of the old length would have every line laid out again.
-    FBoxes.erase(FBoxes.begin(), FBoxes.begin() + std::min<std::size_t>(FBoxes.size(), static_cast<std::size_t>(drop)));
+    FBoxes.erase(
+        FBoxes.begin(),
+        FBoxes.begin() + std::min<std::size_t>(FBoxes.size(), static_cast<std::size_t>(drop)));
     // The first line left may now live in the first line's block: laid out again.
     if (!FBoxes.empty()) FBoxes.front() = {};
     FAppending = true;
@@ -250,7 +260,8 @@ void TChatView::clear() { FDocument->clear(); }
 QString TChatView::PlainText() const { return FDocument->toPlainText(); }
 
 void TChatView::EnsureVisible(int position) {
-    const int block = FDocument->findBlock(std::clamp(position, 0, FDocument->characterCount() - 1)).blockNumber();
+    const int block = FDocument->findBlock(std::clamp(position, 0, FDocument->characterCount() - 1))
+                          .blockNumber();
     const int top = TopOf(block);
     if (top != kOffScreen && top >= 0 && top + LineHeight(block) <= viewport()->height()) return;
     verticalScrollBar()->setValue(block);
@@ -315,12 +326,15 @@ int TChatView::LineHeight(int blockNumber) const { return Box(blockNumber).Heigh
 
 int TChatView::ContentRight(int fromBlock) const {
     int widest = 0;
-    for (int block = fromBlock; block < FDocument->blockCount(); ++block) widest = std::max(widest, Box(block).Width);
+    for (int block = fromBlock; block < FDocument->blockCount(); ++block)
+        widest = std::max(widest, Box(block).Width);
     // A little room for what a glyph draws beyond its advance (italics).
     return std::min(viewport()->width(), kMargin + widest + kMargin);
 }
 
-bool TChatView::AtBottom() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
+bool TChatView::AtBottom() const {
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
 
 TChatView::TPlacement TChatView::Placement() const {
     if (!AtBottom()) return {verticalScrollBar()->value(), kMargin};
@@ -409,7 +423,8 @@ QRect TChatView::cursorRect(const QTextCursor& cursor) const {
     const QTextLine line = layout->lineForTextPosition(at);
     if (!line.isValid()) return {};
     const int x = kMargin + static_cast<int>(line.cursorToX(at));
-    return QRect(x, top + static_cast<int>(line.y()), 1, static_cast<int>(std::ceil(line.height())));
+    return QRect(x, top + static_cast<int>(line.y()), 1,
+                 static_cast<int>(std::ceil(line.height())));
 }
 
 int TChatView::PositionAt(const QPoint& viewportPos) const {
@@ -431,13 +446,15 @@ QString TChatView::LinkAt(const QPoint& viewportPos) const {
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         // Only over the text itself, not the empty rest of the row.
-        if (y < line.y() || y >= line.y() + line.height() || x < 0 || x >= line.naturalTextWidth()) continue;
+        if (y < line.y() || y >= line.y() + line.height() || x < 0 || x >= line.naturalTextWidth())
+            continue;
         const int at = line.xToCursor(x, QTextLine::CursorOnCharacter);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int start = fragment.position() - block.position();
             if (at >= start && at < start + fragment.length())
-                return fragment.charFormat().isAnchor() ? fragment.charFormat().anchorHref() : QString();
+                return fragment.charFormat().isAnchor() ? fragment.charFormat().anchorHref()
+                                                        : QString();
         }
     }
     return {};
@@ -455,7 +472,8 @@ void TChatView::paintEvent(QPaintEvent* event) {
     const int selEnd = SelectionEnd();
     const TPlacement at = Placement();
     int top = at.Top;
-    for (int number = at.Block; number < FDocument->blockCount() && top <= clip.bottom(); ++number) {
+    for (int number = at.Block; number < FDocument->blockCount() && top <= clip.bottom();
+         ++number) {
         const int height = LineHeight(number);
         if (top + height > clip.top()) {
             const QTextBlock block = FDocument->findBlockByNumber(number);
@@ -554,14 +572,22 @@ void TChatView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TChatView::keyPressEvent(QKeyEvent* event) {
     QScrollBar* bar = verticalScrollBar();
-    if (event->matches(QKeySequence::Copy)) copy();
-    else if (event->matches(QKeySequence::SelectAll)) selectAll();
-    else if (event->key() == Qt::Key_Home) bar->triggerAction(QAbstractSlider::SliderToMinimum);
-    else if (event->key() == Qt::Key_End) bar->triggerAction(QAbstractSlider::SliderToMaximum);
-    else if (event->key() == Qt::Key_PageUp) bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-    else if (event->key() == Qt::Key_PageDown) bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    else if (event->key() == Qt::Key_Up) bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    else if (event->key() == Qt::Key_Down) bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (event->matches(QKeySequence::Copy))
+        copy();
+    else if (event->matches(QKeySequence::SelectAll))
+        selectAll();
+    else if (event->key() == Qt::Key_Home)
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    else if (event->key() == Qt::Key_End)
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    else if (event->key() == Qt::Key_PageUp)
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    else if (event->key() == Qt::Key_PageDown)
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    else if (event->key() == Qt::Key_Up)
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (event->key() == Qt::Key_Down)
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     else {
         QAbstractScrollArea::keyPressEvent(event);
         return;
@@ -573,8 +599,10 @@ bool TChatView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString link = LinkAt(help->pos());
-        if (link.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), link, viewport());
+        if (link.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), link, viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
@@ -601,4 +629,4 @@ void TChatView::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

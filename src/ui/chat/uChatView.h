@@ -149,4 +149,4 @@ private:
     QString FPressedLink;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -14,7 +14,8 @@ namespace {
 
 class TChatViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit TChatViewAccessible(TChatView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+    explicit TChatViewAccessible(TChatView* view)
+        : QAccessibleWidget(view, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -38,9 +39,15 @@ public:
         *endOffset = has ? View()->SelectionEnd() : 0;
     }
     int selectionCount() const override { return View()->HasSelection() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override { View()->Select(startOffset, endOffset); }
-    void removeSelection(int) override { View()->Select(View()->SelectionEnd(), View()->SelectionEnd()); }
-    void setSelection(int, int startOffset, int endOffset) override { View()->Select(startOffset, endOffset); }
+    void addSelection(int startOffset, int endOffset) override {
+        View()->Select(startOffset, endOffset);
+    }
+    void removeSelection(int) override {
+        View()->Select(View()->SelectionEnd(), View()->SelectionEnd());
+    }
+    void setSelection(int, int startOffset, int endOffset) override {
+        View()->Select(startOffset, endOffset);
+    }
     int cursorPosition() const override { return View()->CaretPosition(); }
     void setCursorPosition(int position) override { View()->Select(position, position); }
     QString text(int startOffset, int endOffset) const override {
@@ -49,7 +56,9 @@ public:
         endOffset = std::clamp(endOffset, startOffset, count);
         return View()->PlainText().mid(startOffset, endOffset - startOffset);
     }
-    int characterCount() const override { return std::max(0, View()->document()->characterCount() - 1); }
+    int characterCount() const override {
+        return std::max(0, View()->document()->characterCount() - 1);
+    }
     QRect characterRect(int offset) const override {
         QTextCursor cursor(View()->document());
         cursor.setPosition(std::clamp(offset, 0, characterCount()));
@@ -57,8 +66,11 @@ public:
         if (start.isNull()) return {};
         cursor.movePosition(QTextCursor::NextCharacter);
         const QRect next = View()->cursorRect(cursor);
-        const int width = next.top() == start.top() && next.left() > start.left() ? next.left() - start.left() : 1;
-        return QRect(View()->viewport()->mapToGlobal(start.topLeft()), QSize(width, start.height()));
+        const int width = next.top() == start.top() && next.left() > start.left()
+                              ? next.left() - start.left()
+                              : 1;
+        return QRect(View()->viewport()->mapToGlobal(start.topLeft()),
+                     QSize(width, start.height()));
     }
     int offsetAtPoint(const QPoint& point) const override {
         const QPoint at = View()->viewport()->mapFromGlobal(point);
@@ -94,9 +106,11 @@ private:
 
     QString Attributes(const QTextCharFormat& format) const {
         const QFont base = View()->font();
-        const bool bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() > QFont::Normal
-                                                                      : base.bold();
-        const bool italic = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : base.italic();
+        const bool bold = format.hasProperty(QTextFormat::FontWeight)
+                              ? format.fontWeight() > QFont::Normal
+                              : base.bold();
+        const bool italic =
+            format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : base.italic();
         const QColor colour = format.foreground().style() == Qt::SolidPattern
                                   ? format.foreground().color()
                                   : View()->palette().color(QPalette::Text);
@@ -107,7 +121,8 @@ private:
                           .arg(rgb(colour), bold ? "bold" : "normal", italic ? "italic" : "normal");
         if (format.background().style() == Qt::SolidPattern)
             out += QStringLiteral("background-color:%1;").arg(rgb(format.background().color()));
-        if (format.fontUnderline() || format.isAnchor()) out += QStringLiteral("text-underline-style:solid;");
+        if (format.fontUnderline() || format.isAnchor())
+            out += QStringLiteral("text-underline-style:solid;");
         return out;
     }
 };
@@ -117,7 +132,7 @@ QAccessibleInterface* ChatViewAccessibleFactory(const QString&, QObject* object)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void TChatView::InstallAccessible() {
     static const bool installed = [] {
@@ -127,4 +142,4 @@ void TChatView::InstallAccessible() {
     (void)installed;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -17,7 +17,8 @@ QPixmap TRankDelegate::PictureFor(int rankIndex) const {
     return FPictures[static_cast<std::size_t>(rankIndex)];
 }
 
-void TRankDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TRankDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
     if (index.column() != FRankColumn) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -25,7 +26,8 @@ void TRankDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // The list's own background, whatever the row's (selection, the winner's), then the
     // picture; the abbreviation is not drawn.
     const QWidget* view = option.widget;
-    painter->fillRect(option.rect, view ? view->palette().brush(QPalette::Base) : option.palette.brush(QPalette::Base));
+    painter->fillRect(option.rect, view ? view->palette().brush(QPalette::Base)
+                                        : option.palette.brush(QPalette::Base));
 
     const QPixmap picture = PictureFor(index.data(TUsersModel::RankIndexRole).toInt());
     if (picture.isNull()) return;
@@ -40,9 +42,10 @@ QSize TRankDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIn
     QSize hint = QStyledItemDelegate::sizeHint(option, index);
     if (index.column() == FRankColumn) {
         const QPixmap picture = PictureFor(index.data(TUsersModel::RankIndexRole).toInt());
-        if (!picture.isNull()) hint = hint.expandedTo(picture.deviceIndependentSize().toSize() + QSize(4, 4));
+        if (!picture.isNull())
+            hint = hint.expandedTo(picture.deviceIndependentSize().toSize() + QSize(4, 4));
     }
     return hint;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -18,7 +18,8 @@ public:
     void SetPictures(std::vector<QPixmap> pictures);
     QPixmap PictureFor(int rankIndex) const;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
@@ -26,4 +27,4 @@ private:
     std::vector<QPixmap> FPictures;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -91,7 +91,8 @@ void TUsersList::RunOnSelected(const char* command) {
     const QString name = SelectedName();
     if (name.isEmpty()) return;
     Guard([&] {
-        FContext.Engine.ParseChatLine(command + name.trimmed().toStdString(), FContext.Engine.CurrentRoomId());
+        FContext.Engine.ParseChatLine(command + name.trimmed().toStdString(),
+                                      FContext.Engine.CurrentRoomId());
     });
     FFrame.FocusChatInput(false);
 }
@@ -105,10 +106,11 @@ void TUsersList::PrepareUsersPopup() {
         const QString name = FModel->NameAt(row);
         const std::string key = name.toStdString();
         FIgnoreMode = FContext.Engine.IsIgnored(key) ? 1 : 0;
-        pmiIgnoreUser->setText(FIgnoreMode == 0 ? "Ignore user '" + name + "'" : "Ignore off user '" + name + "'");
+        pmiIgnoreUser->setText(FIgnoreMode == 0 ? "Ignore user '" + name + "'"
+                                                : "Ignore off user '" + name + "'");
         FBuddyMode = FContext.Engine.IsBuddy(key) ? 1 : 0;
         pmiBuddyUser->setText(FBuddyMode == 0 ? QString("Add '%1' to buddys").arg(name)
-                                        : QString("Remove buddy '%1'").arg(name));
+                                              : QString("Remove buddy '%1'").arg(name));
     });
 }
 
@@ -139,7 +141,8 @@ void TUsersList::ApplyFont() {
         lvUsers->FitRowHeight(font);
         int pictures = 0;
         for (int i = 0; i < TLook::kRankCount; ++i)
-            pictures = std::max(pictures, FRankDelegate->PictureFor(i).deviceIndependentSize().toSize().height());
+            pictures = std::max(
+                pictures, FRankDelegate->PictureFor(i).deviceIndependentSize().toSize().height());
         if (pictures + 4 > lvUsers->verticalHeader()->defaultSectionSize()) {
             lvUsers->verticalHeader()->setDefaultSectionSize(pictures + 4);
             lvUsers->verticalHeader()->setMinimumSectionSize(pictures + 4);
@@ -165,4 +168,4 @@ void TUsersList::ApplySkinColors(const TSkinColors& colors) {
     Guard([this] { FModel->Restyle(FContext.Engine, FContext.Profile); });
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -68,4 +68,4 @@ private:
     int FBuddyMode = 0;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -25,10 +25,11 @@ constexpr std::array<TColumnDesign, TUsersModel::colCount> kColumns{{
 
 QString RankName(int32_t index) {
     const TRank* rank = RankAt(index);
-    return rank ? QString::fromUtf8(rank->Name.data(), static_cast<qsizetype>(rank->Name.size())) : QString();
+    return rank ? QString::fromUtf8(rank->Name.data(), static_cast<qsizetype>(rank->Name.size()))
+                : QString();
 }
 
-} // namespace
+}  // namespace
 
 TUsersModel::TUsersModel(QObject* parent) : TColumnsModel(kColumns, std::nullopt, parent) {}
 
@@ -73,9 +74,10 @@ void TUsersModel::Fill(const TKepClient& engine, const TUserProfile& profile) {
             FRows.push_back(std::make_unique<TRow>(MakeRow(u, key, look)));
             FKeys[u.UserId] = key;
         }
-        std::sort(FRows.begin(), FRows.end(), [](const std::unique_ptr<TRow>& a, const std::unique_ptr<TRow>& b) {
-            return UsersOrderBefore(a->Key, b->Key);
-        });
+        std::sort(FRows.begin(), FRows.end(),
+                  [](const std::unique_ptr<TRow>& a, const std::unique_ptr<TRow>& b) {
+                      return UsersOrderBefore(a->Key, b->Key);
+                  });
         FIdentity = users.Identity();
         FSerial = users.Serial();
     }
@@ -100,9 +102,15 @@ void TUsersModel::Update(const TKepClient& engine, const TUserProfile& profile) 
     const TLookSource look = LookSource(engine);
     for (const TKepRoomUsersChange& change : changes) {
         switch (change.Kind) {
-        case TKepRoomUsersChange::Added: ApplyAdded(users, change.UserId, look); break;
-        case TKepRoomUsersChange::Removed: ApplyRemoved(change.UserId); break;
-        case TKepRoomUsersChange::Changed: ApplyChanged(users, change.UserId, look); break;
+            case TKepRoomUsersChange::Added:
+                ApplyAdded(users, change.UserId, look);
+                break;
+            case TKepRoomUsersChange::Removed:
+                ApplyRemoved(change.UserId);
+                break;
+            case TKepRoomUsersChange::Changed:
+                ApplyChanged(users, change.UserId, look);
+                break;
         }
     }
     FSerial = users.Serial();
@@ -208,44 +216,53 @@ int TUsersModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FRows.size());
 }
 
-
 QVariant TUsersModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
     const TRow& row = *FRows[static_cast<std::size_t>(index.row())];
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole:
-        switch (column) {
-        case colName: return row.Name;
-        case colPoints: return QString::number(row.Points);
-        case colTokens: return QString::number(row.Tokens);
-        default: return row.RankAbbreviation;  // kept for copying; the picture is drawn instead
-        }
-    case Qt::AccessibleTextRole:
-        switch (column) {
-        case colName: return row.Away ? row.Name + " (away)" : row.Name;
-        case colPoints: return QString("%1 points").arg(row.Points);
-        case colTokens: return QString("%1 tokens").arg(row.Tokens);
-        default: return RankName(row.RankIndex);
-        }
-    case Qt::ToolTipRole:
-        return column == colRank ? QVariant(RankName(row.RankIndex)) : QVariant();
-    case Qt::FontRole:
-        return row.Own && column == colName ? FOwnFont : FFont;  // only the own name stands out
-    case Qt::ForegroundRole:
-        return row.Away ? FAwayColor : FColor;
-    case Qt::BackgroundRole:
-        return row.Winner ? QVariant(FWinnerColor) : QVariant();
-    case Qt::TextAlignmentRole:
-        return column == colPoints || column == colTokens ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                                          : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    case UserIdRole:
-        return row.UserId;
-    case RankIndexRole:
-        return row.RankIndex;
-    default:
-        return {};
+        case Qt::DisplayRole:
+            switch (column) {
+                case colName:
+                    return row.Name;
+                case colPoints:
+                    return QString::number(row.Points);
+                case colTokens:
+                    return QString::number(row.Tokens);
+                default:
+                    return row.RankAbbreviation;  // kept for copying; the picture is drawn instead
+            }
+        case Qt::AccessibleTextRole:
+            switch (column) {
+                case colName:
+                    return row.Away ? row.Name + " (away)" : row.Name;
+                case colPoints:
+                    return QString("%1 points").arg(row.Points);
+                case colTokens:
+                    return QString("%1 tokens").arg(row.Tokens);
+                default:
+                    return RankName(row.RankIndex);
+            }
+        case Qt::ToolTipRole:
+            return column == colRank ? QVariant(RankName(row.RankIndex)) : QVariant();
+        case Qt::FontRole:
+            return row.Own && column == colName ? FOwnFont : FFont;  // only the own name stands out
+        case Qt::ForegroundRole:
+            return row.Away ? FAwayColor : FColor;
+        case Qt::BackgroundRole:
+            return row.Winner ? QVariant(FWinnerColor) : QVariant();
+        case Qt::TextAlignmentRole:
+            return column == colPoints || column == colTokens
+                       ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                       : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        case UserIdRole:
+            return row.UserId;
+        case RankIndexRole:
+            return row.RankIndex;
+        default:
+            return {};
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

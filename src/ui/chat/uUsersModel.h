@@ -19,7 +19,7 @@ namespace kep {
 class TKepClient;
 class TKepClientRoom;
 class TUserProfile;
-} // namespace kep
+}  // namespace kep
 
 namespace kep::ui {
 
@@ -72,7 +72,8 @@ private:
     };
     static TLookSource LookSource(const TKepClient& engine);
     static void TakeLook(TRow& row, const TUserRecord& user, const TLookSource& look);
-    static TRow MakeRow(const TUserRecord& user, const TUsersOrderKey& key, const TLookSource& look);
+    static TRow MakeRow(const TUserRecord& user, const TUsersOrderKey& key,
+                        const TLookSource& look);
     // The row a user's key names, or where a row with that key belongs.
     int PlaceOf(const TUsersOrderKey& key) const;
     void ApplyAdded(const TKepRoomUsers& users, int32_t id, const TLookSource& look);
@@ -90,4 +91,4 @@ private:
     QColor FWinnerColor;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -27,10 +27,11 @@ QLabel* Centred(const QString& name, const QString& text, QWidget* parent) {
     l->setAlignment(Qt::AlignHCenter);
     return l;
 }
-} // namespace
+}  // namespace
 
 TFormAbout::TFormAbout(TUiContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), FContext(context) {
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FContext(context) {
     setObjectName("FormAbout");
     setWindowTitle("About");
     setModal(true);
@@ -106,7 +107,8 @@ void TFormAbout::BuildPanel() {
     btOK->setAutoDefault(true);
     auto* aOK = new QAction("OK", this);
     aOK->setObjectName("aOK");
-    aOK->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Escape)});
+    aOK->setShortcuts(
+        {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Escape)});
     addAction(aOK);
     connect(aOK, &QAction::triggered, this, &QDialog::accept);
     connect(btOK, &QPushButton::clicked, aOK, &QAction::trigger);
@@ -143,7 +145,8 @@ void TFormAbout::FormCreate() {
     });
     if (!colors.Skinned) return;
     try {
-        const std::unique_ptr<TZPackage> pack = TLook::OpenSkinPack(FContext.Profile.Skin, FContext.Profile.SkinKey);
+        const std::unique_ptr<TZPackage> pack =
+            TLook::OpenSkinPack(FContext.Profile.Skin, FContext.Profile.SkinKey);
         ProgramIcon->SetPicture(TLook::ExtractBitmap(*pack, "logo.bmp"));
     } catch (const std::exception& e) {
         // The box opens with what was set so far.
@@ -166,4 +169,4 @@ void TFormAbout::reject() { accept(); }
 
 void TFormAbout::lWebSiteLinkClick() { FContext.Prompts.OpenUrl(JvLinkLabel1->Url()); }
 
-} // namespace kep::ui
+}  // namespace kep::ui

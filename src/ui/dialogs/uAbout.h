@@ -43,4 +43,4 @@ private:
     TLinkLabel* JvLinkLabel1 = nullptr;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -71,4 +71,4 @@ void TFormEnterPassword::showEvent(QShowEvent* event) {
     ePassword->setFocus();
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -21,4 +21,4 @@ private:
     QLineEdit* ePassword = nullptr;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -14,7 +14,8 @@
 namespace kep::ui {
 
 TFormHowToPlay::TFormHowToPlay(TUiContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), FContext(context) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FContext(context) {
     const QString title = QString::fromStdString(HowToPlayTitle());
     setObjectName("FormHowToPlay");
     setWindowTitle(title);
@@ -51,7 +52,8 @@ void TFormHowToPlay::FillRules() {
     QTextCursor cursor(mRules->document());
     QTextCharFormat heading;
     heading.setFontWeight(QFont::Bold);
-    heading.setFontPointSize(mRules->font().pointSizeF() > 0 ? mRules->font().pointSizeF() + 1 : 11);
+    heading.setFontPointSize(mRules->font().pointSizeF() > 0 ? mRules->font().pointSizeF() + 1
+                                                             : 11);
     QTextCharFormat body;
     QTextBlockFormat gap;
     gap.setTopMargin(8);
@@ -68,4 +70,4 @@ void TFormHowToPlay::FillRules() {
 
 QString TFormHowToPlay::RulesText() const { return mRules->toPlainText(); }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -25,4 +25,4 @@ private:
     QTextBrowser* mRules = nullptr;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -108,4 +108,4 @@ void TFormSettings::FillTrackTree(bool rescan) { tsSounds->FillTrackTree(rescan)
 
 QStringList TFormSettings::PlaylistTracks() const { return tsSounds->PlaylistTracks(); }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -58,4 +58,4 @@ private:
     QPushButton *btOK = nullptr, *btCancel = nullptr;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -32,10 +32,10 @@ QLabel* FieldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-} // namespace
+}  // namespace
 
 // Each line colour's swatch and its place in the store: loading and storing walk the same list.
-const std::pair<TColorSwatch* TSettingsFontsPage::*, TColor TUserProfile::*>
+const std::pair<TColorSwatch * TSettingsFontsPage::*, TColor TUserProfile::*>
     TSettingsFontsPage::kSwatchColors[7] = {
         {&TSettingsFontsPage::tFontColorJoin, &TUserProfile::JoinLeaveColor},
         {&TSettingsFontsPage::tFontColorServer, &TUserProfile::ServerColor},
@@ -61,9 +61,9 @@ TSettingsFontsPage::TSettingsFontsPage(TUiContext& context) : FContext(context) 
     grid->setColumnStretch(1, 1);
     int row = 0;
 
-    const auto fontRow = [&](const QString& caption, const QString& editName, const QString& swatchName,
-                             const QString& buttonName, QLineEdit*& edit, TColorSwatch*& swatch,
-                             QPushButton*& button) {
+    const auto fontRow = [&](const QString& caption, const QString& editName,
+                             const QString& swatchName, const QString& buttonName, QLineEdit*& edit,
+                             TColorSwatch*& swatch, QPushButton*& button) {
         auto* label = FieldLabel(caption, gbFonts);
         edit = new QLineEdit(gbFonts);
         edit->setObjectName(editName);
@@ -85,9 +85,10 @@ TSettingsFontsPage::TSettingsFontsPage(TUiContext& context) : FContext(context) 
         grid->addWidget(button, row, 3);
         ++row;
     };
-    fontRow("Chat font:", "eFontChat", "tFontColorChat", "btFontChat", eFontChat, tFontColorChat, btFontChat);
-    fontRow("Users list font:", "eFontUserslist", "tFontColorUserslist", "btFontUserslist", eFontUserslist,
-            tFontColorUserslist, btFontUserslist);
+    fontRow("Chat font:", "eFontChat", "tFontColorChat", "btFontChat", eFontChat, tFontColorChat,
+            btFontChat);
+    fontRow("Users list font:", "eFontUserslist", "tFontColorUserslist", "btFontUserslist",
+            eFontUserslist, tFontColorUserslist, btFontUserslist);
     connect(btFontChat, &QPushButton::clicked, this,
             [this] { Guard([this] { ChooseFont(eFontChat, FChatFont); }); });
     connect(btFontUserslist, &QPushButton::clicked, this,
@@ -187,11 +188,13 @@ void TSettingsFontsPage::SwatchClick(TColorSwatch* swatch) {
 }
 
 void TSettingsFontsPage::ShowSwatchNote(TColorSwatch* swatch) {
-    auto* note = swatch->parentWidget() ? swatch->parentWidget()->findChild<QLabel*>(swatch->objectName() + "Note")
-                                        : nullptr;
+    auto* note = swatch->parentWidget()
+                     ? swatch->parentWidget()->findChild<QLabel*>(swatch->objectName() + "Note")
+                     : nullptr;
     if (!note) return;
     const TColor standard = swatch == tFontColorAway ? kDefaultAwayColor : 0;
-    note->setVisible(PlayerColourReplaced(SkinColors(FContext.Profile), FromQColor(swatch->Color()), standard));
+    note->setVisible(
+        PlayerColourReplaced(SkinColors(FContext.Profile), FromQColor(swatch->Color()), standard));
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -32,7 +32,8 @@ private:
     void SwatchClick(TColorSwatch* swatch);
     void ShowSwatchNote(TColorSwatch* swatch);
 
-    static const std::pair<TColorSwatch* TSettingsFontsPage::*, TColor TUserProfile::*> kSwatchColors[7];
+    static const std::pair<TColorSwatch * TSettingsFontsPage::*, TColor TUserProfile::*>
+        kSwatchColors[7];
 
     TUiContext& FContext;
     TFont FChatFont, FUsersListFont;
@@ -46,4 +47,4 @@ private:
     QCheckBox* cbFontMeItalic = nullptr;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

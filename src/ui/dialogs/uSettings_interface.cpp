@@ -50,7 +50,8 @@ TSettingsInterfacePage::TSettingsInterfacePage(TUiContext& context, std::string 
         "Every room's and private conversation's lines are appended to files in " +
         QString::fromStdString(TKepChatLog::DefaultFolder())));
     cbAutoReconnect = check("cbAutoReconnect", "Reconnect automatically");
-    cbAutoReconnect->setToolTip("When the connection is lost, log on again and go back to the room");
+    cbAutoReconnect->setToolTip(
+        "When the connection is lost, log on again and go back to the room");
     outer->addWidget(gbMisc);
 
     // While the window is behind others or minimised: its taskbar hint and a notification.
@@ -145,4 +146,4 @@ void TSettingsInterfacePage::FillSkins() {
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -32,10 +32,11 @@ private:
 
     QCheckBox *cbHideTaskbar = nullptr, *cbAlwaysOnTop = nullptr, *cbAutoheight = nullptr,
               *cbAutoJump = nullptr, *cbAutoReconnect = nullptr, *cbIncludeTimeBeforeName = nullptr,
-              *cbShowConnectedTime = nullptr, *cbShowSendButton = nullptr, *cbKeepChatLogs = nullptr;
-    QCheckBox *cbAttentionPrivate = nullptr, *cbAttentionName = nullptr, *cbAttentionPicture = nullptr,
-              *cbAttentionVoting = nullptr;
+              *cbShowConnectedTime = nullptr, *cbShowSendButton = nullptr,
+              *cbKeepChatLogs = nullptr;
+    QCheckBox *cbAttentionPrivate = nullptr, *cbAttentionName = nullptr,
+              *cbAttentionPicture = nullptr, *cbAttentionVoting = nullptr;
     QComboBox* cbSkin = nullptr;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

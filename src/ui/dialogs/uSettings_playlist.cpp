@@ -22,7 +22,7 @@ namespace kep::ui {
 
 namespace {
 
-constexpr int kTrackRole = Qt::UserRole;      // the track's name in the packs
+constexpr int kTrackRole = Qt::UserRole;  // the track's name in the packs
 constexpr int kIsPackRole = Qt::UserRole + 1;  // a pack's root node
 
 QToolButton* ListButton(const QString& name, const QString& caption, const QString& hint,
@@ -51,7 +51,7 @@ QLabel* Caption(const QString& text, QWidget* parent) {
     return label;
 }
 
-} // namespace
+}  // namespace
 
 QWidget* TSettingsSoundPage::BuildTracks() {
     auto* area = new QWidget;
@@ -89,8 +89,8 @@ QWidget* TSettingsSoundPage::BuildTracks() {
     aRefreshTracks->setObjectName("aRefreshTracks");
 
     auto* row = new QHBoxLayout;
-    btAddToPlaylist = ListButton("btAddToPlaylist", QString::fromUtf8("\u25B6"),
-                                 "Add track to playlist", area);
+    btAddToPlaylist =
+        ListButton("btAddToPlaylist", QString::fromUtf8("\u25B6"), "Add track to playlist", area);
     btRemoveFromPlaylist = ListButton("btRemoveFromPlaylist", QString::fromUtf8("\u25C0"),
                                       "Remove track from playlist", area);
     row->addWidget(btAddToPlaylist);
@@ -150,8 +150,8 @@ QWidget* TSettingsSoundPage::BuildPlaylist() {
     pmPlaylist->addAction(aClearPlaylist);
 
     auto* row = new QHBoxLayout;
-    btMoveTrackUp = ListButton("btMoveTrackUp", QString::fromUtf8("\u25B2"),
-                               "Move track up the list", area);
+    btMoveTrackUp =
+        ListButton("btMoveTrackUp", QString::fromUtf8("\u25B2"), "Move track up the list", area);
     btMoveTrackDown = ListButton("btMoveTrackDown", QString::fromUtf8("\u25BC"),
                                  "Move track down the list", area);
     auto* btClear = ListButton("btClearPlaylist", "clear list", QString(), area);
@@ -165,21 +165,26 @@ QWidget* TSettingsSoundPage::BuildPlaylist() {
     const auto guarded = [this](void (TSettingsSoundPage::*handler)()) {
         return [this, handler] { Guard([this, handler] { (this->*handler)(); }); };
     };
-    connect(plUserTracks, &QListWidget::itemClicked, this, guarded(&TSettingsSoundPage::PlaylistRules));
+    connect(plUserTracks, &QListWidget::itemClicked, this,
+            guarded(&TSettingsSoundPage::PlaylistRules));
     connect(plUserTracks, &QListWidget::itemSelectionChanged, this,
             guarded(&TSettingsSoundPage::PlaylistRules));
-    connect(plUserTracks, &QListWidget::itemDoubleClicked, this, guarded(&TSettingsSoundPage::DeleteTrack));
+    connect(plUserTracks, &QListWidget::itemDoubleClicked, this,
+            guarded(&TSettingsSoundPage::DeleteTrack));
     connect(plUserTracks, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { Guard([this, at] { ShowPlaylistMenu(at); }); });
     connect(aDeleteTrack, &QAction::triggered, this, guarded(&TSettingsSoundPage::DeleteTrack));
-    connect(btRemoveFromPlaylist, &QToolButton::clicked, this, guarded(&TSettingsSoundPage::DeleteTrack));
-    connect(btMoveTrackUp, &QToolButton::clicked, this, [this] { Guard([this] { MoveTrack(-1); }); });
+    connect(btRemoveFromPlaylist, &QToolButton::clicked, this,
+            guarded(&TSettingsSoundPage::DeleteTrack));
+    connect(btMoveTrackUp, &QToolButton::clicked, this,
+            [this] { Guard([this] { MoveTrack(-1); }); });
     connect(btMoveTrackDown, &QToolButton::clicked, this,
             [this] { Guard([this] { MoveTrack(1); }); });
     connect(aClearPlaylist, &QAction::triggered, this, guarded(&TSettingsSoundPage::ClearPlaylist));
     connect(btClear, &QToolButton::clicked, this, guarded(&TSettingsSoundPage::ClearPlaylist));
     connect(aClearPlaylist, &QAction::enabledChanged, btClear, &QWidget::setEnabled);
-    connect(aDefaultPlaylist, &QAction::triggered, this, guarded(&TSettingsSoundPage::DefaultPlaylist));
+    connect(aDefaultPlaylist, &QAction::triggered, this,
+            guarded(&TSettingsSoundPage::DefaultPlaylist));
     return area;
 }
 
@@ -334,4 +339,4 @@ void TSettingsSoundPage::DefaultPlaylist() {
     PlaylistRules();
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -44,7 +44,7 @@ QSlider* VolumeSlider(const QString& name, const QString& caption, QWidget* pare
     return slider;
 }
 
-} // namespace
+}  // namespace
 
 TSettingsSoundPage::TSettingsSoundPage(TUiContext& context, std::string programFolder)
     : FContext(context), FProgramFolder(std::move(programFolder)) {
@@ -148,8 +148,7 @@ QWidget* TSettingsSoundPage::BuildVolumes() {
         });
     });
     connect(slSfx, &QSlider::valueChanged, this, [this] { Guard([this] { EffectsRule(); }); });
-    connect(btMuteSound, &QPushButton::clicked, this,
-            [this] { Guard([this] { EffectsRule(); }); });
+    connect(btMuteSound, &QPushButton::clicked, this, [this] { Guard([this] { EffectsRule(); }); });
     connect(btMuteAll, &QPushButton::clicked, this, [this] {
         Guard([this] {
             MuteAllRule();
@@ -165,7 +164,8 @@ void TSettingsSoundPage::MusicRule() {
     lMusic->setEnabled(open);
     slMusic->setEnabled(open);
     const bool muted = btMuteMusic->isChecked() || !btMuteMusic->isEnabledTo(window());
-    FContext.Sounds.SetMusicVolume(muted ? 0.0f : static_cast<float>(slMusic->value()) / kVolumeMax);
+    FContext.Sounds.SetMusicVolume(muted ? 0.0f
+                                         : static_cast<float>(slMusic->value()) / kVolumeMax);
 }
 
 void TSettingsSoundPage::PreviewMusic() {
@@ -184,7 +184,8 @@ void TSettingsSoundPage::EffectsRule() {
     lSfx->setEnabled(open);
     slSfx->setEnabled(open);
     const bool muted = btMuteSound->isChecked() || !btMuteSound->isEnabledTo(window());
-    FContext.Sounds.SetEffectsVolume(muted ? 0.0f : static_cast<float>(slSfx->value()) / kVolumeMax);
+    FContext.Sounds.SetEffectsVolume(muted ? 0.0f
+                                           : static_cast<float>(slSfx->value()) / kVolumeMax);
 }
 
 void TSettingsSoundPage::MuteAllRule() {
@@ -194,4 +195,4 @@ void TSettingsSoundPage::MuteAllRule() {
     EffectsRule();
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

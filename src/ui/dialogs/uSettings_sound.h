@@ -87,4 +87,4 @@ private:
     QAction *aDeleteTrack = nullptr, *aClearPlaylist = nullptr, *aDefaultPlaylist = nullptr;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -55,8 +55,8 @@ void TColorSwatch::Restyle() {
     setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid #8C8A89;"
                                  " border-radius: 3px; padding: 2px 8px; }"
                                  "QLabel:focus { border: 2px solid #003873; }")
-                      .arg(FColor.name(), FWhiteText ? QStringLiteral("#ffffff")
-                                                     : QStringLiteral("#000000")));
+                      .arg(FColor.name(),
+                           FWhiteText ? QStringLiteral("#ffffff") : QStringLiteral("#000000")));
 }
 
 void TColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
@@ -76,4 +76,4 @@ void TColorSwatch::keyPressEvent(QKeyEvent* event) {
     QLabel::keyPressEvent(event);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -37,4 +37,4 @@ private:
     bool FWhiteText = true;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

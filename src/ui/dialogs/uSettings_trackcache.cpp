@@ -15,8 +15,7 @@ void Collect(const QString& folder, std::vector<std::string>& found, int depth) 
     if (depth > kMaxFolderDepth) return;
     const QDir dir(folder);
     if (!dir.exists()) return;
-    const auto files = dir.entryInfoList({"*.dat"}, QDir::Files | QDir::Hidden,
-                                         QDir::Name);
+    const auto files = dir.entryInfoList({"*.dat"}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& f : files)
         if (f.suffix().compare("dat", Qt::CaseInsensitive) == 0)
             found.push_back(f.filePath().toStdString());
@@ -25,7 +24,7 @@ void Collect(const QString& folder, std::vector<std::string>& found, int depth) 
     for (const QFileInfo& sub : folders) Collect(sub.filePath(), found, depth + 1);
 }
 
-} // namespace
+}  // namespace
 
 TTrackCache& TrackCache() {
     static TTrackCache cache;
@@ -57,4 +56,4 @@ void ScanMusicPacks(const std::string& folder, TTrackCache& cache) {
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -8,7 +8,7 @@
 namespace kep::ui {
 
 struct tagFNode {
-    std::string Name;                 // the pack's file name without extension
+    std::string Name;  // the pack's file name without extension
     std::vector<std::string> Tracks;  // the pack's entry names, in directory order
 };
 
@@ -36,4 +36,4 @@ std::string PackBaseName(const std::string& path);
 // a pack that cannot be read ends the scan silently, keeping what was found.
 void ScanMusicPacks(const std::string& folder, TTrackCache& cache);
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -53,7 +53,7 @@ std::optional<QString> ShowPasswordPrompt(QWidget* parent) {
     return prompt.EnteredPassword();
 }
 
-} // namespace
+}  // namespace
 
 TFormUserInfo::TFormUserInfo(TUiContext& context, QWidget* parent)
     : QDialog(parent), FContext(context) {
@@ -96,9 +96,7 @@ TFormUserInfo::~TFormUserInfo() {
     }
 }
 
-void TFormUserInfo::RestoreProfileUpdated() {
-    FProfileUpdatedHold.Reset();
-}
+void TFormUserInfo::RestoreProfileUpdated() { FProfileUpdatedHold.Reset(); }
 
 QWidget* TFormUserInfo::BuildPhoto() {
     auto* column = new QWidget(this);
@@ -160,10 +158,13 @@ QWidget* TFormUserInfo::BuildFields() {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(field);
         // A value is heard as what it shows; its caption tells what it is.
-        if (qobject_cast<QLabel*>(field)) field->setAccessibleDescription(caption);
-        else if (field->accessibleName().isEmpty()) field->setAccessibleName(caption);
-        grid->addWidget(label, row, 0, field == eAbout ? Qt::AlignRight | Qt::AlignTop
-                                                       : Qt::AlignRight | Qt::AlignVCenter);
+        if (qobject_cast<QLabel*>(field))
+            field->setAccessibleDescription(caption);
+        else if (field->accessibleName().isEmpty())
+            field->setAccessibleName(caption);
+        grid->addWidget(
+            label, row, 0,
+            field == eAbout ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(field, row, 1);
         ++row;
     };
@@ -334,7 +335,9 @@ QLabel[value="true"] { font-weight: bold; }
 QLabel#lGuestInfo { color: %5; font-weight: bold; }
 QLabel#lStatus { font-weight: bold; }
 QGroupBox#gbStatus { margin-top: 0px; padding: 4px; }
-)").arg(c.Content.name(), c.DkPanel.name(), c.Text.name(), style.Edge().name(), style.Warning().name());
+)")
+            .arg(c.Content.name(), c.DkPanel.name(), c.Text.name(), style.Edge().name(),
+                 style.Warning().name());
     });
 }
 
@@ -353,4 +356,4 @@ void TFormUserInfo::closeEvent(QCloseEvent* event) {
     Guard([this] { CancelOrClose(); });
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

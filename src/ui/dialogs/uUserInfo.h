@@ -95,9 +95,9 @@ private:
     std::string FNewPassword;
     TKepHttpDownload FPhotoDownload = nullptr;
     QImage FPhoto;
-    bool FSubmitting = false;     // waiting for the server's confirmation
-    bool FUploading = false;      // inside the blocking upload
-    bool FUploadEnded = false;    // the upload's work-end event came
+    bool FSubmitting = false;  // waiting for the server's confirmation
+    bool FUploading = false;  // inside the blocking upload
+    bool FUploadEnded = false;  // the upload's work-end event came
     std::optional<TDateTime> FCloseAt;  // closing with OK, on the clock
 
     // Borrowed engine events, put back as each hold goes.
@@ -127,4 +127,4 @@ private:
     QTimer tmIface;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -25,10 +25,14 @@ namespace {
 
 QString AccountTypeText(uint8_t type) {
     switch (type) {
-    case kAccountMember: return "Registered user";
-    case kAccountGuest: return "GUEST ACCESS";
-    case kAccountAdministrator: return "Administrator";
-    default: return QString();
+        case kAccountMember:
+            return "Registered user";
+        case kAccountGuest:
+            return "GUEST ACCESS";
+        case kAccountAdministrator:
+            return "Administrator";
+        default:
+            return QString();
     }
 }
 
@@ -63,7 +67,7 @@ QString LongTimeFormat() {
 
 QString StdText(const std::string& text) { return QString::fromStdString(text); }
 
-} // namespace
+}  // namespace
 
 void TFormUserInfo::ShowProfile(const TProfileRecord& profile, bool editable) {
     FProfile = profile;
@@ -78,7 +82,9 @@ void TFormUserInfo::FillFields() {
     lUserType->setText(AccountTypeText(r.AccountType));
     // Another player's profile is only read: its control characters are shown. The own one
     // is edited and sent back as it is.
-    const auto line = [this](const std::string& text) { return FEditable ? StdText(text) : ShownText(text); };
+    const auto line = [this](const std::string& text) {
+        return FEditable ? StdText(text) : ShownText(text);
+    };
     eUserName->setText(ShownText(r.UserName));
     eFullName->setText(line(r.FullName));
     eContactInfo->setText(line(r.Contact));
@@ -168,8 +174,8 @@ void TFormUserInfo::EndProgress() {
 void TFormUserInfo::ShowPhoto(const QImage& image) {
     FPhoto = image;
     const qreal ratio = imPicture->devicePixelRatioF();
-    QPixmap shown = QPixmap::fromImage(image.scaled(imPicture->size() * ratio, Qt::KeepAspectRatio,
-                                                    Qt::SmoothTransformation));
+    QPixmap shown = QPixmap::fromImage(
+        image.scaled(imPicture->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     shown.setDevicePixelRatio(ratio);
     imPicture->setPixmap(shown);
     imPicture->show();
@@ -214,4 +220,4 @@ void TFormUserInfo::tmIfaceTimer() {
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

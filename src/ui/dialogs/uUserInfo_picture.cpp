@@ -13,8 +13,7 @@ QImage ToQImage(const TBitmap32& bitmap) {
     // Blue, green, red, alpha bytes are an ARGB32 word on a little-endian machine.
     QImage image(bitmap.Width, bitmap.Height, QImage::Format_ARGB32);
     const std::size_t row = static_cast<std::size_t>(bitmap.Width) * 4;
-    for (int y = 0; y < bitmap.Height; ++y)
-        std::memcpy(image.scanLine(y), bitmap.Pixel(0, y), row);
+    for (int y = 0; y < bitmap.Height; ++y) std::memcpy(image.scanLine(y), bitmap.Pixel(0, y), row);
     return image;
 }
 
@@ -58,14 +57,15 @@ QImage LoadPictureFile(const QString& path) {
     // would decode blind.
     const QSize size = reader.size();
     if (!size.isValid())
-        throw Exception("The file \"" + file + "\" cannot be loaded: " + reader.errorString().toStdString());
+        throw Exception("The file \"" + file +
+                        "\" cannot be loaded: " + reader.errorString().toStdString());
     if (!PictureSizeAllowed(size.width(), size.height()))
         throw Exception("The picture \"" + file + "\" is too large");
     QImage image = reader.read();
     if (image.isNull())
-        throw Exception("The file \"" + file + "\" cannot be loaded: " +
-                        reader.errorString().toStdString());
+        throw Exception("The file \"" + file +
+                        "\" cannot be loaded: " + reader.errorString().toStdString());
     return image;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -17,4 +17,4 @@ TBitmap32 ToBitmap32(const QImage& image);
 // throws Exception with the reason when it cannot be read.
 QImage LoadPictureFile(const QString& path);
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -28,7 +28,7 @@ std::string SlotText(const QString& text, std::size_t n) {
 
 void LetMessagesRun() { QCoreApplication::processEvents(); }
 
-} // namespace
+}  // namespace
 
 void TFormUserInfo::aSubmitExecute() {
     if (!FEditable || !btOK->isEnabled() || FCloseAt) return;
@@ -62,15 +62,14 @@ void TFormUserInfo::aSubmitExecute() {
     s.Contact = SlotText(eContactInfo->text(), 96);
     s.About = SlotText(eAbout->toPlainText(), 240);
     s.CurrentPassword = SlotText(FTypedPassword, 16);
-    s.NewPassword = cbNewPassword->isChecked() ? SlotText(eNewPassword->text().trimmed(), 16)
-                                               : std::string();
+    s.NewPassword =
+        cbNewPassword->isChecked() ? SlotText(eNewPassword->text().trimmed(), 16) : std::string();
     s.TimeBias = FContext.Engine.LocalTimeBias();
     FNewPassword = s.NewPassword;
 
     if (!FProfileUpdatedHold.Active())
-        FProfileUpdatedHold = FContext.Engine.OnProfileUpdated.Subscribe([this](TKepClient*) {
-            Guard([this] { ProfileSubmitted(); });
-        });
+        FProfileUpdatedHold = FContext.Engine.OnProfileUpdated.Subscribe(
+            [this](TKepClient*) { Guard([this] { ProfileSubmitted(); }); });
     FSubmitting = true;
     FContext.Engine.SubmitProfile(s);
     btOK->setEnabled(false);
@@ -94,7 +93,8 @@ void TFormUserInfo::ProfileSubmitted() {
     TKepClient& engine = FContext.Engine;
     // The work events are ours only during the upload.
     TKepSubscriptions uploadEvents;
-    uploadEvents += engine.OnWork.Subscribe([this](TKepClient*, int, int64_t count) { UploadProgress(count); });
+    uploadEvents +=
+        engine.OnWork.Subscribe([this](TKepClient*, int, int64_t count) { UploadProgress(count); });
     uploadEvents += engine.OnHttpWorkBegin.Subscribe(
         [this](TKepClient*, int, int64_t expected) { UploadStarted(expected); });
     uploadEvents += engine.OnHttpWorkEnd.Subscribe([this](TKepClient*, int) { UploadFinished(); });
@@ -124,8 +124,8 @@ void TFormUserInfo::ProfileSubmitted() {
 }
 
 void TFormUserInfo::UploadProgress(int64_t count) {
-    pbSubmit->setValue(static_cast<int>(std::clamp<int64_t>(count, pbSubmit->minimum(),
-                                                            pbSubmit->maximum())));
+    pbSubmit->setValue(
+        static_cast<int>(std::clamp<int64_t>(count, pbSubmit->minimum(), pbSubmit->maximum())));
     LetMessagesRun();
 }
 
@@ -161,9 +161,13 @@ void TFormUserInfo::aCancelExecute() {
     if (FUploading || FCloseAt) return;
     if (FModified && btOK->isEnabled()) {
         switch (FContext.Prompts.Ask(this, "Profile was changed. Submit?")) {
-        case TPrompts::TAnswer::Yes: aSubmitExecute(); return;
-        case TPrompts::TAnswer::No: break;
-        case TPrompts::TAnswer::Cancel: return;
+            case TPrompts::TAnswer::Yes:
+                aSubmitExecute();
+                return;
+            case TPrompts::TAnswer::No:
+                break;
+            case TPrompts::TAnswer::Cancel:
+                return;
         }
     }
     done(Rejected);
@@ -196,4 +200,4 @@ void TFormUserInfo::aChangePhotoExecute() {
     SetPhotoChanged(true);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -30,7 +30,8 @@ void TLobbyView::BuildList() {
     lvRooms->horizontalHeader()->setSectionsMovable(true);
     layout->addWidget(lvRooms);
 
-    connect(lvRooms, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { RequestJoin(); });
+    connect(lvRooms, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex&) { RequestJoin(); });
     connect(lvRooms, &TReportList::EnterPressed, this, [this] {
         // The row the keyboard is on counts as chosen: focus alone does not select it.
         if (lvRooms->SelectedRow() < 0 && lvRooms->currentIndex().isValid())
@@ -106,4 +107,4 @@ void TLobbyView::ApplySkinColors(const TSkinColors& colors) {
     lvRooms->ApplyColors(colors.Content, colors.Text, colors.Panel);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -25,7 +25,7 @@ public:
     void FillRoomsList();
     void ClearRoomsList();
     void RequestRoomsList();  // aRequestRoomsList
-    void RequestJoin();       // aRequestJoin
+    void RequestJoin();  // aRequestJoin
     // After a room was left: the list takes the focus when it can and has not.
     void FocusRoomsList();
     QAbstractItemView* RoomsList() const;  // lvRooms
@@ -54,4 +54,4 @@ private:
     QAction* pmiRefreshRooms = nullptr;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

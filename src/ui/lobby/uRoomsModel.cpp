@@ -22,9 +22,10 @@ constexpr std::array<TColumnDesign, TRoomsModel::colCount> kColumns{{
 // Names and descriptions come from the server: its control characters shown, not drawn.
 QString Text(std::string_view s) { return ShownText(s); }
 
-} // namespace
+}  // namespace
 
-TRoomsModel::TRoomsModel(QObject* parent) : TColumnsModel(kColumns, Qt::AlignLeft | Qt::AlignVCenter, parent) {}
+TRoomsModel::TRoomsModel(QObject* parent)
+    : TColumnsModel(kColumns, Qt::AlignLeft | Qt::AlignVCenter, parent) {}
 
 void TRoomsModel::Fill(const TKepClient& engine) {
     beginResetModel();
@@ -62,32 +63,32 @@ int TRoomsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FRows.size());
 }
 
-
 QVariant TRoomsModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
     const TRow& row = FRows[static_cast<std::size_t>(index.row())];
     switch (role) {
-    case Qt::DisplayRole:
-        return row.Texts[static_cast<std::size_t>(index.column())];
-    case Qt::AccessibleTextRole: {
-        // A screen reader hears the column with the value; an empty cell says so.
-        const QString& text = row.Texts[static_cast<std::size_t>(index.column())];
-        return QString("%1: %2").arg(ColumnDesign(index.column()).Caption,
-                                     text.isEmpty() ? QStringLiteral("none") : text);
-    }
-    case Qt::ToolTipRole:
-        return index.column() == colDescription || index.column() == colName
-                   ? row.Texts[static_cast<std::size_t>(index.column())]
-                   : QVariant();
-    case Qt::TextAlignmentRole:
-        return index.column() == colNumber || index.column() == colUsers
-                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    case RoomIdRole:
-        return row.RoomId;
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return row.Texts[static_cast<std::size_t>(index.column())];
+        case Qt::AccessibleTextRole: {
+            // A screen reader hears the column with the value; an empty cell says so.
+            const QString& text = row.Texts[static_cast<std::size_t>(index.column())];
+            return QString("%1: %2").arg(ColumnDesign(index.column()).Caption,
+                                         text.isEmpty() ? QStringLiteral("none") : text);
+        }
+        case Qt::ToolTipRole:
+            return index.column() == colDescription || index.column() == colName
+                       ? row.Texts[static_cast<std::size_t>(index.column())]
+                       : QVariant();
+        case Qt::TextAlignmentRole:
+            return index.column() == colNumber || index.column() == colUsers
+                       ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                       : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        case RoomIdRole:
+            return row.RoomId;
+        default:
+            return {};
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -11,7 +11,7 @@
 
 namespace kep {
 class TKepClient;
-}
+}  // namespace kep
 
 namespace kep::ui {
 
@@ -19,7 +19,16 @@ class TRoomsModel : public TColumnsModel {
     Q_OBJECT
 
 public:
-    enum Column { colNumber, colName, colPublicity, colCleanness, colGame, colUsers, colDescription, colCount };
+    enum Column {
+        colNumber,
+        colName,
+        colPublicity,
+        colCleanness,
+        colGame,
+        colUsers,
+        colDescription,
+        colCount
+    };
     static constexpr int RoomIdRole = Qt::UserRole + 1;
 
     explicit TRoomsModel(QObject* parent = nullptr);
@@ -41,4 +50,4 @@ private:
     std::vector<TRow> FRows;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -31,4 +31,4 @@ void TActionButton::Sync() {
     if (!FAction->isEnabled()) setEnabled(false);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -27,4 +27,4 @@ private:
     QMetaObject::Connection FChanged;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -10,7 +10,7 @@ namespace kep::ui {
 namespace {
 constexpr int kBox = 14;
 constexpr int kGap = 7;
-} // namespace
+}  // namespace
 
 TCheckBox::TCheckBox(const QString& objectName, const QString& caption, QWidget* parent)
     : QCheckBox(caption, parent) {
@@ -37,7 +37,8 @@ void TCheckBox::paintEvent(QPaintEvent*) {
     QColor edge = hasFocus() || underMouse() ? accent : pal.color(QPalette::Window).darker(150);
     if (!enabled) edge = pal.color(QPalette::Window).darker(118);
     p.setPen(QPen(on && enabled ? accent : edge, 1));
-    p.setBrush(on ? (enabled ? accent : pal.color(QPalette::Window).darker(130)) : pal.color(QPalette::Base));
+    p.setBrush(on ? (enabled ? accent : pal.color(QPalette::Window).darker(130))
+                  : pal.color(QPalette::Base));
     p.drawRoundedRect(box, 3, 3);
     if (on) {
         p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -45,7 +46,8 @@ void TCheckBox::paintEvent(QPaintEvent*) {
                                   QPointF(box.left() + 5.6, box.bottom() - 3.2),
                                   QPointF(box.right() - 2.8, box.top() + 3.2)}));
     }
-    p.setPen(enabled ? pal.color(QPalette::WindowText) : pal.color(QPalette::Disabled, QPalette::WindowText));
+    p.setPen(enabled ? pal.color(QPalette::WindowText)
+                     : pal.color(QPalette::Disabled, QPalette::WindowText));
     const QRect textRect(kBox + kGap, 0, width() - kBox - kGap, height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
     if (hasFocus()) {
@@ -58,4 +60,4 @@ void TCheckBox::paintEvent(QPaintEvent*) {
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -19,4 +19,4 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

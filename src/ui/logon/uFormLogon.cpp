@@ -37,7 +37,9 @@ constexpr int kActivationFallbackMs = 500;
 // loaded for that alone.
 class TDefaultFontScope {
 public:
-    explicit TDefaultFontScope(const QFont& font) : FOld(QApplication::font()) { QApplication::setFont(font); }
+    explicit TDefaultFontScope(const QFont& font) : FOld(QApplication::font()) {
+        QApplication::setFont(font);
+    }
     ~TDefaultFontScope() { QApplication::setFont(FOld); }
     TDefaultFontScope(const TDefaultFontScope&) = delete;
     TDefaultFontScope& operator=(const TDefaultFontScope&) = delete;
@@ -45,7 +47,7 @@ public:
 private:
     QFont FOld;
 };
-} // namespace
+}  // namespace
 
 TFormLogon::TFormLogon(TUiContext& context, QWidget* parent, const QString& instanceName)
     : QWidget(parent, Qt::Window), FContext(context), FUi(std::make_unique<TFormLogonUi>()) {
@@ -67,14 +69,19 @@ void TFormLogon::FormCreate(const QString& instanceName) {
                                      : instanceName);
     FSingleInstance->InformUser = true;
     FSingleInstance->RaisePriorInstance = true;
-    FSingleInstance->OnError = [this](const QString& text) { FContext.Prompts.Error(nullptr, text); };
-    FSingleInstance->OnWarning = [this](const QString& text) { FContext.Prompts.Message(nullptr, text); };
+    FSingleInstance->OnError = [this](const QString& text) {
+        FContext.Prompts.Error(nullptr, text);
+    };
+    FSingleInstance->OnWarning = [this](const QString& text) {
+        FContext.Prompts.Message(nullptr, text);
+    };
     FSingleInstance->OnRaiseRequest = [this] { RaisePriorInstance(); };
     FTerminated = FSingleInstance->Check() && FSingleInstance->Terminate;
 
     // Whatever waits (a retrieval, a logon) keeps this window painting, whichever window
     // borrowed the event in between.
-    FWorkHold = FContext.Engine.OnWork.Subscribe([](TKepClient*, int, int64_t) { ProcessMessages(); });
+    FWorkHold =
+        FContext.Engine.OnWork.Subscribe([](TKepClient*, int, int64_t) { ProcessMessages(); });
 
     FStyle = new TLogonStyle(SkinColors(FContext.Profile), this);
     FStyle->Apply(this);
@@ -94,7 +101,9 @@ void TFormLogon::FormCreate(const QString& instanceName) {
     FContext.Look.Style().AttachOwn(this, [this](const TSkinStyle& skin) {
         const TSkinColors& c = skin.Colors();
         const TLogonColors& now = FStyle->Colors();
-        if (now.Panel == c.Panel && now.Content == c.Content && now.Text == c.Text && now.Text2 == c.Text2) return;
+        if (now.Panel == c.Panel && now.Content == c.Content && now.Text == c.Text &&
+            now.Text2 == c.Text2)
+            return;
         TLogonStyle* old = FStyle;
         FStyle = new TLogonStyle(c, this);
         FStyle->Apply(this);
@@ -136,7 +145,8 @@ void TFormLogon::FormDestroy() {
     delete FSingleInstance;  // a later copy asks the first one to come forward here
     FSingleInstance = nullptr;
     if (FExitSound)
-        GuardSound([this] { WaitForSoundEnd(FExitSound, FContext.Clock, [] { ProcessMessages(); }); });
+        GuardSound(
+            [this] { WaitForSoundEnd(FExitSound, FContext.Clock, [] { ProcessMessages(); }); });
     FExitSound = nullptr;
     GuardSound([] { CloseSound(); });
 }
@@ -150,7 +160,8 @@ void TFormLogon::showEvent(QShowEvent* event) {
     // The first activation follows the first paint (paintEvent), so the window is on
     // screen while the servers are looked up; this is for a window that is never painted
     // (covered, on a screen that does not draw).
-    if (FFirstActivation) QTimer::singleShot(kActivationFallbackMs, this, [this] { FormActivate(); });
+    if (FFirstActivation)
+        QTimer::singleShot(kActivationFallbackMs, this, [this] { FormActivate(); });
 }
 
 void TFormLogon::paintEvent(QPaintEvent*) {
@@ -180,7 +191,8 @@ bool TFormLogon::eventFilter(QObject* watched, QEvent* event) {
     // An Alt key is a shortcut or nothing: while its action is off (a retrieval waits) it
     // must not type its letter into the name or the password.
     const Qt::KeyboardModifiers mods = key->modifiers();
-    if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty()) return true;
+    if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty())
+        return true;
     if (watched == static_cast<QObject*>(FUi->ePassword) &&
         (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         Action("aLogin")->trigger();
@@ -195,7 +207,8 @@ void TFormLogon::QuitProgram() {
     // A dialog's own loop must end before the window under it closes: the quit follows
     // once the handler that cancelled them has returned.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
     QTimer::singleShot(0, this, [this] {
         TKepClient& engine = FContext.Engine;
         if (FMainForm && FMainForm->isVisible()) {
@@ -231,4 +244,4 @@ void TFormLogon::RaisePriorInstance() {
 
 void TFormLogon::ProcessMessages() { QCoreApplication::processEvents(); }
 
-} // namespace kep::ui
+}  // namespace kep::ui

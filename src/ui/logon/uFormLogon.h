@@ -23,7 +23,7 @@ class QVBoxLayout;
 
 namespace kep {
 class TSound;
-}
+}  // namespace kep
 
 namespace kep::ui {
 
@@ -165,4 +165,4 @@ private:
     TLogonStyle* FStyle = nullptr;  // the designed colours, or the skin's when a skin is set
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

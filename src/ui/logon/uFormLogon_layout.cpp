@@ -38,7 +38,8 @@ QLabel* Label(const QString& name, const QString& text, QWidget* parent) {
     return l;
 }
 
-QLineEdit* Edit(const QString& name, const QString& accessible, QWidget* parent, bool masked = false) {
+QLineEdit* Edit(const QString& name, const QString& accessible, QWidget* parent,
+                bool masked = false) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setAccessibleName(accessible);
@@ -69,7 +70,7 @@ QWidget* ButtonBar(int page, QWidget* parent, std::initializer_list<QWidget*> le
     for (QWidget* w : right) h->addWidget(w);
     return bar;
 }
-} // namespace
+}  // namespace
 
 // The black arrow of the host field (in the text colour on a skin): our own glyph, crisp
 // at every pixel ratio.
@@ -98,8 +99,10 @@ void TFormLogon::BuildActions() {
     };
     const TDef defs[] = {
         {"aLogin", "&Login", QKeySequence(Qt::ALT | Qt::Key_L), &TFormLogon::aLoginExecute},
-        {"aGuestLogin", "&Free Guest Access", QKeySequence(Qt::ALT | Qt::Key_F), &TFormLogon::aGuestLoginExecute},
-        {"aProxyShowHide", "&Proxy settings", QKeySequence(Qt::ALT | Qt::Key_P), &TFormLogon::aProxyShowHideExecute},
+        {"aGuestLogin", "&Free Guest Access", QKeySequence(Qt::ALT | Qt::Key_F),
+         &TFormLogon::aGuestLoginExecute},
+        {"aProxyShowHide", "&Proxy settings", QKeySequence(Qt::ALT | Qt::Key_P),
+         &TFormLogon::aProxyShowHideExecute},
         {"aExit", "E&xit", QKeySequence(Qt::ALT | Qt::Key_X), &TFormLogon::aExitExecute},
         {"aBack", "&Back", QKeySequence(Qt::ALT | Qt::Key_B), &TFormLogon::aBackExecute},
         {"aCancel", "&Cancel", QKeySequence(), &TFormLogon::aCancelExecute},
@@ -197,7 +200,8 @@ QWidget* TFormLogon::BuildStep0() {
     FUi->eProxyUsername = Edit("eProxyUsername", "Proxy username:", FUi->gbProxy);
     auto* lPassword = Label("lProxyPassword", "Proxy password:", FUi->gbProxy);
     FUi->eProxyPassword = Edit("eProxyPassword", "Proxy password:", FUi->gbProxy, true);
-    auto* lNote = Label("lProxyNote", "Leave blank if not using a proxy username/password:", FUi->gbProxy);
+    auto* lNote =
+        Label("lProxyNote", "Leave blank if not using a proxy username/password:", FUi->gbProxy);
     lNote->setProperty("role", "note");
     lServer->setBuddy(FUi->eProxyserver);
     lPort->setBuddy(FUi->eProxyPort);
@@ -214,8 +218,9 @@ QWidget* TFormLogon::BuildStep0() {
     g->addWidget(lPassword, 4, 0);
     g->addWidget(FUi->eProxyPassword, 4, 1, 1, 3);
     g->setColumnStretch(1, 1);
-    FProxyControls = {lServer, FUi->eProxyserver, lPort, FUi->eProxyPort, lUser, FUi->eProxyUsername,
-                      lPassword, FUi->eProxyPassword, lNote};
+    FProxyControls = {lServer, FUi->eProxyserver,   lPort,     FUi->eProxyPort,
+                      lUser,   FUi->eProxyUsername, lPassword, FUi->eProxyPassword,
+                      lNote};
     body->addWidget(FUi->gbProxy);
     body->addStretch(1);
     v->addLayout(body, 1);
@@ -290,7 +295,8 @@ QWidget* TFormLogon::BuildStep1() {
     FUi->btProxy = new TActionButton("btProxy", page);
     FUi->btProxy->Bind(Action("aProxyShowHide"));
     FUi->btProxy->setProperty("role", "flat");
-    v->addWidget(ButtonBar(1, page, {FUi->btProxy}, {FUi->btGuestLogin, FUi->btLogin, FUi->btExit1}));
+    v->addWidget(
+        ButtonBar(1, page, {FUi->btProxy}, {FUi->btGuestLogin, FUi->btLogin, FUi->btExit1}));
 
     setTabOrder(FUi->eHost, FUi->btDetermineHost);
     setTabOrder(FUi->btDetermineHost, FUi->cbUserName);
@@ -335,20 +341,22 @@ QWidget* TFormLogon::BuildNeedUpdate() {
     auto* page = NewPage(3, "tsNeedUpdate", "Error", "Incorrect KEP version", v);
 
     auto* body = BodyLayout(14, 14, 4);
-    auto* lOld = Label("lUpdTextOld",
-                       "You are currently using an old version of this Game which is no longer supported.",
-                       page);
+    auto* lOld = Label(
+        "lUpdTextOld",
+        "You are currently using an old version of this Game which is no longer supported.", page);
     lOld->setWordWrap(true);
-    auto* lNewer = Label("lUpdTextNewer",
-                         "There is a newer version of this Game for you to download.  Please visit:", page);
+    auto* lNewer =
+        Label("lUpdTextNewer",
+              "There is a newer version of this Game for you to download.  Please visit:", page);
     lNewer->setWordWrap(true);
     FUi->JvLinkLabel1 = new TLinkLabel("JvLinkLabel1", page);
     FUi->JvLinkLabel1->SetAddress(QString::fromStdString(FContext.Profile.WebSite));
     FUi->JvLinkLabel1->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     connect(FUi->JvLinkLabel1, &TLinkLabel::LinkClick, this, [this] { JvLinkLabel1LinkClick(); });
     FUi->lUpdTextEnd = Label("lUpdTextEnd", "to download the latest version %.1f.", page);
-    for (QWidget* w : {static_cast<QWidget*>(lOld), static_cast<QWidget*>(lNewer),
-                       static_cast<QWidget*>(FUi->JvLinkLabel1), static_cast<QWidget*>(FUi->lUpdTextEnd)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(lOld), static_cast<QWidget*>(lNewer),
+          static_cast<QWidget*>(FUi->JvLinkLabel1), static_cast<QWidget*>(FUi->lUpdTextEnd)})
         w->setProperty("role", "updateText");
     body->addWidget(lOld);
     body->addSpacing(6);
@@ -372,4 +380,4 @@ QWidget* TFormLogon::BuildNeedUpdate() {
     return page;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

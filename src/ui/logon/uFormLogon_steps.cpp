@@ -27,7 +27,7 @@ namespace kep::ui {
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-} // namespace
+}  // namespace
 
 void TFormLogon::ShowWizard() {
     FLogonShowing = true;
@@ -121,7 +121,8 @@ void TFormLogon::RunLogon(const QString& progress, uint8_t accountKind, const QS
         ~TIdle() { Busy = false; }
     } idle{FBusy};
     try {
-        FContext.Engine.ConnectAndLogon(S(FUi->cbUserName->currentText()), S(FUi->ePassword->text()), accountKind,
+        FContext.Engine.ConnectAndLogon(S(FUi->cbUserName->currentText()),
+                                        S(FUi->ePassword->text()), accountKind,
                                         [](TKepClient*, int, int64_t) { ProcessMessages(); });
     } catch (const std::exception& e) {
         FUi->lStep2Info->setText("Could not connect to server");
@@ -132,7 +133,8 @@ void TFormLogon::RunLogon(const QString& progress, uint8_t accountKind, const QS
         FUi->btBack->setEnabled(true);
         return;
     }
-    FLastLogon = TLogonIdentity{true, TrimBlanks(S(FUi->cbUserName->currentText())), S(FUi->ePassword->text()), accountKind};
+    FLastLogon = TLogonIdentity{true, TrimBlanks(S(FUi->cbUserName->currentText())),
+                                S(FUi->ePassword->text()), accountKind};
     LogonDone(success, Q(FContext.Engine.StaffMessage()));
 }
 
@@ -207,7 +209,7 @@ void TFormLogon::ShowNeedUpdate() {
         FStyle->Apply(FUi->pcSteps);
     }
     FUi->lUpdTextEnd->setText("to download the latest version " +
-                         QString::number(FContext.Engine.ClientVersion(), 'f', 1) + ".");
+                              QString::number(FContext.Engine.ClientVersion(), 'f', 1) + ".");
     FUi->pcSteps->setCurrentIndex(stNeedUpdate);
     SuspendActions();
     FUi->Panel1->Start();
@@ -226,8 +228,9 @@ void TFormLogon::SetBusy(bool busy) {
     // No second logon or retrieval may start inside the one that waits.
     FBusy = busy;
     const bool enabled = !busy && !FActionsSuspended;
-    for (QWidget* w : {static_cast<QWidget*>(FUi->btLogin), static_cast<QWidget*>(FUi->btGuestLogin),
-                       static_cast<QWidget*>(FUi->btProxy), static_cast<QWidget*>(FUi->btDetermineHost)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(FUi->btLogin), static_cast<QWidget*>(FUi->btGuestLogin),
+          static_cast<QWidget*>(FUi->btProxy), static_cast<QWidget*>(FUi->btDetermineHost)})
         w->setEnabled(enabled);
 }
 
@@ -295,4 +298,4 @@ void TFormLogon::cbUseProxyClick() {
     for (QWidget* w : FProxyControls) w->setEnabled(on);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -51,4 +51,4 @@ struct TFormLogonUi {
     TUpdateAnimation* Panel1 = nullptr;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

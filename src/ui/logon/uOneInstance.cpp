@@ -26,7 +26,8 @@ QString ErrnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); 
 void CheckPrivateFolder(const QByteArray& path) {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
-        throw Exception("Cannot read the folder \"" + path.toStdString() + "\": " + std::strerror(errno));
+        throw Exception("Cannot read the folder \"" + path.toStdString() +
+                        "\": " + std::strerror(errno));
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0)
         throw Exception("The folder \"" + path.toStdString() +
                         "\" is not a private folder of this user");
@@ -36,18 +37,21 @@ bool SocketAddress(const QString& name, sockaddr_un& address) {
     const QByteArray path = name.toLocal8Bit();
     address = {};
     address.sun_family = AF_UNIX;
-    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) return false;
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path))
+        return false;
     std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
     return true;
 }
 
 int DatagramSocket() { return ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
-} // namespace
+}  // namespace
 
-TOneInstance::TOneInstance(QObject* owner, QString name) : QObject(nullptr), FName(std::move(name)) {
+TOneInstance::TOneInstance(QObject* owner, QString name)
+    : QObject(nullptr), FName(std::move(name)) {
     if (owner) {
         if (!owner->findChildren<TOneInstance*>(Qt::FindDirectChildrenOnly).isEmpty())
-            throw EOneInstance("OneInstance component duplicated in " + owner->objectName().toStdString());
+            throw EOneInstance("OneInstance component duplicated in " +
+                               owner->objectName().toStdString());
         setParent(owner);
     }
     setObjectName("OneInstance");
@@ -67,7 +71,8 @@ TOneInstance::~TOneInstance() {
         const int err = unlocked != 0 ? errno : 0;
         const int closed = ::close(FLockFd);
         FLockFd = -1;
-        if (unlocked != 0 || closed != 0) Report("Unable to close Mutex!", ErrnoText(err ? err : errno));
+        if (unlocked != 0 || closed != 0)
+            Report("Unable to close Mutex!", ErrnoText(err ? err : errno));
     } else if (FOtherInstance && RaisePriorInstance) {
         AskPriorToRaise();
     }
@@ -81,8 +86,8 @@ QString TOneInstance::RuntimeFolder() {
     } else {
         folder = "/tmp/zumvo-" + QByteArray::number(static_cast<qulonglong>(::getuid()));
         if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
-            throw Exception("Cannot create the folder \"" + folder.toStdString() + "\": " +
-                            std::strerror(errno));
+            throw Exception("Cannot create the folder \"" + folder.toStdString() +
+                            "\": " + std::strerror(errno));
     }
     CheckPrivateFolder(folder);
     if (!folder.endsWith('/')) folder += '/';
@@ -147,7 +152,8 @@ void TOneInstance::Listen() {
     int fd = -1;
     if (SocketAddress(SocketName(), address)) {
         fd = DatagramSocket();
-        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (fd < 0 ||
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
             err = errno;
             if (fd >= 0) ::close(fd);
             fd = -1;
@@ -157,7 +163,8 @@ void TOneInstance::Listen() {
     }
     if (fd < 0) {
         // The guard still holds; only raising this copy from a later one is lost.
-        std::cerr << "zumvo: cannot listen on " << path.toStdString() << ": " << std::strerror(err) << '\n';
+        std::cerr << "zumvo: cannot listen on " << path.toStdString() << ": " << std::strerror(err)
+                  << '\n';
         return;
     }
     FSocketFd = fd;
@@ -187,9 +194,9 @@ void TOneInstance::AskPriorToRaise() const {
     if (FFolder.isEmpty() || !SocketAddress(SocketName(), address)) return;
     const int fd = DatagramSocket();
     if (fd < 0) return;
-    ::sendto(fd, kRaiseRequest, kRaiseRequestSize, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
-             sizeof(address));
+    ::sendto(fd, kRaiseRequest, kRaiseRequestSize, MSG_NOSIGNAL,
+             reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     ::close(fd);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

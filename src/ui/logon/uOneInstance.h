@@ -74,8 +74,8 @@ private:
     bool FChecked = false;
     bool FOtherInstance = false;
     int FLockFd = -1;
-    int FSocketFd = -1;                    // open only while bound: the socket file is ours
+    int FSocketFd = -1;  // open only while bound: the socket file is ours
     QSocketNotifier* FNotifier = nullptr;  // a child of this object
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -92,4 +92,4 @@ void TUpdateAnimation::Step() {
     update();
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

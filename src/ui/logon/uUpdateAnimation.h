@@ -61,4 +61,4 @@ private:
     std::size_t FIndex = 0;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

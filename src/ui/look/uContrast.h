@@ -25,4 +25,4 @@ QColor PlayerTextColour(const QColor& chosen, bool isDefault, const QColor& skin
 // Whether a colour the player chose gives way to the skin's text colour on background.
 bool ChosenColourUnreadable(const QColor& chosen, const QColor& background);
 
-} // namespace kep::ui
+}  // namespace kep::ui

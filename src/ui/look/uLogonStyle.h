@@ -40,25 +40,28 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                            const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                          const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
-    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
 
 private:
     void ApplyOne(QWidget* widget) const;
     // A field's box (line edit, drop-down, tool button): fill and edge by its state.
-    void DrawField(QPainter* painter, const QRectF& rect, QStyle::State state, bool toolButton) const;
-    void DrawButton(QPainter* painter, const QStyleOptionButton& option, const QWidget* widget) const;
+    void DrawField(QPainter* painter, const QRectF& rect, QStyle::State state,
+                   bool toolButton) const;
+    void DrawButton(QPainter* painter, const QStyleOptionButton& option,
+                    const QWidget* widget) const;
 
     TLogonColors FColors;
     QPalette FPalette;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -37,7 +37,7 @@ QImage ReadBuiltIn(const QString& path, const char* format) {
     return reader.read();
 }
 
-} // namespace
+}  // namespace
 
 TLook::TLook() = default;
 
@@ -65,7 +65,9 @@ QPixmap TLook::Picture(const QString& entry) const {
     return it != FSkin.end() ? *it : Designed(entry);
 }
 
-void TLook::SetPicture(const QString& entry, const QPixmap& picture) { FSkin.insert(entry, picture); }
+void TLook::SetPicture(const QString& entry, const QPixmap& picture) {
+    FSkin.insert(entry, picture);
+}
 void TLook::Reset() { FSkin.clear(); }
 
 QPixmap TLook::RankPicture(int index) const {
@@ -90,18 +92,26 @@ QPixmap TLook::UpdatePicture(int index) const {
 
 QPoint TLook::UpdatePicturePlace(int index) {
     switch (index) {
-    case 1: case 5: case 6: return {278, 46};  // on the computer's screen, stacked
-    case 2: return {20, 62};                   // the new version, at the web site
-    case 3: return {0, 0};                     // the backdrop: web site and route
-    case 4: return {274, 42};                  // the computer
-    default: return {};
+        case 1:
+        case 5:
+        case 6:
+            return {278, 46};  // on the computer's screen, stacked
+        case 2:
+            return {20, 62};  // the new version, at the web site
+        case 3:
+            return {0, 0};  // the backdrop: web site and route
+        case 4:
+            return {274, 42};  // the computer
+        default:
+            return {};
     }
 }
 
 QIcon TLook::AppIcon() const {
     if (FIcon.isNull()) {
         for (int size : kIconSizes) {
-            const QImage png = ReadBuiltIn(kResourceFolder + QStringLiteral("icons/zumvo_%1.png").arg(size), "PNG");
+            const QImage png = ReadBuiltIn(
+                kResourceFolder + QStringLiteral("icons/zumvo_%1.png").arg(size), "PNG");
             if (!png.isNull()) FIcon.addPixmap(QPixmap::fromImage(png));
         }
     }
@@ -149,11 +159,10 @@ std::unique_ptr<TZPackage> TLook::OpenSkinPack(const std::string& skin, uint64_t
 QPixmap TLook::ExtractBitmap(TZPackage& pack, const QString& entry) {
     TMemoryStream stream;
     const QByteArray name = entry.toUtf8();
-    if (!pack.Extract(std::string_view(name.constData(), static_cast<size_t>(name.size())),
-                      stream))
+    if (!pack.Extract(std::string_view(name.constData(), static_cast<size_t>(name.size())), stream))
         throw Exception("Entry \"" + name.toStdString() + "\" not found in " + pack.FileName());
     const auto bytes = stream.Bytes();
     return LoadBitmap(std::vector<uint8_t>(bytes.begin(), bytes.end()), FixedDesignSize(entry));
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

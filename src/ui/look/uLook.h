@@ -26,7 +26,7 @@
 
 namespace kep {
 class TZPackage;
-}
+}  // namespace kep
 
 namespace kep::ui {
 
@@ -88,4 +88,4 @@ private:
     TSkinStyle FStyle;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -10,8 +10,8 @@
 namespace kep::ui {
 
 enum class TLookKind {
-    Skin,   // a skin pack entry
-    Logo,   // in every skin pack too, read by the about box
+    Skin,  // a skin pack entry
+    Logo,  // in every skin pack too, read by the about box
     Extra,  // ours only: rank and update pictures
 };
 
@@ -119,4 +119,4 @@ inline constexpr const TLookEntry* FindLookEntry(std::string_view name) {
     return nullptr;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -26,7 +26,7 @@ uint32_t Get32(const uchar* p) {
 }
 
 uint16_t Get16(const uchar* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-} // namespace
+}  // namespace
 
 QByteArray MappedBitmapFile(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -41,9 +41,9 @@ QByteArray MappedBitmapFile(const QImage& image) {
     Put32(out, static_cast<uint32_t>(kInfoHeader));
     Put32(out, static_cast<uint32_t>(rgb.width()));
     Put32(out, static_cast<uint32_t>(-rgb.height()));  // negative: the first row is the top one
-    Put16(out, 1);                                    // planes
-    Put16(out, 32);                                   // bits per pixel
-    Put32(out, 0);                                    // no compression
+    Put16(out, 1);  // planes
+    Put16(out, 32);  // bits per pixel
+    Put32(out, 0);  // no compression
     Put32(out, pixelBytes);
     Put32(out, 3780);  // 96 dpi, as pixels per metre
     Put32(out, 3780);
@@ -51,7 +51,8 @@ QByteArray MappedBitmapFile(const QImage& image) {
     Put32(out, 0);
     // An RGB32 row in memory is blue, green, red, 0xFF per pixel: a 32-bit bitmap row.
     for (int y = 0; y < rgb.height(); ++y)
-        out.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), static_cast<qsizetype>(rowBytes));
+        out.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
+                   static_cast<qsizetype>(rowBytes));
     return out;
 }
 
@@ -76,4 +77,4 @@ QImage MappedBitmap(const uchar* data, qint64 size) {
     return image;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

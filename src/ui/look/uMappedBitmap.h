@@ -13,4 +13,4 @@ QByteArray MappedBitmapFile(const QImage& image);
 // The image of such a file; a null image for anything else, which is then read the usual way.
 QImage MappedBitmap(const uchar* data, qint64 size);
 
-} // namespace kep::ui
+}  // namespace kep::ui

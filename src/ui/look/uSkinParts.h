@@ -15,7 +15,8 @@ class TSkinStyle;
 
 // A list (rooms, users): content behind, text, the accent selection, the header a light
 // step of the panel with a readable text, flat scroll bars.
-void StyleList(QAbstractItemView& list, const QColor& content, const QColor& text, const QColor& panel);
+void StyleList(QAbstractItemView& list, const QColor& content, const QColor& text,
+               const QColor& panel);
 // The captions grid: content behind, text, faint grid lines, a thin scroll bar.
 void StyleCaptionsGrid(QAbstractItemView& grid, const QColor& content, const QColor& text);
 // The room page: the picture's frame and its message, the final-round banner, the caption
@@ -36,4 +37,4 @@ void StyleFrameParts(QWidget& frame, const TSkinStyle& style);
 // A panel's own colour behind what it holds (the users list's frame).
 void StylePanel(QWidget& panel, const QColor& colour);
 
-} // namespace kep::ui
+}  // namespace kep::ui

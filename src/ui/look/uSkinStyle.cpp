@@ -16,7 +16,7 @@ QColor ReadableOnAll(QColor text, std::initializer_list<QColor> backgrounds, dou
     for (const QColor& b : backgrounds) text = Readable(text, b, ratio);
     return text;
 }
-} // namespace
+}  // namespace
 
 TSkinColors ReadableColors(const TSkinColors& c) {
     TSkinColors out = c;
@@ -29,7 +29,9 @@ TSkinColors ReadableColors(const TSkinColors& c) {
 QColor PlayerColour(const TSkinColors& c, TColor chosen, TColor standard) {
     // The standard colour stays a tint of its own, readable on a row and a winner's row.
     if (chosen == standard)
-        return standard == 0 ? c.Text : ReadableOnAll(ToQColor(standard), {c.Content, c.Winner}, kBodyContrast);
+        return standard == 0
+                   ? c.Text
+                   : ReadableOnAll(ToQColor(standard), {c.Content, c.Winner}, kBodyContrast);
     return PlayerTextColour(ToQColor(chosen), false, c.Text, c.Content);
 }
 
@@ -42,8 +44,9 @@ TSkinStyle::TSkinStyle() : FColors(DesignedColors()) {}
 void TSkinStyle::SetColors(const TSkinColors& colours) {
     const TSkinColors readable = ReadableColors(colours);
     const auto same = [](const TSkinColors& a, const TSkinColors& b) {
-        return a.Skinned == b.Skinned && a.Panel == b.Panel && a.DkPanel == b.DkPanel && a.Content == b.Content &&
-               a.Text == b.Text && a.Text2 == b.Text2 && a.Winner == b.Winner;
+        return a.Skinned == b.Skinned && a.Panel == b.Panel && a.DkPanel == b.DkPanel &&
+               a.Content == b.Content && a.Text == b.Text && a.Text2 == b.Text2 &&
+               a.Winner == b.Winner;
     };
     if (same(readable, FColors)) return;
     FColors = readable;
@@ -106,7 +109,8 @@ void TSkinStyle::AttachOwn(QWidget* window, std::function<void(const TSkinStyle&
     Add(window, std::move(apply), true);
 }
 
-void TSkinStyle::Add(QWidget* window, std::function<void(const TSkinStyle&)> apply, bool ownPalette) {
+void TSkinStyle::Add(QWidget* window, std::function<void(const TSkinStyle&)> apply,
+                     bool ownPalette) {
     std::erase_if(FWindows, [](const TAttached& a) { return a.Window.isNull(); });
     for (TAttached& a : FWindows)
         if (a.Window == window) {
@@ -142,7 +146,8 @@ QString TSkinStyle::DialogSheet() const {
     const QColor disabled = Readable(c.Text2, c.Panel, kLargeContrast);
     const QColor accent = Accent();
     // White on the accent; on a dark skin the lifted accent takes dark text.
-    const QColor onAccent = ContrastRatio(Qt::white, accent) >= kBodyContrast ? QColor(Qt::white) : c.Content;
+    const QColor onAccent =
+        ContrastRatio(Qt::white, accent) >= kBodyContrast ? QColor(Qt::white) : c.Content;
     QString s = QStringLiteral(R"(
 QDialog, QWidget#pageArea { background: %1; color: %3; }
 QLabel { color: %3; background: transparent; }
@@ -204,12 +209,14 @@ QString TSkinStyle::FrameSheet() const {
     // stays clean before its pictures are there. Given to the frame's parts, not to the
     // window: a dialog the window owns is under no sheet, and takes a new skin's palette.
     return QString(
-               "#pTop { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:0.869 %2,"
+               "#pTop { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:0.869 "
+               "%2,"
                " stop:0.870 %3, stop:1 %3); }"
                "#pBottom, #pBottomWorkArea, #pChat { background: %2; }"
                "#pcDesignTabs { background: %2; }"
                "QSplitter#splMain::handle, QSplitter#splUsers::handle { background: %2; }"
-               "QSplitter#splMain::handle:hover, QSplitter#splUsers::handle:hover { background: %1; }"
+               "QSplitter#splMain::handle:hover, QSplitter#splUsers::handle:hover { background: "
+               "%1; }"
                // The connection label keeps its designed colours under every skin.
                "#lConnected { color: #6E6E6E; background: #D4D2D1; border: 1px solid;"
                " border-color: #9C9B9A #F4F2F1 #F4F2F1 #9C9B9A; }"
@@ -223,4 +230,4 @@ QString TSkinStyle::FrameSheet() const {
              Hex(c.DkPanel.darker(115)), Hex(c.Text));
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

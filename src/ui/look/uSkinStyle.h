@@ -81,4 +81,4 @@ private:
     std::vector<TAttached> FWindows;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -30,4 +30,4 @@ private:
     QColor FColour{0x6E, 0x6E, 0x6E};
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -17,10 +17,8 @@ namespace kep::ui {
 namespace {
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
-bool NameCharacter(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.';
-}
-} // namespace
+bool NameCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'; }
+}  // namespace
 
 TAttention::TAttention(TUiContext& context, QWidget& window, QObject* parent)
     : QObject(parent), FContext(context), FWindow(window), FBus(QDBusConnection::sessionBus()) {
@@ -53,10 +51,14 @@ void TAttention::DisconnectSignals() {
 bool TAttention::Enabled(TCall call) const {
     const TUserProfile& p = FContext.Profile;
     switch (call) {
-    case TCall::PrivateMessage: return p.AttentionPrivateMessage;
-    case TCall::OwnName: return p.AttentionOwnName;
-    case TCall::NewPicture: return p.AttentionNewPicture;
-    case TCall::Voting: return p.AttentionVoting;
+        case TCall::PrivateMessage:
+            return p.AttentionPrivateMessage;
+        case TCall::OwnName:
+            return p.AttentionOwnName;
+        case TCall::NewPicture:
+            return p.AttentionNewPicture;
+        case TCall::Voting:
+            return p.AttentionVoting;
     }
     return false;
 }
@@ -70,7 +72,8 @@ bool TAttention::Call(TCall call, const QString& summary, const QString& body) {
 
 void TAttention::Notify(const QString& summary, const QString& body) {
     if (!FBus.isConnected()) return;
-    QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("zumvo"));
     hints.insert(QStringLiteral("category"), QStringLiteral("im.received"));
@@ -106,15 +109,17 @@ bool TAttention::MentionsName(const QString& text, const QString& name) {
         const qsizetype end = at + name.size();
         const bool before = at == 0 || !NameCharacter(text[at - 1]);
         // A full stop after the name ends the sentence, not the name.
-        const bool after = end >= text.size() || !NameCharacter(text[end]) ||
-                           (text[end] == u'.' && (end + 1 >= text.size() || !NameCharacter(text[end + 1])));
+        const bool after =
+            end >= text.size() || !NameCharacter(text[end]) ||
+            (text[end] == u'.' && (end + 1 >= text.size() || !NameCharacter(text[end + 1])));
         if (before && after) return true;
         at = end;
     }
     return false;
 }
 
-void TAttention::ChatLine(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text) {
+void TAttention::ChatLine(uint8_t kind, int32_t roomId, const std::string& from,
+                          const std::string& text) {
     TKepClient& engine = FContext.Engine;
     const std::string own = engine.OwnUserName();
     const QString qFrom = QString::fromStdString(from), qText = QString::fromStdString(text);
@@ -135,14 +140,18 @@ QString TAttention::RoundName() const {
 
 void TAttention::NewRoundPicture() {
     const QString round = RoundName();
-    Call(TCall::NewPicture, round.isEmpty() ? QStringLiteral("A new picture") : round + QStringLiteral(": a new picture"),
+    Call(TCall::NewPicture,
+         round.isEmpty() ? QStringLiteral("A new picture")
+                         : round + QStringLiteral(": a new picture"),
          QStringLiteral("Write a caption for it"));
 }
 
 void TAttention::VotingStarted() {
     const QString round = RoundName();
-    Call(TCall::Voting, round.isEmpty() ? QStringLiteral("The voting started") : round + QStringLiteral(": the voting started"),
+    Call(TCall::Voting,
+         round.isEmpty() ? QStringLiteral("The voting started")
+                         : round + QStringLiteral(": the voting started"),
          QStringLiteral("Vote for the best caption that is not yours"));
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

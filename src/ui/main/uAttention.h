@@ -70,4 +70,4 @@ private:
     int FPending = 0;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

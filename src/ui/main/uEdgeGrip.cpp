@@ -25,7 +25,7 @@ QString NameFor(Qt::Edges e) {
     if (e & Qt::RightEdge) n += "Right";
     return n;
 }
-} // namespace
+}  // namespace
 
 TEdgeGrip::TEdgeGrip(Qt::Edges edges, QWidget* window) : QWidget(window), FEdges(edges) {
     setObjectName(NameFor(edges));
@@ -43,9 +43,12 @@ void TEdgeGrip::Place() {
     const bool l = FEdges & Qt::LeftEdge, r = FEdges & Qt::RightEdge, t = FEdges & Qt::TopEdge,
                b = FEdges & Qt::BottomEdge;
     QRect g;
-    if ((l || r) && (t || b)) g = QRect(l ? 0 : W - c, t ? 0 : H - c, c, c);
-    else if (l || r) g = QRect(l ? 0 : W - m, c, m, H - 2 * c);
-    else g = QRect(c, t ? 0 : H - m, W - 2 * c, m);
+    if ((l || r) && (t || b))
+        g = QRect(l ? 0 : W - c, t ? 0 : H - c, c, c);
+    else if (l || r)
+        g = QRect(l ? 0 : W - m, c, m, H - 2 * c);
+    else
+        g = QRect(c, t ? 0 : H - m, W - 2 * c, m);
     setGeometry(g);
     raise();
 }
@@ -61,4 +64,4 @@ void TEdgeGrip::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

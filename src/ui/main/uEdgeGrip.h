@@ -23,4 +23,4 @@ private:
     Qt::Edges FEdges;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

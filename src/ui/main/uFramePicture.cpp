@@ -20,8 +20,10 @@ void TFramePicture::paintEvent(QPaintEvent*) {
     if (FPicture.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, FStretch);
-    if (FStretch) p.drawPixmap(rect(), FPicture);
-    else p.drawPixmap(0, 0, FPicture);
+    if (FStretch)
+        p.drawPixmap(rect(), FPicture);
+    else
+        p.drawPixmap(0, 0, FPicture);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -25,4 +25,4 @@ private:
     bool FStretch;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -34,7 +34,9 @@
 namespace kep::ui {
 
 TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FContext(context), FWizard(wizard),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      FContext(context),
+      FWizard(wizard),
       FUi(std::make_unique<TFormMainUi>()) {
     setObjectName("FormMain");
     setFont(PixelFont("MS Sans Serif", 11));
@@ -52,17 +54,19 @@ TFormMain::TFormMain(TUiContext& context, TWizardHost& wizard, QWidget* parent)
     CreateCaptionsTitle();
     CreateActions();
     CreateEdgeGrips();
-    for (QWidget* w : {FUi->pTop, FUi->pTopMiddle, FUi->pTopRight, FUi->pBottom, FUi->pBevelTop, FUi->pBevelBottom})
+    for (QWidget* w : {FUi->pTop, FUi->pTopMiddle, FUi->pTopRight, FUi->pBottom, FUi->pBevelTop,
+                       FUi->pBevelBottom})
         w->installEventFilter(this);
-    for (QWidget* w : {static_cast<QWidget*>(FUi->imTopLeft), static_cast<QWidget*>(FUi->imTopMiddle),
-                       static_cast<QWidget*>(FUi->imTopRight), static_cast<QWidget*>(FUi->imUserPicture),
-                       static_cast<QWidget*>(FUi->lConnected), FUi->pInfo,
-                       static_cast<QWidget*>(FUi->lLocationInfo), static_cast<QWidget*>(FUi->lUserInfo),
-                       FUi->pRankInfo, static_cast<QWidget*>(FUi->lRankInfo), FUi->pCaptionsTitle,
-                       static_cast<QWidget*>(FUi->lCaptionsTitle),
-                       static_cast<QWidget*>(FUi->imPanelCaptionsTitle_Left),
-                       static_cast<QWidget*>(FUi->imPanelCaptionsTitle_Middle),
-                       static_cast<QWidget*>(FUi->imPanelCaptionsTitle_Right)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(FUi->imTopLeft), static_cast<QWidget*>(FUi->imTopMiddle),
+          static_cast<QWidget*>(FUi->imTopRight), static_cast<QWidget*>(FUi->imUserPicture),
+          static_cast<QWidget*>(FUi->lConnected), FUi->pInfo,
+          static_cast<QWidget*>(FUi->lLocationInfo), static_cast<QWidget*>(FUi->lUserInfo),
+          FUi->pRankInfo, static_cast<QWidget*>(FUi->lRankInfo), FUi->pCaptionsTitle,
+          static_cast<QWidget*>(FUi->lCaptionsTitle),
+          static_cast<QWidget*>(FUi->imPanelCaptionsTitle_Left),
+          static_cast<QWidget*>(FUi->imPanelCaptionsTitle_Middle),
+          static_cast<QWidget*>(FUi->imPanelCaptionsTitle_Right)})
         w->installEventFilter(this);
     for (QWidget* w : FramedControls())
         if (w) w->installEventFilter(this);
@@ -244,4 +248,4 @@ void TFormMain::ShowProfileSubmitError(const std::string& text) {
     if (TFormUserInfo* dialog = OpenProfileDialog()) dialog->ShowSubmitError(text);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

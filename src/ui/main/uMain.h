@@ -27,7 +27,7 @@ namespace kep {
 class TSound;
 class TKepClientRoom;
 class TKepGetHttpThread;
-}
+}  // namespace kep
 
 namespace kep::ui {
 
@@ -94,8 +94,8 @@ public:
     void btMinimizeClick();
 
     // The connection label's text (lines parted by a carriage return).
-    static QString ConnectionText(bool connected, TDateTime connectedAt,
-                                  TDateTime disconnectedAt, TDateTime now);
+    static QString ConnectionText(bool connected, TDateTime connectedAt, TDateTime disconnectedAt,
+                                  TDateTime now);
     // The height a resize may take: not below the last one while the chat panel is under
     // 64 pixels.
     int AcceptedHeight(int requested);
@@ -222,14 +222,14 @@ private:
     TKepSubscriptions FEvents;  // every engine event the window follows
     QString FConnectedText;
     TKepReconnect FReconnect{FContext.Clock};
-    bool FReconnectTrying = false;     // inside a try (the engine's logon waits)
+    bool FReconnectTrying = false;  // inside a try (the engine's logon waits)
     bool FReconnectCancelled = false;
-    int32_t FLostRoomId = -1;          // the game room the connection was lost in
-    int32_t FRejoinRoomId = -1;        // joined again once the rooms list is in
+    int32_t FLostRoomId = -1;  // the game room the connection was lost in
+    int32_t FRejoinRoomId = -1;  // joined again once the rooms list is in
     // While a lost connection is taken up again, the chat keeps the lines shown until the
     // player is back where they were (this room, the lobby's id when it was the lobby).
     int32_t FKeepChatFor = -1;
-    std::string FSessionUserName;         // the name the server knew the player by
+    std::string FSessionUserName;  // the name the server knew the player by
     int FShownSecondsLeft = -1;
     TSkinColors FColors;  // what the controls show now
 
@@ -244,4 +244,4 @@ private:
     QPointer<QWidget> FLastTopButton;  // the top button the keyboard reached last
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -24,8 +24,10 @@ void TFormMain::SubscribeEngine() {
     // Every handler runs through the guard: nothing may cross back into the engine's
     // dispatcher and on into Qt's event loop. The holds go with the window (or at the
     // close), and whatever handled an event before is back then.
-    FEvents += e.OnConnected.Subscribe([this](TKepClient*) { FUi->lConnected->setText("Connected"); });
-    FEvents += e.OnDisconnected.Subscribe([this](TKepClient*) { Guard([this] { HandleDisconnected(); }); });
+    FEvents +=
+        e.OnConnected.Subscribe([this](TKepClient*) { FUi->lConnected->setText("Connected"); });
+    FEvents += e.OnDisconnected.Subscribe(
+        [this](TKepClient*) { Guard([this] { HandleDisconnected(); }); });
     FEvents += e.OnRoomsList.Subscribe([this](TKepClient* engine) {
         Guard([=, this] {
             FLobby->FillRoomsList();
@@ -42,7 +44,8 @@ void TFormMain::SubscribeEngine() {
     FEvents += e.OnRoomLeft.Subscribe([this](TKepClient* engine, int32_t roomId, TDateTime) {
         Guard([=, this] {
             // Left because the connection went: the window waits for it with its chat.
-            if (!engine->IsConnected() && !FReconnectTrying && ReconnectWanted() && !FWizard.LogonShowing()) {
+            if (!engine->IsConnected() && !FReconnectTrying && ReconnectWanted() &&
+                !FWizard.LogonShowing()) {
                 BeginReconnect(roomId == engine->LobbyRoom().Id() ? -1 : roomId);
                 return;
             }
@@ -50,14 +53,14 @@ void TFormMain::SubscribeEngine() {
             FLobby->FocusRoomsList();
         });
     });
-    FEvents += e.OnRoomUsersChanged.Subscribe([this](TKepClient*, int32_t, TDateTime) {
-        Guard([this] { FUsers->FillUsersList(); });
-    });
+    FEvents += e.OnRoomUsersChanged.Subscribe(
+        [this](TKepClient*, int32_t, TDateTime) { Guard([this] { FUsers->FillUsersList(); }); });
     FEvents += e.OnRoomUsersList.Subscribe([this](TKepClient* engine, int32_t roomId, TDateTime) {
         if (engine->IsCurrentRoom(roomId)) Guard([this] { FUsers->FillUsersList(); });
     });
-    FEvents += e.OnChatMessage.Subscribe([this](TKepClient*, uint8_t kind, int32_t roomId, const std::string& from,
-                                                const std::string& text, TKepMessage* message) {
+    FEvents += e.OnChatMessage.Subscribe([this](TKepClient*, uint8_t kind, int32_t roomId,
+                                                const std::string& from, const std::string& text,
+                                                TKepMessage* message) {
         Guard([&] {
             FChat->AddChatLine(kind, roomId, from, text, message);
             if (FAttention) FAttention->ChatLine(kind, roomId, from, text);
@@ -66,33 +69,33 @@ void TFormMain::SubscribeEngine() {
     FEvents += e.OnRoomStateChanged.Subscribe([this](TKepClient*, int32_t roomId, TDateTime) {
         Guard([=, this] { FRoom->HandleRoomState(roomId); });
     });
-    FEvents += e.OnCaptionAccepted.Subscribe([this](TKepClient*, int32_t, int32_t) {
-        Guard([this] { FRoom->CaptionAccepted(); });
-    });
-    FEvents += e.OnCaptionRetracted.Subscribe([this](TKepClient*, int32_t, int32_t) {
-        Guard([this] { FRoom->CaptionRetracted(); });
-    });
-    FEvents += e.OnVoteResult.Subscribe([this](TKepClient*, int32_t, int32_t, int32_t, bool accepted) {
-        Guard([=, this] { FRoom->VoteResult(accepted); });
-    });
-    FEvents += e.OnVotingCaptions.Subscribe([this](TKepClient*, int32_t, TDateTime) {
-        Guard([this] { FRoom->FillCaptions(true); });
-    });
-    FEvents += e.OnResultCaptions.Subscribe([this](TKepClient*, int32_t, TDateTime) {
-        Guard([this] { FRoom->FillCaptions(false); });
-    });
-    FEvents += e.OnRoundResult.Subscribe([this](TKepClient*, int32_t, TDateTime) {
-        Guard([this] { FRoom->HandleRoundResult(); });
-    });
-    FEvents += e.OnWhoisReply.Subscribe([this](TKepClient*, const TProfileRecord& profile) { QueueProfile(profile); });
-    FEvents += e.OnWork.Subscribe([](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
+    FEvents += e.OnCaptionAccepted.Subscribe(
+        [this](TKepClient*, int32_t, int32_t) { Guard([this] { FRoom->CaptionAccepted(); }); });
+    FEvents += e.OnCaptionRetracted.Subscribe(
+        [this](TKepClient*, int32_t, int32_t) { Guard([this] { FRoom->CaptionRetracted(); }); });
+    FEvents +=
+        e.OnVoteResult.Subscribe([this](TKepClient*, int32_t, int32_t, int32_t, bool accepted) {
+            Guard([=, this] { FRoom->VoteResult(accepted); });
+        });
+    FEvents += e.OnVotingCaptions.Subscribe(
+        [this](TKepClient*, int32_t, TDateTime) { Guard([this] { FRoom->FillCaptions(true); }); });
+    FEvents += e.OnResultCaptions.Subscribe(
+        [this](TKepClient*, int32_t, TDateTime) { Guard([this] { FRoom->FillCaptions(false); }); });
+    FEvents += e.OnRoundResult.Subscribe(
+        [this](TKepClient*, int32_t, TDateTime) { Guard([this] { FRoom->HandleRoundResult(); }); });
+    FEvents += e.OnWhoisReply.Subscribe(
+        [this](TKepClient*, const TProfileRecord& profile) { QueueProfile(profile); });
+    FEvents +=
+        e.OnWork.Subscribe([](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
     FEvents += e.OnHttpWorkBegin.Subscribe([](TKepClient*, int, int64_t) {});
     FEvents += e.OnHttpWorkEnd.Subscribe([](TKepClient*, int) {});
     // /bye closes like Exit, once the dispatcher that raised it has returned.
     FEvents += e.OnBye.Subscribe([this](TKepClient*) {
-        QMetaObject::invokeMethod(this, [this] { aExitExecute(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { aExitExecute(); }, Qt::QueuedConnection);
     });
-    FEvents += e.OnClearChat.Subscribe([this](TKepClient*) { Guard([this] { FChat->ReloadChat(); }); });
+    FEvents +=
+        e.OnClearChat.Subscribe([this](TKepClient*) { Guard([this] { FChat->ReloadChat(); }); });
 }
 
 void TFormMain::UnsubscribeEngine() { FEvents.Clear(); }
@@ -197,7 +200,8 @@ void TFormMain::FormDestroy() {
     TSounds& sounds = FContext.Sounds;
     if (FClosingSound) {
         GuardQuiet([&] {
-            WaitForSoundEnd(FClosingSound, FContext.Clock, [] { QCoreApplication::processEvents(); });
+            WaitForSoundEnd(FClosingSound, FContext.Clock,
+                            [] { QCoreApplication::processEvents(); });
         });
         FClosingSound = nullptr;
     }
@@ -205,4 +209,4 @@ void TFormMain::FormDestroy() {
     GuardQuiet([&] { sounds.StopAll(); });
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

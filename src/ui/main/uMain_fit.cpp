@@ -24,13 +24,15 @@ constexpr int kChatLines = 3;
 constexpr int kUsersRows = 4;
 constexpr int kDesignChatRoom = 64;
 constexpr int kSlack = 4;  // a line's descent and the grid lines
-} // namespace
+}  // namespace
 
 void TFormMain::FitChatRoom() {
     TChatView* messages = FChat->Messages();
     const int lines = QFontMetrics(messages->document()->defaultFont()).lineSpacing() * kChatLines +
-                      2 * messages->frameWidth() + static_cast<int>(messages->document()->documentMargin() * 2);
-    const int chat = lines + (FChat->height() - messages->height()) + kSlack;  // the input row under it
+                      2 * messages->frameWidth() +
+                      static_cast<int>(messages->document()->documentMargin() * 2);
+    const int chat =
+        lines + (FChat->height() - messages->height()) + kSlack;  // the input row under it
     int users = 0;
     if (auto* table = qobject_cast<QTableView*>(FUsers->UsersView())) {
         const int row = table->verticalHeader()->defaultSectionSize();
@@ -41,9 +43,10 @@ void TFormMain::FitChatRoom() {
     const int room = std::max({kDesignChatRoom, chat, users});
     // The pages give way when the chat panel has less than that room.
     const QList<int> sizes = FUi->splMain->sizes();
-    if (sizes.size() == 2 && sizes[1] < room && sizes[0] + sizes[1] - room >= FUi->pcDesignTabs->minimumHeight())
+    if (sizes.size() == 2 && sizes[1] < room &&
+        sizes[0] + sizes[1] - room >= FUi->pcDesignTabs->minimumHeight())
         FUi->splMain->setSizes({sizes[0] + sizes[1] - room, room});
     PlaceAutoheightButton();
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -45,7 +45,7 @@ QWidget* Panel(QWidget* parent, const char* name, const char* accessible) {
     return w;
 }
 
-} // namespace
+}  // namespace
 
 TImageButton* TFormMain::TitleButton(QWidget* parent, const char* name, const char* hint,
                                      QSize size, QPoint at) {
@@ -74,8 +74,8 @@ void TFormMain::CreateTitleArea() {
     FUi->imUserPicture->setAccessibleName("Your photo");
     FUi->imUserPicture->setGeometry(118, 28, 51, 50);
     FUi->imUserPicture->hide();
-    FUi->lConnected = Label(FUi->pTopLeft, "lConnected", PixelFont("MS Sans Serif", 11, false),
-                       Qt::AlignCenter);
+    FUi->lConnected =
+        Label(FUi->pTopLeft, "lConnected", PixelFont("MS Sans Serif", 11, false), Qt::AlignCenter);
     FUi->lConnected->setAccessibleDescription("Connection time");
     FUi->lConnected->setGeometry(19, 40, 73, 28);
     FUi->bFormSize = Panel(FUi->pTopLeft, "bFormSize", "Window size");
@@ -84,17 +84,18 @@ void TFormMain::CreateTitleArea() {
 
     FUi->pInfo = Panel(FUi->pTop, "pInfo", "Location");
     FUi->lLocationInfo = Label(FUi->pInfo, "lLocationInfo", PixelFont("Arial", 15, true),
-                          Qt::AlignLeft | Qt::AlignVCenter);
+                               Qt::AlignLeft | Qt::AlignVCenter);
     FUi->lUserInfo = Label(FUi->pInfo, "lUserInfo", PixelFont("Arial", 13, true),
-                      Qt::AlignLeft | Qt::AlignVCenter);
+                           Qt::AlignLeft | Qt::AlignVCenter);
     FUi->pRankInfo = Panel(FUi->pTop, "pRankInfo", "Rank");
     FUi->lRankInfo = Label(FUi->pRankInfo, "lRankInfo", PixelFont("Arial", 13, true),
-                      Qt::AlignLeft | Qt::AlignVCenter);
+                           Qt::AlignLeft | Qt::AlignVCenter);
 
     // The three share the tray of the title picture (from x 100 to the right edge) with
     // two pixels between them, so that all of them show whole.
     FUi->btBack = TitleButton(FUi->pTopRight, "btBack", "Return back", {134, 24}, {99, 77});
-    FUi->btRefresh = TitleButton(FUi->pTopRight, "btRefresh", "Refresh current scope", {96, 24}, {235, 77});
+    FUi->btRefresh =
+        TitleButton(FUi->pTopRight, "btRefresh", "Refresh current scope", {96, 24}, {235, 77});
     FUi->btNext = TitleButton(FUi->pTopRight, "btNext", "Forward", {128, 24}, {333, 77});
     FUi->btMinimize = TitleButton(FUi->pTopRight, "btMinimize", "Minimize", {18, 15}, {398, 3});
     FUi->btMaximize = TitleButton(FUi->pTopRight, "btMaximize", "Maximize", {18, 15}, {420, 3});
@@ -115,8 +116,10 @@ void TFormMain::CreateTitleArea() {
 void TFormMain::CreateButtonsStrip() {
     FUi->imButtons = new TFramePicture("imButtons", true, FUi->pTop);
     FUi->imButtons->setAccessibleName("Buttons");
-    FUi->btSettings = TitleButton(FUi->pTop, "btSettings", "Customization settings", {115, 16}, {16, 0});
-    FUi->btMyInfo = TitleButton(FUi->pTop, "btMyInfo", "View/Change user profile", {115, 16}, {130, 0});
+    FUi->btSettings =
+        TitleButton(FUi->pTop, "btSettings", "Customization settings", {115, 16}, {16, 0});
+    FUi->btMyInfo =
+        TitleButton(FUi->pTop, "btMyInfo", "View/Change user profile", {115, 16}, {130, 0});
     FUi->btAbout = TitleButton(FUi->pTop, "btAbout", "Show KEP about info", {115, 16}, {244, 0});
     FUi->btQuit = TitleButton(FUi->pTop, "btQuit", "Leave KEP", {115, 16}, {358, 0});
 }
@@ -125,7 +128,8 @@ void TFormMain::LayoutTitleArea() {
     const int w = FUi->pTop->width();
     FUi->pTopLeft->move(0, 0);
     FUi->pTopRight->move(w - kTopRightWidth, 0);
-    FUi->pTopMiddle->setGeometry(0, 0, std::max(0, w - kTopRightWidth), kTopHeight - kButtonsHeight);
+    FUi->pTopMiddle->setGeometry(0, 0, std::max(0, w - kTopRightWidth),
+                                 kTopHeight - kButtonsHeight);
     FUi->imTopMiddle->setGeometry(FUi->pTopMiddle->rect());
     // FUi->pInfo and FUi->pRankInfo keep their design margins on both sides.
     FUi->pInfo->setGeometry(183, 18, std::max(0, w - 183 - (kDesignWidth - 585)), 49);
@@ -147,11 +151,14 @@ void TFormMain::LayoutTitleArea() {
 
 void TFormMain::CreateCaptionsTitle() {
     FUi->pCaptionsTitle = Panel(this, "pCaptionsTitle", "Captions");
-    FUi->imPanelCaptionsTitle_Left = new TFramePicture("imPanelCaptionsTitle_Left", false, FUi->pCaptionsTitle);
-    FUi->imPanelCaptionsTitle_Middle = new TFramePicture("imPanelCaptionsTitle_Middle", true, FUi->pCaptionsTitle);
-    FUi->imPanelCaptionsTitle_Right = new TFramePicture("imPanelCaptionsTitle_Right", false, FUi->pCaptionsTitle);
-    FUi->lCaptionsTitle = Label(FUi->pCaptionsTitle, "lCaptionsTitle", PixelFont("MS Sans Serif", 13, true),
-                           Qt::AlignCenter);
+    FUi->imPanelCaptionsTitle_Left =
+        new TFramePicture("imPanelCaptionsTitle_Left", false, FUi->pCaptionsTitle);
+    FUi->imPanelCaptionsTitle_Middle =
+        new TFramePicture("imPanelCaptionsTitle_Middle", true, FUi->pCaptionsTitle);
+    FUi->imPanelCaptionsTitle_Right =
+        new TFramePicture("imPanelCaptionsTitle_Right", false, FUi->pCaptionsTitle);
+    FUi->lCaptionsTitle = Label(FUi->pCaptionsTitle, "lCaptionsTitle",
+                                PixelFont("MS Sans Serif", 13, true), Qt::AlignCenter);
     FUi->pCaptionsTitle->hide();
 }
 
@@ -160,15 +167,18 @@ void TFormMain::PlaceCaptionsTitle() {
     const int w = std::max(0, width() - 408 - (kDesignWidth - 769));
     FUi->pCaptionsTitle->setGeometry(408, 116, w, 26);
     const int side = 12;
-    const QSize ls = FUi->imPanelCaptionsTitle_Left->Picture().isNull()
-                         ? QSize(side, 26)
-                         : FUi->imPanelCaptionsTitle_Left->Picture().deviceIndependentSize().toSize();
-    const QSize rs = FUi->imPanelCaptionsTitle_Right->Picture().isNull()
-                         ? QSize(side, 26)
-                         : FUi->imPanelCaptionsTitle_Right->Picture().deviceIndependentSize().toSize();
+    const QSize ls =
+        FUi->imPanelCaptionsTitle_Left->Picture().isNull()
+            ? QSize(side, 26)
+            : FUi->imPanelCaptionsTitle_Left->Picture().deviceIndependentSize().toSize();
+    const QSize rs =
+        FUi->imPanelCaptionsTitle_Right->Picture().isNull()
+            ? QSize(side, 26)
+            : FUi->imPanelCaptionsTitle_Right->Picture().deviceIndependentSize().toSize();
     FUi->imPanelCaptionsTitle_Left->setGeometry(0, 0, ls.width(), 26);
     FUi->imPanelCaptionsTitle_Right->setGeometry(w - rs.width(), 0, rs.width(), 26);
-    FUi->imPanelCaptionsTitle_Middle->setGeometry(ls.width(), 0, std::max(0, w - ls.width() - rs.width()), 26);
+    FUi->imPanelCaptionsTitle_Middle->setGeometry(ls.width(), 0,
+                                                  std::max(0, w - ls.width() - rs.width()), 26);
     FUi->lCaptionsTitle->setGeometry(FUi->pCaptionsTitle->rect());
     FUi->pCaptionsTitle->raise();
 }
@@ -198,12 +208,14 @@ void TFormMain::LayoutFrame() {
     FUi->imBevelRT->setGeometry(w - kBevelTop, 0, kBevelTop, kBevelTop);
     FUi->pBevelBottom->setGeometry(0, h - kBevelBottom, w, kBevelBottom);
     FUi->imBevelLB->setGeometry(0, 0, kBevelBottom, kBevelBottom);
-    FUi->imBevelBottom->setGeometry(kBevelBottom, 0, std::max(0, w - 2 * kBevelBottom), kBevelBottom);
+    FUi->imBevelBottom->setGeometry(kBevelBottom, 0, std::max(0, w - 2 * kBevelBottom),
+                                    kBevelBottom);
     FUi->imBevelRB->setGeometry(w - kBevelBottom, 0, kBevelBottom, kBevelBottom);
     const int inner = std::max(0, h - kBevelTop - kBevelBottom);
     FUi->imBevelLeft->setGeometry(0, kBevelTop, kBevelSide, inner);
     FUi->imBevelRight->setGeometry(w - kBevelSide, kBevelTop, kBevelSide, inner);
-    FUi->pBottomWorkArea->setGeometry(kBevelSide, kBevelTop, std::max(0, w - 2 * kBevelSide), inner);
+    FUi->pBottomWorkArea->setGeometry(kBevelSide, kBevelTop, std::max(0, w - 2 * kBevelSide),
+                                      inner);
 }
 
 void TFormMain::CreateWorkArea() {
@@ -255,7 +267,8 @@ void TFormMain::CreateWorkArea() {
 
     FUi->btAutoheight = new QToolButton(FUi->pBottomWorkArea);
     FUi->btAutoheight->setObjectName("btAutoheight");
-    const char* hint = "Pressed paperclip allows to avoid auto-height of the top area by the picture size";
+    const char* hint =
+        "Pressed paperclip allows to avoid auto-height of the top area by the picture size";
     FUi->btAutoheight->setToolTip(hint);
     FUi->btAutoheight->setAccessibleName(hint);
     FUi->btAutoheight->setCheckable(true);
@@ -272,16 +285,16 @@ void TFormMain::PlaceAutoheightButton() {
     const QWidget* handle = FUi->splMain->handle(1);
     const QPoint at = handle->mapTo(FUi->pBottomWorkArea, QPoint(0, 0));
     FUi->btAutoheight->move(FUi->pBottomWorkArea->width() - FUi->btAutoheight->width() - 6,
-                       at.y() + (handle->height() - FUi->btAutoheight->height()) / 2);
+                            at.y() + (handle->height() - FUi->btAutoheight->height()) / 2);
     FUi->btAutoheight->raise();
 }
 
 void TFormMain::CreateEdgeGrips() {
-    for (Qt::Edges e : {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge),
-                        Qt::Edges(Qt::BottomEdge), Qt::TopEdge | Qt::LeftEdge,
-                        Qt::TopEdge | Qt::RightEdge, Qt::BottomEdge | Qt::LeftEdge,
-                        Qt::BottomEdge | Qt::RightEdge})
+    for (Qt::Edges e :
+         {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge),
+          Qt::Edges(Qt::BottomEdge), Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge,
+          Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge})
         new TEdgeGrip(e, this);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

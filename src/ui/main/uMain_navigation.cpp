@@ -39,22 +39,30 @@ QAction* Action(QWidget* owner, const char* name, const QString& caption, QKeySe
     QObject::connect(a, &QAction::triggered, owner, [run = std::move(run)] { Guard(run); });
     return a;
 }
-} // namespace
+}  // namespace
 
 void TFormMain::CreateActions() {
-    FUi->aExit = Action(this, "aExit", "E&xit", QKeySequence(Qt::ALT | Qt::Key_X), [this] { aExitExecute(); });
-    FUi->aBack = Action(this, "aBack", "Back", QKeySequence(Qt::ALT | Qt::Key_Left), [this] { aBackExecute(); });
-    FUi->aNext = Action(this, "aNext", "Next", QKeySequence(Qt::ALT | Qt::Key_Right), [this] { aNextExecute(); });
-    FUi->aRefresh = Action(this, "aRefresh", "Refresh", QKeySequence(Qt::Key_F5), [this] { aRefreshExecute(); });
+    FUi->aExit = Action(this, "aExit", "E&xit", QKeySequence(Qt::ALT | Qt::Key_X),
+                        [this] { aExitExecute(); });
+    FUi->aBack = Action(this, "aBack", "Back", QKeySequence(Qt::ALT | Qt::Key_Left),
+                        [this] { aBackExecute(); });
+    FUi->aNext = Action(this, "aNext", "Next", QKeySequence(Qt::ALT | Qt::Key_Right),
+                        [this] { aNextExecute(); });
+    FUi->aRefresh = Action(this, "aRefresh", "Refresh", QKeySequence(Qt::Key_F5),
+                           [this] { aRefreshExecute(); });
     FUi->aSettings = Action(this, "aSettings", "Settings", QKeySequence(Qt::CTRL | Qt::Key_Comma),
-                       [this] { aSettingsExecute(); });
-    FUi->aMyInfo = Action(this, "aMyInfo", "My info", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { aMyInfoExecute(); });
-    FUi->aAbout = Action(this, "aAbout", "About", QKeySequence(Qt::Key_F1), [this] { aAboutExecute(); });
-    Action(this, "aHowToPlay", "How to play", QKeySequence(Qt::SHIFT | Qt::Key_F1), [this] { aHowToPlayExecute(); });
+                            [this] { aSettingsExecute(); });
+    FUi->aMyInfo = Action(this, "aMyInfo", "My info", QKeySequence(Qt::CTRL | Qt::Key_I),
+                          [this] { aMyInfoExecute(); });
+    FUi->aAbout =
+        Action(this, "aAbout", "About", QKeySequence(Qt::Key_F1), [this] { aAboutExecute(); });
+    Action(this, "aHowToPlay", "How to play", QKeySequence(Qt::SHIFT | Qt::Key_F1),
+           [this] { aHowToPlayExecute(); });
     // Keys only: the window owns these and nothing triggers them by hand.
     Action(this, "aTab", "Tabulate", QKeySequence(Qt::Key_Tab), [this] { aTabExecute(); });
     // Shift+Tab arrives as Backtab with Shift, which the shortcut map also tries as Shift+Tab.
-    Action(this, "aTabBack", "Tabulate back", QKeySequence(Qt::SHIFT | Qt::Key_Tab), [this] { aTabBackExecute(); });
+    Action(this, "aTabBack", "Tabulate back", QKeySequence(Qt::SHIFT | Qt::Key_Tab),
+           [this] { aTabBackExecute(); });
     Action(this, "aPgUp", "aPgUp", QKeySequence(Qt::Key_PageUp),
            [this] { FChat->ScrollChat(TChatPane::TScroll::PageUp); });
     Action(this, "aPgDown", "aPgDown", QKeySequence(Qt::Key_PageDown),
@@ -80,20 +88,25 @@ void TFormMain::CreateActions() {
 
     // The keys show in the hints of their buttons.
     const std::pair<TImageButton*, QAction*> keyed[] = {
-        {FUi->btSettings, FUi->aSettings}, {FUi->btMyInfo, FUi->aMyInfo}, {FUi->btAbout, FUi->aAbout}, {FUi->btQuit, FUi->aExit},
-        {FUi->btBack, FUi->aBack},         {FUi->btRefresh, FUi->aRefresh}, {FUi->btNext, FUi->aNext}};
+        {FUi->btSettings, FUi->aSettings}, {FUi->btMyInfo, FUi->aMyInfo},
+        {FUi->btAbout, FUi->aAbout},       {FUi->btQuit, FUi->aExit},
+        {FUi->btBack, FUi->aBack},         {FUi->btRefresh, FUi->aRefresh},
+        {FUi->btNext, FUi->aNext}};
     for (auto [button, action] : keyed)
-        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->toolTip(),
-                                                          action->shortcut().toString(QKeySequence::NativeText)));
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            button->toolTip(), action->shortcut().toString(QKeySequence::NativeText)));
     for (TImageButton* b : TopButtons()) b->installEventFilter(this);
-    connect(FRoom, &TRoomView::HowToPlayRequested, this, [this] { Guard([this] { aHowToPlayExecute(); }); });
+    connect(FRoom, &TRoomView::HowToPlayRequested, this,
+            [this] { Guard([this] { aHowToPlayExecute(); }); });
     CreateAttention();
 }
 
 void TFormMain::CreateAttention() {
     FAttention = new TAttention(FContext, *this, this);
-    connect(FRoom, &TRoomView::NewRoundPicture, FAttention, [this] { Guard([this] { FAttention->NewRoundPicture(); }); });
-    connect(FRoom, &TRoomView::VotingStarted, FAttention, [this] { Guard([this] { FAttention->VotingStarted(); }); });
+    connect(FRoom, &TRoomView::NewRoundPicture, FAttention,
+            [this] { Guard([this] { FAttention->NewRoundPicture(); }); });
+    connect(FRoom, &TRoomView::VotingStarted, FAttention,
+            [this] { Guard([this] { FAttention->VotingStarted(); }); });
 }
 
 void TFormMain::aHowToPlayExecute() {
@@ -148,14 +161,15 @@ void TFormMain::aRefreshExecute() {
 void TFormMain::aMyInfoExecute() { FContext.Engine.RequestWhois(FContext.Engine.OwnUserName()); }
 
 std::vector<TImageButton*> TFormMain::TopButtons() const {
-    return {FUi->btSettings, FUi->btMyInfo, FUi->btAbout, FUi->btQuit, FUi->btBack, FUi->btRefresh, FUi->btNext};
+    return {FUi->btSettings, FUi->btMyInfo,  FUi->btAbout, FUi->btQuit,
+            FUi->btBack,     FUi->btRefresh, FUi->btNext};
 }
 
 namespace {
 bool TakesFocus(const QWidget* w) {
     return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
 }
-} // namespace
+}  // namespace
 
 std::vector<QWidget*> TFormMain::FocusStops() const {
     // The top buttons are one stop: the one last reached, else the first that takes it.
@@ -164,15 +178,10 @@ std::vector<QWidget*> TFormMain::FocusStops() const {
     for (TImageButton* b : TopButtons())
         if (!top && TakesFocus(b)) top = b;
     QWidget* send = FRoom->findChild<QWidget*>("btSendCaption");
-    return {top,
-            FLobby->RoomsList(),
-            FRoom->CaptionEntry(),
-            send,
+    return {top, FLobby->RoomsList(), FRoom->CaptionEntry(), send,
             // While the captions are shown the grid has its turn, so a player at the
             // keyboard can reach it and vote with the digits.
-            FRoom->CaptionsGrid(),
-            FChat->Input(),
-            FUsers->UsersView()};
+            FRoom->CaptionsGrid(), FChat->Input(), FUsers->UsersView()};
 }
 
 void TFormMain::MoveFocus(bool forward) {
@@ -190,10 +199,13 @@ void TFormMain::MoveFocus(bool forward) {
     const bool inputFocused = input && input->hasFocus();
     GuardQuiet([&] {
         for (int step = 1; step <= n; ++step) {
-            QWidget* w = stops[static_cast<std::size_t>(((at + (forward ? step : -step)) % n + n) % n)];
+            QWidget* w =
+                stops[static_cast<std::size_t>(((at + (forward ? step : -step)) % n + n) % n)];
             if (!TakesFocus(w) || w == focused) continue;
-            if (w == input) FChat->FocusChatInput(true);
-            else w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (w == input)
+                FChat->FocusChatInput(true);
+            else
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             if (w == stops[0]) FLastTopButton = w;
             break;
         }
@@ -267,8 +279,9 @@ void TFormMain::ApplyAlwaysOnTop() {
 }
 
 bool TFormMain::IsDragControl(QObject* watched, bool forDoubleClick) const {
-    const QObject* drag[] = {FUi->pTop, FUi->imTopLeft, FUi->pTopMiddle, FUi->imTopMiddle, FUi->imTopRight, FUi->pInfo,
-                             FUi->lLocationInfo, FUi->lUserInfo, FUi->pRankInfo, FUi->lRankInfo, FUi->pCaptionsTitle};
+    const QObject* drag[] = {FUi->pTop,       FUi->imTopLeft, FUi->pTopMiddle,    FUi->imTopMiddle,
+                             FUi->imTopRight, FUi->pInfo,     FUi->lLocationInfo, FUi->lUserInfo,
+                             FUi->pRankInfo,  FUi->lRankInfo, FUi->pCaptionsTitle};
     for (const QObject* o : drag)
         if (o == watched) return true;
     // The photo and the connection label move the window but do not maximise it.
@@ -284,56 +297,62 @@ void TFormMain::StartWindowMove() {
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && TopButtonKey(watched, event)) return true;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton && IsDragControl(watched, false)) {
-            StartWindowMove();
-            return true;
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton && IsDragControl(watched, false)) {
+                StartWindowMove();
+                return true;
+            }
+            // The captions title's text and pictures take no part in dragging.
+            if (watched == FUi->lCaptionsTitle || watched == FUi->imPanelCaptionsTitle_Left ||
+                watched == FUi->imPanelCaptionsTitle_Middle ||
+                watched == FUi->imPanelCaptionsTitle_Right)
+                return true;
+            break;
         }
-        // The captions title's text and pictures take no part in dragging.
-        if (watched == FUi->lCaptionsTitle || watched == FUi->imPanelCaptionsTitle_Left ||
-            watched == FUi->imPanelCaptionsTitle_Middle || watched == FUi->imPanelCaptionsTitle_Right)
-            return true;
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-            IsDragControl(watched, true)) {
-            btMaximizeClick();
-            return true;
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                IsDragControl(watched, true)) {
+                btMaximizeClick();
+                return true;
+            }
+            break;
+        case QEvent::Wheel:
+            if (watched == windowHandle()) {
+                // A forward turn scrolls the chat one line up; the wheel's own handling goes on.
+                const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+                if (dy != 0)
+                    Guard([&] {
+                        FChat->ScrollChat(dy > 0 ? TChatPane::TScroll::LineUp
+                                                 : TChatPane::TScroll::LineDown);
+                    });
+            }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (FUi->splMain && FUi->splMain->count() > 1 && watched == FUi->splMain->handle(1))
+                PlaceAutoheightButton();
+            if (event->type() == QEvent::Resize && watched == FUi->pTopMiddle) {
+                FUi->pInfo->update();
+                FUi->pRankInfo->update();
+                FUi->pCaptionsTitle->update();
+            }
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            QWidget* input = FChat->Input();
+            QWidget* rooms = FLobby->RoomsList();
+            QWidget* caption = FRoom->CaptionEntry();
+            const bool in = event->type() == QEvent::FocusIn;
+            if (!in && (watched == input || watched == rooms))
+                PaintFocusFrame(static_cast<QWidget*>(watched));
+            if (in && (watched == rooms || watched == caption)) PaintFocusFrame(input);
+            if (in && watched == input && rooms && rooms->isVisible()) PaintFocusFrame(rooms);
+            if (watched == caption) PaintFocusFrame(caption);
+            break;
         }
-        break;
-    case QEvent::Wheel:
-        if (watched == windowHandle()) {
-            // A forward turn scrolls the chat one line up; the wheel's own handling goes on.
-            const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
-            if (dy != 0)
-                Guard([&] { FChat->ScrollChat(dy > 0 ? TChatPane::TScroll::LineUp : TChatPane::TScroll::LineDown); });
-        }
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-        if (FUi->splMain && FUi->splMain->count() > 1 && watched == FUi->splMain->handle(1)) PlaceAutoheightButton();
-        if (event->type() == QEvent::Resize && watched == FUi->pTopMiddle) {
-            FUi->pInfo->update();
-            FUi->pRankInfo->update();
-            FUi->pCaptionsTitle->update();
-        }
-        break;
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-        QWidget* input = FChat->Input();
-        QWidget* rooms = FLobby->RoomsList();
-        QWidget* caption = FRoom->CaptionEntry();
-        const bool in = event->type() == QEvent::FocusIn;
-        if (!in && (watched == input || watched == rooms)) PaintFocusFrame(static_cast<QWidget*>(watched));
-        if (in && (watched == rooms || watched == caption)) PaintFocusFrame(input);
-        if (in && watched == input && rooms && rooms->isVisible()) PaintFocusFrame(rooms);
-        if (watched == caption) PaintFocusFrame(caption);
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -359,4 +378,4 @@ void TFormMain::changeEvent(QEvent* event) {
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -33,7 +33,7 @@ QByteArray ReadBytes(const TRegistry& r, const char* name) {
     return QByteArray::fromBase64(QByteArray::fromStdString(r.ReadString(name)));
 }
 
-} // namespace
+}  // namespace
 
 void TFormMain::RestorePlacement() {
     TRegistry reg;
@@ -53,12 +53,14 @@ void TFormMain::RestorePlacement() {
         FRestoredPageHeight = *pages;
     if (const auto users = ReadInt(reg, "pUsers.Width"); users && *users > 0) {
         const int total = FUi->splUsers->width() > 0 ? FUi->splUsers->width() : 760;
-        FUi->splUsers->setSizes({std::max(0, total - *users - FUi->splUsers->handleWidth()), *users});
+        FUi->splUsers->setSizes(
+            {std::max(0, total - *users - FUi->splUsers->handleWidth()), *users});
     }
     FLobby->RestoreColumns(ReadBytes(reg, "lvRooms.Columns"));
     FUsers->RestoreColumns(ReadBytes(reg, "lvUsers.Columns"));
     if (const auto tag = ReadInt(reg, "pcCaptions.Tag")) FRoom->SetCaptionsTag(*tag);
-    if (const auto state = ReadInt(reg, "WindowState"); state && *state == 2) setWindowState(Qt::WindowMaximized);
+    if (const auto state = ReadInt(reg, "WindowState"); state && *state == 2)
+        setWindowState(Qt::WindowMaximized);
 }
 
 void TFormMain::SavePlacement() {
@@ -85,4 +87,4 @@ int TFormMain::AcceptedHeight(int requested) {
     return requested;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -44,7 +44,8 @@ void TFormMain::CreateReconnectPage() {
     column->addWidget(FUi->btCancelReconnect, 0, Qt::AlignHCenter);
     column->addStretch(1);
     FUi->pcDesignTabs->addWidget(FUi->tsReconnect);
-    connect(FUi->btCancelReconnect, &QPushButton::clicked, this, [this] { Guard([this] { CancelReconnect(); }); });
+    connect(FUi->btCancelReconnect, &QPushButton::clicked, this,
+            [this] { Guard([this] { CancelReconnect(); }); });
 
     FUi->aCancelReconnect = new QAction("Cancel reconnecting", this);
     FUi->aCancelReconnect->setObjectName("aCancelReconnect");
@@ -52,11 +53,13 @@ void TFormMain::CreateReconnectPage() {
     FUi->aCancelReconnect->setShortcutContext(Qt::WindowShortcut);
     FUi->aCancelReconnect->setEnabled(false);  // only while reconnecting: Esc is free otherwise
     addAction(FUi->aCancelReconnect);
-    connect(FUi->aCancelReconnect, &QAction::triggered, this, [this] { Guard([this] { CancelReconnect(); }); });
+    connect(FUi->aCancelReconnect, &QAction::triggered, this,
+            [this] { Guard([this] { CancelReconnect(); }); });
 }
 
 bool TFormMain::ReconnectWanted() const {
-    return FContext.Profile.AutoReconnect && !FClosed && !FReturnToLogon && FWizard.LastLogon().Valid;
+    return FContext.Profile.AutoReconnect && !FClosed && !FReturnToLogon &&
+           FWizard.LastLogon().Valid;
 }
 
 void TFormMain::SayInChat(const std::string& text) {
@@ -87,8 +90,9 @@ void TFormMain::ShowReconnectCountdown() {
     const int left = FReconnectTrying ? 0 : FReconnect.SecondsLeft();
     if (left == FShownSecondsLeft && !FReconnectTrying) return;
     FShownSecondsLeft = left;
-    const QString text = FReconnectTrying ? QString("Connection lost; reconnecting...")
-                                          : QString("Connection lost; reconnecting in %1 s").arg(left);
+    const QString text = FReconnectTrying
+                             ? QString("Connection lost; reconnecting...")
+                             : QString("Connection lost; reconnecting in %1 s").arg(left);
     FUi->lReconnect->setText(text);
     FUi->lReconnect->setAccessibleName(text);
 }
@@ -120,8 +124,9 @@ void TFormMain::TryReconnect() {
         // A guest who gave no name comes back under the one the server gave.
         const std::string& name = who.UserName.empty() ? FSessionUserName : who.UserName;
         try {
-            engine.ConnectAndLogon(name, who.Password, who.AccountKind,
-                                   [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
+            engine.ConnectAndLogon(
+                name, who.Password, who.AccountKind,
+                [](TKepClient*, int, int64_t) { QCoreApplication::processEvents(); });
             if (!engine.LoggedOn()) failure = "Not logged on";
         } catch (const std::exception& e) {
             failure = *e.what() ? e.what() : "Logon failed";
@@ -163,8 +168,10 @@ void TFormMain::CancelReconnect() {
     if (!FReconnect.Active()) return;
     FReconnectCancelled = true;
     // A try that waits ends with "User cancel" and hands back itself.
-    if (FReconnectTrying) FContext.Engine.SetStopRequested(true);
-    else HandBackAfterLoss();
+    if (FReconnectTrying)
+        FContext.Engine.SetStopRequested(true);
+    else
+        HandBackAfterLoss();
 }
 
 void TFormMain::HandBackAfterLoss() {
@@ -177,4 +184,4 @@ void TFormMain::HandBackAfterLoss() {
     FReturnToLogon = true;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -48,8 +48,10 @@ void TFormMain::aSettingsExecute() {
     if (FContext.Profile.Skin != skin) {
         // The new skin's colours, and every open window in them, without a restart.
         FContext.Profile.ReadSkinColours();
-        if (TrimBlanks(FContext.Profile.Skin).empty()) ApplyDesignedLook();
-        else ApplySkin();
+        if (TrimBlanks(FContext.Profile.Skin).empty())
+            ApplyDesignedLook();
+        else
+            ApplySkin();
         ReloadChatLines();
     }
 }
@@ -57,9 +59,11 @@ void TFormMain::aSettingsExecute() {
 void TFormMain::aAboutExecute() {
     TFormAbout dialog(FContext, this);
     TKepClient& engine = FContext.Engine;
-    if (engine.OwnAccountType() == 2) dialog.ShowGuestInfo();
-    else dialog.ShowMemberInfo(QString::fromStdString(engine.OwnUserName()));
+    if (engine.OwnAccountType() == 2)
+        dialog.ShowGuestInfo();
+    else
+        dialog.ShowMemberInfo(QString::fromStdString(engine.OwnUserName()));
     dialog.exec();
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -54,14 +54,15 @@ QPixmap Paperclip(const QColor& wire) {
     return picture;
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<QString>& TFormMain::SkinTable() {
     static const std::vector<QString> table = [] {
         std::vector<QString> t;
         for (const TLookEntry& e : kLookEntries)
             if (e.Kind == TLookKind::Skin)
-                t.push_back(QString::fromLatin1(e.Name.data(), static_cast<qsizetype>(e.Name.size())));
+                t.push_back(
+                    QString::fromLatin1(e.Name.data(), static_cast<qsizetype>(e.Name.size())));
         return t;
     }();
     return table;
@@ -104,8 +105,10 @@ void TFormMain::ApplyPicture(const QString& entry, const QPixmap& picture) {
         if (parts[2] == kGlyphs[g]) glyph = g;
     if (glyph < 0) return;
     TImageButton* button = nullptr;
-    if (parts[1] == "send") button = FChat->SendButton();
-    else if (auto b = buttons.find(parts[1]); b != buttons.end()) button = (*FUi).**b;
+    if (parts[1] == "send")
+        button = FChat->SendButton();
+    else if (auto b = buttons.find(parts[1]); b != buttons.end())
+        button = (*FUi).**b;
     if (button) button->SetGlyph(static_cast<TImageButton::TGlyph>(glyph), picture);
 }
 
@@ -152,7 +155,8 @@ void TFormMain::RefreshViewPictures() {
 void TFormMain::ApplySkinColors() {
     // Every open window takes the new colours from the one source; the frame's views take
     // them as the source made them readable.
-    FContext.Look.Style().Attach(this, [this](const TSkinStyle& style) { StyleFrameParts(*this, style); });
+    FContext.Look.Style().Attach(
+        this, [this](const TSkinStyle& style) { StyleFrameParts(*this, style); });
     FContext.Look.Style().SetColors(FColors);
     FColors = FContext.Look.Style().Colors();
     StyleWindow();
@@ -166,14 +170,16 @@ void TFormMain::StyleWindow() {
     const TSkinColors& c = FColors;
     // The focus colour is dark: on a dark look its frame would vanish, so it is lifted there.
     const bool dark = c.Content.lightness() < 128;
-    FFocusFrame->SetColors(dark ? designed::FocusFrame.lighter(300) : designed::FocusFrame, c.Content);
+    FFocusFrame->SetColors(dark ? designed::FocusFrame.lighter(300) : designed::FocusFrame,
+                           c.Content);
     // The clip shows in the secondary text colour, darker (on a dark look lighter) when down.
     QIcon clip;
     clip.addPixmap(Paperclip(c.Text2), QIcon::Normal, QIcon::Off);
-    clip.addPixmap(Paperclip(c.Text2.lightness() < 128 ? c.Text2.darker(160) : c.Text2.lighter(140)),
-                   QIcon::Normal, QIcon::On);
+    clip.addPixmap(
+        Paperclip(c.Text2.lightness() < 128 ? c.Text2.darker(160) : c.Text2.lighter(140)),
+        QIcon::Normal, QIcon::On);
     FUi->btAutoheight->setIcon(clip);
     FUi->btAutoheight->setIconSize(QSize(15, 12));
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -32,7 +32,8 @@ QString TFormMain::ConnectionText(bool connected, TDateTime connectedAt, TDateTi
     const int s = static_cast<int>(inDay / 1000 % 60);
     char text[64];
     if (connected && days >= 1)
-        std::snprintf(text, sizeof text, "Connected%s%dd %d:%.2d:%.2d", "\r", static_cast<int>(days), h, m, s);
+        std::snprintf(text, sizeof text, "Connected%s%dd %d:%.2d:%.2d", "\r",
+                      static_cast<int>(days), h, m, s);
     else if (connected)
         std::snprintf(text, sizeof text, "Connected%s%d:%.2d:%.2d", "\r", h, m, s);
     else
@@ -93,8 +94,8 @@ void TFormMain::ShowNextProfile() {
         result = dialog->exec();
     });
     if (result == QDialog::Accepted)
-        FChat->AddChatLine(0, engine.CurrentRoomId(), "KEP server", "Profile was updated successfully",
-                           nullptr);
+        FChat->AddChatLine(0, engine.CurrentRoomId(), "KEP server",
+                           "Profile was updated successfully", nullptr);
     FFormUserInfo = nullptr;
     delete dialog;
 }
@@ -129,7 +130,8 @@ void TFormMain::CompletePhotoDownload() {
         const std::vector<uint8_t>* bytes = engine.HttpDownloadStream(download);
         if (!bytes) throw std::runtime_error("photo");
         QPixmap photo;
-        if (!photo.loadFromData(bytes->data(), static_cast<uint>(bytes->size()))) throw std::runtime_error("photo");
+        if (!photo.loadFromData(bytes->data(), static_cast<uint>(bytes->size())))
+            throw std::runtime_error("photo");
         FUi->imUserPicture->SetPicture(photo);
         FUi->imUserPicture->show();
     });
@@ -137,4 +139,4 @@ void TFormMain::CompletePhotoDownload() {
     engine.ReleaseHttpDownload(download);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

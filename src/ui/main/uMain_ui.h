@@ -71,7 +71,6 @@ struct TFormMainUi {
     QWidget* pChat = nullptr;
     QSplitter* splUsers = nullptr;
 
-
     // The reconnect page.
     QWidget* tsReconnect = nullptr;
     QLabel* lReconnect = nullptr;
@@ -88,4 +87,4 @@ struct TFormMainUi {
     QAction* aAbout = nullptr;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

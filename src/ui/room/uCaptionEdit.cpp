@@ -59,4 +59,4 @@ QString WithoutControls(const QString& text, int* anchor, int* position) {
     return out;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

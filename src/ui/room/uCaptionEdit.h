@@ -26,4 +26,4 @@ protected:
 // The text without characters below 32; anchor and position follow the characters kept.
 QString WithoutControls(const QString& text, int* anchor = nullptr, int* position = nullptr);
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -26,7 +26,8 @@ QFont PointFont(const QFont& base, int points) {
 
 int WrappedHeight(const QFont& font, int width, const QString& text) {
     const QFontMetrics fm(font);
-    return fm.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text).height();
+    return fm.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text)
+        .height();
 }
 
 // A caption's font and height for the width of its cell.
@@ -51,19 +52,21 @@ TCaptionFit PlaceCaption(const TCellMeasure& m, const QRect& cell) {
     fit.Font = m.Font;
     fit.Height = m.Height;
     // A short text sits in the middle of a row taller than it.
-    const int top = cell.top() + m.Shift + std::max(0, (cell.height() - m.TextHeight - m.Shift) / 2);
+    const int top =
+        cell.top() + m.Shift + std::max(0, (cell.height() - m.TextHeight - m.Shift) / 2);
     fit.TextRect = QRect(cell.left() + TCaptionsGrid::kPadding, top,
                          cell.width() - 2 * TCaptionsGrid::kPadding, m.TextHeight);
     return fit;
 }
 
-} // namespace
+}  // namespace
 
 TCaptionFit FitCaption(const QString& text, const QRect& cell, const QFont& gridFont) {
     return PlaceCaption(MeasureCaption(text, cell.width(), gridFont), cell);
 }
 
-TCaptionsDelegate::TCaptionsDelegate(TCaptionsGrid& grid) : QStyledItemDelegate(&grid), FGrid(grid) {}
+TCaptionsDelegate::TCaptionsDelegate(TCaptionsGrid& grid)
+    : QStyledItemDelegate(&grid), FGrid(grid) {}
 
 void TCaptionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
@@ -91,7 +94,8 @@ void TCaptionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     } else if (!text.isEmpty()) {
         const int gutter = FGrid.NumberGutter();
         const QRect textCell = rect.adjusted(gutter, 0, 0, 0);
-        const TCaptionFit fit = PlaceCaption(FGrid.Measured(column, text, textCell.width()), textCell);
+        const TCaptionFit fit =
+            PlaceCaption(FGrid.Measured(column, text, textCell.width()), textCell);
         if (gutter > 0) {
             // The digit that votes for the row, at the height of the caption's first line.
             painter->setFont(PointFont(FGrid.font(), 10));
@@ -175,7 +179,9 @@ void TCaptionsGrid::SetVotingState(bool voting) {
 }
 
 int TCaptionsGrid::NumberGutter() const {
-    return FModel.Layout() == TCaptionsModel::TLayout::Voting && FModel.CaptionIndex(0, 0) >= 0 ? kNumberWidth : 0;
+    return FModel.Layout() == TCaptionsModel::TLayout::Voting && FModel.CaptionIndex(0, 0) >= 0
+               ? kNumberWidth
+               : 0;
 }
 
 bool TCaptionsGrid::SelectCaption(int row, int column) {
@@ -267,18 +273,18 @@ void TCaptionsGrid::changeEvent(QEvent* event) {
 
 bool TCaptionsGrid::viewportEvent(QEvent* event) {
     switch (event->type()) {
-    case QEvent::Leave:
-        SetHoverRow(-1);
-        break;
-    case QEvent::Resize: {
-        const bool done = QTableView::viewportEvent(event);
-        ApplyColumnWidths();
-        UpdateRowHeights();
-        viewport()->update();
-        return done;
-    }
-    default:
-        break;
+        case QEvent::Leave:
+            SetHoverRow(-1);
+            break;
+        case QEvent::Resize: {
+            const bool done = QTableView::viewportEvent(event);
+            ApplyColumnWidths();
+            UpdateRowHeights();
+            viewport()->update();
+            return done;
+        }
+        default:
+            break;
     }
     return QTableView::viewportEvent(event);
 }
@@ -334,4 +340,4 @@ void TCaptionsGrid::UpdateCursor() {
         viewport()->setCursor(Qt::ArrowCursor);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

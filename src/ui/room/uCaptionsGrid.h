@@ -17,7 +17,7 @@
 
 namespace kep {
 class TKepClientRoom;
-}
+}  // namespace kep
 
 namespace kep::ui {
 
@@ -87,7 +87,10 @@ public:
     QColor CellColor(int row, int column) const;
     QColor TextColor() const { return FTextColor; }
     QColor Text2Color() const { return FText2Color; }
-    void SetText2Color(const QColor& color) { FText2Color = color; viewport()->update(); }
+    void SetText2Color(const QColor& color) {
+        FText2Color = color;
+        viewport()->update();
+    }
     // Width of the row numbers' gutter in the caption cells: only the voting layout has it.
     int NumberGutter() const;
 
@@ -144,4 +147,4 @@ private:
     mutable QHash<TMeasureKey, TCellMeasure> FMeasured;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -38,16 +38,17 @@ void TCaptionsModel::Clear() {
 QString TCaptionsModel::Text(int row, int column) const {
     if (row < 0 || row >= FRows.size()) return {};
     const TRow& r = FRows[row];
-    if (FLayout == TLayout::Voting) return column == 0 ? (r.Own ? OwnPrefix + r.Caption : r.Caption) : QString();
+    if (FLayout == TLayout::Voting)
+        return column == 0 ? (r.Own ? OwnPrefix + r.Caption : r.Caption) : QString();
     switch (column) {
-    case cVotes:
-        return r.Votes;
-    case cAuthor:
-        return r.Author;
-    case cCaption:
-        return r.Caption;
-    default:
-        return {};
+        case cVotes:
+            return r.Votes;
+        case cAuthor:
+            return r.Author;
+        case cCaption:
+            return r.Caption;
+        default:
+            return {};
     }
 }
 
@@ -70,18 +71,17 @@ int TCaptionsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TCaptionsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
-        return {};
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return Text(index.row(), index.column());
-    case CaptionIndexRole: {
-        const int caption = CaptionIndex(index.row(), index.column());
-        return caption < 0 ? QVariant() : QVariant(caption);
-    }
-    default:
-        return {};
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return Text(index.row(), index.column());
+        case CaptionIndexRole: {
+            const int caption = CaptionIndex(index.row(), index.column());
+            return caption < 0 ? QVariant() : QVariant(caption);
+        }
+        default:
+            return {};
     }
 }
 
@@ -90,14 +90,14 @@ QVariant TCaptionsModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Vertical) return section + 1;  // the digit that votes for it
     if (FLayout == TLayout::Voting) return section == 0 ? QStringLiteral("Caption") : QVariant();
     switch (section) {
-    case cVotes:
-        return QStringLiteral("Votes");
-    case cAuthor:
-        return QStringLiteral("Author");
-    case cCaption:
-        return QStringLiteral("Caption");
-    default:
-        return {};
+        case cVotes:
+            return QStringLiteral("Votes");
+        case cAuthor:
+            return QStringLiteral("Author");
+        case cCaption:
+            return QStringLiteral("Caption");
+        default:
+            return {};
     }
 }
 
@@ -106,4 +106,4 @@ Qt::ItemFlags TCaptionsModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -10,7 +10,7 @@
 
 namespace kep {
 class TKepClientRoom;
-}
+}  // namespace kep
 
 namespace kep::ui {
 
@@ -59,4 +59,4 @@ private:
     QVector<TRow> FRows{TRow{}};
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -54,7 +54,7 @@ QAction* MakeAction(QWidget* owner, const QString& name, const QString& caption)
     return a;
 }
 
-} // namespace
+}  // namespace
 
 TRoomView::TRoomView(TUiContext& context, TFrameServices& frame, QWidget* parent)
     : QWidget(parent), FContext(context), FFrame(frame) {
@@ -65,8 +65,8 @@ TRoomView::TRoomView(TUiContext& context, TFrameServices& frame, QWidget* parent
     aSendCaption = MakeAction(this, "aSendCaption", "Send caption");
     aRetractCaption = MakeAction(this, "aRetractCaption", "Retract caption");
     aRetractCaption->setToolTip("Retract current caption");
-    aRetractCaption->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
-                                         QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    aRetractCaption->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     aRetractCaption->setShortcutContext(Qt::WindowShortcut);
     aSendVote = MakeAction(this, "aSendVote", "Vote!");
     connect(aLoadPicture, &QAction::triggered, this, [this] { Guard([this] { LoadPicture(); }); });
@@ -213,8 +213,8 @@ QWidget* TRoomView::BuildEnterCaptionPage() {
     lInstruction->setFont(ArialFont(19));
     lInstruction->hide();
     layout->addWidget(lInstruction);
-    lCaptionPrompt = PlainLabel("lCaptionPrompt", "Enter your caption for this picture:",
-                                tsEnterCaption);
+    lCaptionPrompt =
+        PlainLabel("lCaptionPrompt", "Enter your caption for this picture:", tsEnterCaption);
     lCaptionPrompt->setFont(ArialFont(13, true));
     lCaptionPrompt->setFixedHeight(30);
     lCaptionPrompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -231,7 +231,8 @@ QWidget* TRoomView::BuildEnterCaptionPage() {
         Guard([&] { swallowed = CaptionEnterKey(); });
         return swallowed;
     };
-    connect(eCaption, &QTextEdit::textChanged, this, [this] { Guard([this] { CaptionChanged(); }); });
+    connect(eCaption, &QTextEdit::textChanged, this,
+            [this] { Guard([this] { CaptionChanged(); }); });
     panel->addWidget(eCaption);
     layout->addWidget(pCaption, 1);
 
@@ -272,7 +273,7 @@ QWidget* TRoomView::BuildEnterCaptionPage() {
 namespace {
 constexpr int kCaptionsTitleClearance = 8;
 constexpr int kRoundLineHeight = 24;
-} // namespace
+}  // namespace
 
 QWidget* TRoomView::BuildRoundLine() {
     pRoundLine = new QWidget(this);
@@ -310,8 +311,10 @@ QWidget* TRoomView::BuildCaptionsPage() {
     // below it, so its first row is never covered.
     layout->setContentsMargins(0, kCaptionsTitleClearance, 0, 0);
     sgCaptions = new TCaptionsGrid(tsCaptions);
-    connect(sgCaptions, &TCaptionsGrid::VoteCast, this, [this](int row) { Guard([this, row] { VoteCast(row); }); });
-    connect(sgCaptions, &TCaptionsGrid::OwnCaptionPicked, this, [this] { Guard([this] { OwnCaptionPicked(); }); });
+    connect(sgCaptions, &TCaptionsGrid::VoteCast, this,
+            [this](int row) { Guard([this, row] { VoteCast(row); }); });
+    connect(sgCaptions, &TCaptionsGrid::OwnCaptionPicked, this,
+            [this] { Guard([this] { OwnCaptionPicked(); }); });
     layout->addWidget(sgCaptions);
     return tsCaptions;
 }
@@ -371,4 +374,4 @@ bool TRoomView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

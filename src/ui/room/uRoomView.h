@@ -22,7 +22,7 @@ class QToolButton;
 namespace kep {
 class TSound;
 class TKepClientRoom;
-}
+}  // namespace kep
 
 namespace kep::ui {
 
@@ -39,7 +39,7 @@ class TRoomView : public QWidget {
 
 public:
     static constexpr int kFadeDuration = 500;
-    static constexpr int kFadeStep = 40;      // the frame's interface timer
+    static constexpr int kFadeStep = 40;  // the frame's interface timer
     static constexpr int kTimeLeftStep = 1000;
     static constexpr int kMaxCaptionLength = 300;
     static constexpr int kPictureTries = 2;
@@ -62,8 +62,8 @@ public:
     void StepPictureFade();
 
     QWidget* TimeLeftDisplay() const;  // pTimeLeft, in the frame's title area
-    QWidget* CaptionEntry() const;     // eCaption
-    QWidget* CaptionsGrid() const;     // sgCaptions, for the frame's focus cycling
+    QWidget* CaptionEntry() const;  // eCaption
+    QWidget* CaptionsGrid() const;  // sgCaptions, for the frame's focus cycling
     // "pcCaptions.Tag" of the placement.
     int CaptionsTag() const;
     void SetCaptionsTag(int tag);
@@ -173,7 +173,7 @@ private:
     QAction* aSendCaption = nullptr;
     QAction* aRetractCaption = nullptr;
     QAction* aSendVote = nullptr;
-    QAction* FSendButtonAction = nullptr; // the action btSendCaption runs
+    QAction* FSendButtonAction = nullptr;  // the action btSendCaption runs
     QTimer* tmTimeLeft = nullptr;
 
     TKepHttpDownload FPictureDownload = nullptr;
@@ -190,4 +190,4 @@ private:
     TSkinColors FColors;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

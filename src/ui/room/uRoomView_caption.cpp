@@ -27,7 +27,7 @@ void SetSelection(QTextEdit& edit, int anchor, int position) {
     edit.setTextCursor(cursor);
 }
 
-} // namespace
+}  // namespace
 
 void TRoomView::SetCaptionResult(const QString& text, Qt::Alignment alignment) {
     lCaptionResult->setAlignment(alignment | Qt::AlignVCenter);
@@ -125,4 +125,4 @@ void TRoomView::CaptionRetracted() {
     Announce("Your caption was retracted");
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

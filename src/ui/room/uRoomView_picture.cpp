@@ -30,7 +30,8 @@ namespace {
 const char* const kNotLoaded = "image not loaded\r\nclick here to reload";
 const char* const kLoading = "Loading...";
 const char* const kDownloadFailed = "Didn't download image,\rclick here to retry image";
-const char* const kInternalError = "Didn't download image,\r(internal error)\rclick here to retry image";
+const char* const kInternalError =
+    "Didn't download image,\r(internal error)\rclick here to retry image";
 
 // No address to load a picture from: the text invites no click.
 const char* const kPictureComing = "The picture comes\rin a moment";
@@ -42,15 +43,16 @@ QImage DecodeBitmap(const std::vector<uint8_t>* stream) {
     if (!stream || stream->empty()) return {};
     // Straight into the picture's own buffer: a large picture is never held twice.
     QImage image;
-    const bool decoded = DecodePictureInto(*stream, TPictureFormat::Bmp, [&image](int width, int height) {
-        image = QImage(width, height, QImage::Format_ARGB32);
-        if (image.isNull()) return TPixelTarget{};
-        return TPixelTarget{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
-    });
+    const bool decoded =
+        DecodePictureInto(*stream, TPictureFormat::Bmp, [&image](int width, int height) {
+            image = QImage(width, height, QImage::Format_ARGB32);
+            if (image.isNull()) return TPixelTarget{};
+            return TPixelTarget{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
+        });
     return decoded ? image : QImage();
 }
 
-} // namespace
+}  // namespace
 
 void TRoomView::ShowPictureInfo(const QString& text) {
     FPictureInfoText = text;
@@ -59,7 +61,8 @@ void TRoomView::ShowPictureInfo(const QString& text) {
     lPictureInfo->setText(shown);
     lPictureInfo->setAccessibleName(QString(shown).replace('\n', ' '));
     // Only a text that offers a retry looks clickable.
-    const bool clickable = text != kPictureComing && text != QString::fromStdString(WaitingForPlayersText());
+    const bool clickable =
+        text != kPictureComing && text != QString::fromStdString(WaitingForPlayersText());
     lPictureInfo->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     lPictureInfo->show();
 }
@@ -69,7 +72,9 @@ void TRoomView::ShowIdlePicture() {
     if (imPicture->isHidden()) ShowPictureInfo(QString::fromStdString(WaitingForPlayersText()));
 }
 
-QString TRoomView::PictureInfo() const { return lPictureInfo->isHidden() ? QString() : FPictureInfoText; }
+QString TRoomView::PictureInfo() const {
+    return lPictureInfo->isHidden() ? QString() : FPictureInfoText;
+}
 int TRoomView::Brightness() const { return imPicture->Brightness(); }
 bool TRoomView::PictureShown() const { return !imPicture->isHidden(); }
 
@@ -160,7 +165,7 @@ constexpr int kDesignPanelWidth = 274;
 constexpr int kDesignPageWidth = 844;
 constexpr int kPanelFrame = 8 + 8 + 2;  // the spacers and the frame line
 constexpr QSize kRoundPicture(480, 360);
-} // namespace
+}  // namespace
 
 int TRoomView::PicturePanelWidth() const { return pPicture->width(); }
 
@@ -179,13 +184,16 @@ void TRoomView::GrowPicture() {
     // own size (each of its pixels on at most one device pixel per ratio step).
     const QImage& picture = imPicture->Picture();
     const QSize own = picture.isNull() ? kRoundPicture : picture.size();
-    int wanted = static_cast<int>(std::lround(width() * double(kDesignPanelWidth) / kDesignPageWidth));
-    wanted = std::clamp(wanted, kDesignPanelWidth, std::max(kDesignPanelWidth, own.width() + kPanelFrame));
+    int wanted =
+        static_cast<int>(std::lround(width() * double(kDesignPanelWidth) / kDesignPageWidth));
+    wanted = std::clamp(wanted, kDesignPanelWidth,
+                        std::max(kDesignPanelWidth, own.width() + kPanelFrame));
     if (FFrame.AutoHeightLocked() && height() > 0) {
         // The page does not grow to fit: no wider than the picture can be drawn in its height.
         int room = height() - kPanelFrame;
         if (!lRoundInfo->isHidden()) room -= lRoundInfo->height();
-        const int byHeight = static_cast<int>(std::lround(room * double(own.width()) / own.height())) + kPanelFrame;
+        const int byHeight =
+            static_cast<int>(std::lround(room * double(own.width()) / own.height())) + kPanelFrame;
         wanted = std::clamp(byHeight, kDesignPanelWidth, wanted);
     }
     if (wanted == pPicture->width()) return;
@@ -217,4 +225,4 @@ void TRoomView::StepPictureFade() {
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

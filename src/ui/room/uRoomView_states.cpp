@@ -35,66 +35,67 @@ void TRoomView::HandleRoomState(int32_t roomId) {
     const bool entered = FShownGameState != gameState;
     FShownGameState = gameState;
     switch (gameState) {
-    case gsIdle:
-        ShowIdlePage();
-        if (imPicture->Brightness() == 100) StartFadeOut();
-        ShowIdlePicture();
-        break;
-    case gsPrepare: {
-        lPrepare->clear();
-        lPictureInfo->show();
-        const QString text = ShownText(PrepareText(room));
-        lPrepare->setText(text);
-        lPrepare->setAccessibleName(text);
-        pcCaptions->setCurrentWidget(tsPrepare);
-        sgCaptions->Clear();
-        tsWinner->Clear();
-        Announce(text);
-        break;
-    }
-    case gsPicture:
-        ShowPicturePage(room);
-        if (entered) emit NewRoundPicture();
-        break;
-    case gsVoting:
-    case gsCaptions: {
-        const bool voting = gameState == gsVoting;
-        const QString title = QString::fromStdString(CaptionsTitle(gameState));
-        FFrame.SetCaptionsTitle(title);
-        sgCaptions->setEnabled(voting);
-        sgCaptions->SetVotingState(voting);
-        pcCaptions->setCurrentWidget(tsCaptions);
-        if (voting) {
-            // The banner stays, without its animation.
-            lRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::None);
-            lRoundInfo->Stop();
-            sgCaptions->ClearVoteConfirmation();
+        case gsIdle:
+            ShowIdlePage();
+            if (imPicture->Brightness() == 100) StartFadeOut();
+            ShowIdlePicture();
+            break;
+        case gsPrepare: {
+            lPrepare->clear();
+            lPictureInfo->show();
+            const QString text = ShownText(PrepareText(room));
+            lPrepare->setText(text);
+            lPrepare->setAccessibleName(text);
+            pcCaptions->setCurrentWidget(tsPrepare);
+            sgCaptions->Clear();
+            tsWinner->Clear();
+            Announce(text);
+            break;
         }
-        FillCaptions(voting);
-        Announce(title);
-        if (voting && entered) {
-            // The keyboard goes to the captions unless the player is typing a chat line.
-            if (!FFrame.ChatInputBusy()) sgCaptions->setFocus(Qt::OtherFocusReason);
-            emit VotingStarted();
+        case gsPicture:
+            ShowPicturePage(room);
+            if (entered) emit NewRoundPicture();
+            break;
+        case gsVoting:
+        case gsCaptions: {
+            const bool voting = gameState == gsVoting;
+            const QString title = QString::fromStdString(CaptionsTitle(gameState));
+            FFrame.SetCaptionsTitle(title);
+            sgCaptions->setEnabled(voting);
+            sgCaptions->SetVotingState(voting);
+            pcCaptions->setCurrentWidget(tsCaptions);
+            if (voting) {
+                // The banner stays, without its animation.
+                lRoundInfo->SetBehaviour(TAnimatedLabel::TBehaviour::None);
+                lRoundInfo->Stop();
+                sgCaptions->ClearVoteConfirmation();
+            }
+            FillCaptions(voting);
+            Announce(title);
+            if (voting && entered) {
+                // The keyboard goes to the captions unless the player is typing a chat line.
+                if (!FFrame.ChatInputBusy()) sgCaptions->setFocus(Qt::OtherFocusReason);
+                emit VotingStarted();
+            }
+            break;
         }
-        break;
-    }
-    case gsEnding:
-        sgCaptions->setEnabled(false);
-        sgCaptions->SetVotingState(false);
-        pcCaptions->setCurrentWidget(tsWinner);
-        tsWinner->FitLabels();
-        FFrame.RepaintUsersList();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        break;
-    default:
-        break;
+        case gsEnding:
+            sgCaptions->setEnabled(false);
+            sgCaptions->SetVotingState(false);
+            pcCaptions->setCurrentWidget(tsWinner);
+            tsWinner->FitLabels();
+            FFrame.RepaintUsersList();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            break;
+        default:
+            break;
     }
 
     if (!lPictureInfo->isHidden()) LoadPicture();
     // The room may have gone while messages ran.
     if (pTimeLeft) {
-        if (const TKepClientRoom* now = engine.CurrentRoom()) pTimeLeft->ShowSeconds(now->TimeLeft() / 1000);
+        if (const TKepClientRoom* now = engine.CurrentRoom())
+            pTimeLeft->ShowSeconds(now->TimeLeft() / 1000);
         pTimeLeft->show();
     }
     FFrame.SetCaptionsTitleVisible((gameState == gsVoting || gameState == gsCaptions) &&
@@ -107,7 +108,8 @@ QString TRoomView::RoundLineText() const { return lRoundLine->text(); }
 
 void TRoomView::UpdateRoundLine() {
     const TKepClientRoom* room = FContext.Engine.CurrentRoom();
-    const QString text = room && !room->IsLobby ? QString::fromStdString(RoundLine(*room)) : QString();
+    const QString text =
+        room && !room->IsLobby ? QString::fromStdString(RoundLine(*room)) : QString();
     lRoundLine->setText(text);
     lRoundLine->setAccessibleName(text);
     lRoundLine->setToolTip(text);
@@ -189,7 +191,8 @@ void TRoomView::VoteResult(bool accepted) {
     const bool shown = pcCaptions->currentWidget() == tsCaptions;
     const bool voting = room && room->GameStateValue() == gsVoting;
     sgCaptions->VoteResult(accepted, shown && voting);
-    Announce(accepted ? QStringLiteral("Your vote was accepted") : QStringLiteral("Your vote was rejected"));
+    Announce(accepted ? QStringLiteral("Your vote was accepted")
+                      : QStringLiteral("Your vote was rejected"));
 }
 
 void TRoomView::HandleRoundResult() {
@@ -197,8 +200,9 @@ void TRoomView::HandleRoundResult() {
     if (!room) return;
     const TRoundResultTexts texts = RoundResultTexts(*room);
     tsWinner->ShowResult(ShownText(texts.WonUser), ShownText(texts.WinningCaption),
-                            ShownText(texts.GameWinInfo), ShownText(CaptionAuthorText(*room)));
-    for (const std::string& sound : texts.Sounds) FContext.Sounds.QueueSound(sound, skEffect, -1, false);
+                         ShownText(texts.GameWinInfo), ShownText(CaptionAuthorText(*room)));
+    for (const std::string& sound : texts.Sounds)
+        FContext.Sounds.QueueSound(sound, skEffect, -1, false);
     QString spoken = QString::fromStdString(texts.WonUser);
     if (!texts.WinningCaption.empty()) spoken += " " + QString::fromStdString(texts.WinningCaption);
     if (const std::string author = CaptionAuthorText(*room); !author.empty())
@@ -218,4 +222,4 @@ void TRoomView::Announce(const QString& text) {
     emit Announced(text);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -36,4 +36,4 @@ void TRoomView::TimeLeftTick() {
         FContext.Sounds.StopSound("clock3.mp3");
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

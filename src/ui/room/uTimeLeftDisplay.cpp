@@ -38,7 +38,8 @@ public:
     explicit TTimeLeftAccessible(TTimeLeftDisplay* display)
         : QAccessibleWidget(display, QAccessible::Clock), FDisplay(display) {}
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
     QString text(QAccessible::Text t) const override {
@@ -61,7 +62,7 @@ QAccessibleInterface* TimeLeftAccessibleFactory(const QString& className, QObjec
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TTimeLeftDisplay::TTimeLeftDisplay(QWidget* parent) : QWidget(parent) {
     // Before anything asks for the display's interface, which is kept once made.
@@ -121,4 +122,4 @@ void TTimeLeftDisplay::paintEvent(QPaintEvent*) {
     p.drawPath(path);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -40,4 +40,4 @@ private:
     int FSeconds = 0;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -25,7 +25,7 @@ int WrappedLines(const QFont& font, const QRect& client, const QString& text) {
     return static_cast<int>(std::lround(static_cast<double>(measured.height()) / fm.height()));
 }
 
-} // namespace
+}  // namespace
 
 TWinnerLabel::TWinnerLabel(const QString& objectName, QWidget* parent) : QLabel(parent) {
     setObjectName(objectName);
@@ -163,4 +163,4 @@ void TWinnerPage::resizeEvent(QResizeEvent* event) {
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

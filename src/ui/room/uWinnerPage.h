@@ -1,7 +1,8 @@
 #pragma once
 // tsWinner: the round's winner (lWonUser), the winning caption in a rounded box
-// (lWonCaption) with its author (lWonAuthor) and the never-voted note (lGameWinInfo). The two one-line labels narrow
-// their font, then cut their text with an ellipsis, when the text needs two lines.
+// (lWonCaption) with its author (lWonAuthor) and the never-voted note (lGameWinInfo). The two
+// one-line labels narrow their font, then cut their text with an ellipsis, when the text needs two
+// lines.
 #include <QColor>
 #include <QLabel>
 #include <QWidget>
@@ -74,4 +75,4 @@ private:
     TWinnerLabel* lGameWinInfo;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

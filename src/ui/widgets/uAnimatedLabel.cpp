@@ -29,19 +29,19 @@ void TAnimatedLabel::Halt() {
 void TAnimatedLabel::Start() {
     Halt();
     switch (FBehaviour) {
-    case TBehaviour::None:
-        setText(FCaption);
-        return;
-    case TBehaviour::Typing:
-        FShown = 0;
-        setText(QString());
-        Run(kTypingIntervalMs);
-        return;
-    case TBehaviour::Blinking:
-        FShown = 1;
-        setText(FCaption);
-        Run(kBlinkIntervalMs);
-        return;
+        case TBehaviour::None:
+            setText(FCaption);
+            return;
+        case TBehaviour::Typing:
+            FShown = 0;
+            setText(QString());
+            Run(kTypingIntervalMs);
+            return;
+        case TBehaviour::Blinking:
+            FShown = 1;
+            setText(FCaption);
+            Run(kBlinkIntervalMs);
+            return;
     }
 }
 
@@ -71,4 +71,4 @@ void TAnimatedLabel::Step() {
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

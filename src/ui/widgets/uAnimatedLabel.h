@@ -48,4 +48,4 @@ private:
     void Halt();
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

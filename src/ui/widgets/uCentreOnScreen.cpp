@@ -11,4 +11,4 @@ void CentreOnScreen(QWidget& window) {
         window.move(screen->availableGeometry().center() - window.rect().center());
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

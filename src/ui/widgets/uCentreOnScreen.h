@@ -6,4 +6,4 @@ namespace kep::ui {
 
 void CentreOnScreen(QWidget& window);
 
-} // namespace kep::ui
+}  // namespace kep::ui

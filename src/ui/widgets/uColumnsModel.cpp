@@ -12,7 +12,8 @@ int TColumnsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return QString(ColumnDesign(section).Caption);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return QString(ColumnDesign(section).Caption);
     if (role == Qt::TextAlignmentRole && FHeaderAlignment) return QVariant(*FHeaderAlignment);
     return {};
 }
@@ -22,4 +23,4 @@ Qt::ItemFlags TColumnsModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -19,8 +19,8 @@ class TColumnsModel : public QAbstractTableModel {
 
 public:
     // columns: a table that outlives the model (a constant of the subclass).
-    TColumnsModel(std::span<const TColumnDesign> columns, std::optional<Qt::Alignment> headerAlignment,
-                  QObject* parent);
+    TColumnsModel(std::span<const TColumnDesign> columns,
+                  std::optional<Qt::Alignment> headerAlignment, QObject* parent);
 
     int columnCount(const QModelIndex& parent = {}) const override;
     // Captions for display and for screen readers; the alignment when one was given.
@@ -30,11 +30,13 @@ public:
     int DesignWidth(int column) const { return ColumnDesign(column).Width; }
 
 protected:
-    const TColumnDesign& ColumnDesign(int column) const { return FColumns[static_cast<std::size_t>(column)]; }
+    const TColumnDesign& ColumnDesign(int column) const {
+        return FColumns[static_cast<std::size_t>(column)];
+    }
 
 private:
     std::span<const TColumnDesign> FColumns;
     std::optional<Qt::Alignment> FHeaderAlignment;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

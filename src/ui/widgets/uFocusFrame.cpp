@@ -56,7 +56,8 @@ TFocusFrame::TOverlay* TFocusFrame::OverlayOf(QWidget* control) {
 void TFocusFrame::Place(QWidget* control, TOverlay* overlay) {
     // The timer asks for this on every tick: only what changed is touched, so a frame at
     // rest costs no repaint.
-    if (overlay->parentWidget() != control->parentWidget()) overlay->setParent(control->parentWidget());
+    if (overlay->parentWidget() != control->parentWidget())
+        overlay->setParent(control->parentWidget());
     if (overlay->geometry() != control->geometry()) overlay->setGeometry(control->geometry());
     if (overlay->isVisible() != control->isVisible()) overlay->setVisible(control->isVisible());
     const QObjectList& siblings = overlay->parentWidget()->children();
@@ -82,18 +83,18 @@ QColor TFocusFrame::FrameColor(QWidget* control) const {
 
 bool TFocusFrame::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::ParentChange:
-        if (auto* control = qobject_cast<QWidget*>(watched))
-            if (auto o = FOverlays.value(control)) Place(control, o);
-        break;
-    default:
-        break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+            if (auto* control = qobject_cast<QWidget*>(watched))
+                if (auto o = FOverlays.value(control)) Place(control, o);
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -35,4 +35,4 @@ private:
     QHash<QWidget*, QPointer<TOverlay>> FOverlays;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -6,9 +6,11 @@ namespace kep::ui {
 
 void SubstituteDesignFonts() {
     static const bool done = [] {
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Liberation Sans"));
         QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-        QFont::insertSubstitution(QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"));
+        QFont::insertSubstitution(QStringLiteral("Arial Narrow"),
+                                  QStringLiteral("Liberation Sans Narrow"));
         return true;
     }();
     (void)done;
@@ -54,4 +56,4 @@ TFont FromQFont(const QFont& font, const TFont& old) {
     return f;
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -22,4 +22,4 @@ QFont ToQFont(const TFont& font);
 // The chosen font over the stored one: its colour stays (the font dialog has none).
 TFont FromQFont(const QFont& font, const TFont& old);
 
-} // namespace kep::ui
+}  // namespace kep::ui

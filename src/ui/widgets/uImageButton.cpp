@@ -20,7 +20,7 @@ bool Returning(Qt::FocusReason reason) {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
-} // namespace
+}  // namespace
 
 TImageButton::TImageButton(const QString& objectName, const QString& hint, QSize designSize,
                            QWidget* parent)
@@ -106,8 +106,8 @@ void TImageButton::paintEvent(QPaintEvent*) {
         p.drawPixmap(isDown() ? r.translated(1, 1) : r, pm);
     } else {
         // No picture at all: a plain rounded button with the hint, so it stays usable.
-        const QRectF f = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5).translated(isDown() ? 1 : 0,
-                                                                             isDown() ? 1 : 0);
+        const QRectF f =
+            QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5).translated(isDown() ? 1 : 0, isDown() ? 1 : 0);
         p.setPen(palette().color(QPalette::Mid));
         p.setBrush(g == gActive || g == gPushed ? palette().color(QPalette::Highlight)
                                                 : palette().color(QPalette::Button));
@@ -140,8 +140,8 @@ void TImageButton::leaveEvent(QEvent*) {
 }
 
 void TImageButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
-        event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat() && event->modifiers() == Qt::NoModifier) {
         animateClick();
         event->accept();
         return;
@@ -162,4 +162,4 @@ void TImageButton::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -61,4 +61,4 @@ private:
     QTimer FBlinkTimer;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

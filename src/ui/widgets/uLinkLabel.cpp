@@ -32,13 +32,13 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 void TLinkLabel::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        emit LinkClick(Url());
-        return;
-    default:
-        QLabel::keyPressEvent(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            emit LinkClick(Url());
+            return;
+        default:
+            QLabel::keyPressEvent(event);
     }
 }
 
@@ -48,8 +48,9 @@ void TLinkLabel::paintEvent(QPaintEvent* event) {
     if (!hasFocus()) return;
     QPainter p(this);
     p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-    const QRect text = fontMetrics().boundingRect(contentsRect(), static_cast<int>(alignment()), this->text());
+    const QRect text =
+        fontMetrics().boundingRect(contentsRect(), static_cast<int>(alignment()), this->text());
     p.drawRect(text.adjusted(-2, -1, 1, 0) & rect().adjusted(0, 0, -1, -1));
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

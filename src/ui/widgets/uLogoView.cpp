@@ -37,4 +37,4 @@ void TLogoView::paintEvent(QPaintEvent*) {
     p.drawPixmap(rect(), FPicture);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -25,4 +25,4 @@ private:
     int FHeight = 0;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

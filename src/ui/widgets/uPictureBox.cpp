@@ -58,4 +58,4 @@ void TPictureBox::paintEvent(QPaintEvent*) {
     }
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

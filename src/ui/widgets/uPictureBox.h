@@ -36,4 +36,4 @@ private:
     int FBrightness = 100;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

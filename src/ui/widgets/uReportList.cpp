@@ -12,9 +12,7 @@
 
 namespace kep::ui {
 
-namespace {
-
-} // namespace
+namespace {}  // namespace
 
 TReportList::TReportList(const QString& objectName, const QString& accessibleName, QWidget* parent)
     : QTableView(parent) {
@@ -105,4 +103,4 @@ void TReportList::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -45,4 +45,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-} // namespace kep::ui
+}  // namespace kep::ui

@@ -25,8 +25,8 @@ struct TButton {
     TSymbol Symbol;
     qreal SymbolSize;
     bool SymbolAfter = false;  // the symbol right of the caption
-    bool Close = false;        // lit in red
-    bool Disabled = false;     // has a disabled glyph
+    bool Close = false;  // lit in red
+    bool Disabled = false;  // has a disabled glyph
 };
 
 QPen SymbolPen(const QColor& c, qreal width) {
@@ -86,11 +86,12 @@ void Person(QPainter& p, const QRectF& r) {
     p.save();
     p.setBrush(p.pen().color());
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QRectF(r.center().x() - r.width() * 0.22, r.top(), r.width() * 0.44, r.width() * 0.44));
+    p.drawEllipse(
+        QRectF(r.center().x() - r.width() * 0.22, r.top(), r.width() * 0.44, r.width() * 0.44));
     QPainterPath body;
     body.moveTo(r.left(), r.bottom());
-    body.cubicTo(r.left(), r.top() + r.height() * 0.52, r.right(), r.top() + r.height() * 0.52, r.right(),
-                 r.bottom());
+    body.cubicTo(r.left(), r.top() + r.height() * 0.52, r.right(), r.top() + r.height() * 0.52,
+                 r.right(), r.bottom());
     body.closeSubpath();
     p.drawPath(body);
     p.restore();
@@ -103,8 +104,8 @@ void Info(QPainter& p, const QRectF& r) {
     p.setPen(Qt::NoPen);
     const qreal w = r.width();
     p.drawEllipse(QPointF(r.center().x(), r.top() + w * 0.28), w * 0.08, w * 0.08);
-    p.drawRoundedRect(QRectF(r.center().x() - w * 0.07, r.top() + w * 0.43, w * 0.14, w * 0.36), w * 0.05,
-                      w * 0.05);
+    p.drawRoundedRect(QRectF(r.center().x() - w * 0.07, r.top() + w * 0.43, w * 0.14, w * 0.36),
+                      w * 0.05, w * 0.05);
     p.restore();
 }
 
@@ -132,11 +133,14 @@ void Plane(QPainter& p, const QRectF& r) {
     fold.setWidthF(fold.widthF() * 0.6);
     fold.setColor(QColor(0, 0, 0, 70));
     p.setPen(fold);
-    p.drawLine(QPointF(r.left() + r.width() * 0.45, r.top() + r.height() * 0.58), QPointF(r.right(), r.top()));
+    p.drawLine(QPointF(r.left() + r.width() * 0.45, r.top() + r.height() * 0.58),
+               QPointF(r.right(), r.top()));
     p.restore();
 }
 
-void Minimize(QPainter& p, const QRectF& r) { p.drawLine(QPointF(r.left(), r.bottom()), r.bottomRight()); }
+void Minimize(QPainter& p, const QRectF& r) {
+    p.drawLine(QPointF(r.left(), r.bottom()), r.bottomRight());
+}
 
 void Maximize(QPainter& p, const QRectF& r) {
     p.drawRect(r);
@@ -161,22 +165,24 @@ void Face(QPainter& p, const TPalette& pal, const TButton& b, TState s) {
     const QRectF rim(0.5, 0.5, w - 1, h - 1);
     QColor top, bottom, border, ink;
     switch (s) {
-    case TState::Inactive:
-        top = pal.ButtonTop, bottom = pal.ButtonBottom, border = pal.ButtonBorder, ink = pal.ButtonText;
-        break;
-    case TState::Active:
-        top = b.Close ? pal.CloseTop : pal.ActiveTop, bottom = b.Close ? pal.CloseBottom : pal.ActiveBottom;
-        border = b.Close ? pal.CloseBottom.darker(130) : pal.ActiveBorder, ink = pal.ActiveText;
-        break;
-    case TState::Pushed:
-        top = b.Close ? pal.CloseBottom.darker(115) : pal.PushedTop;
-        bottom = b.Close ? pal.CloseBottom : pal.PushedBottom;
-        border = b.Close ? pal.CloseBottom.darker(140) : pal.ActiveBorder, ink = pal.ActiveText;
-        break;
-    case TState::Disabled:
-        top = pal.DisabledFill, bottom = pal.DisabledFill.darker(pal.Dark ? 110 : 104);
-        border = pal.DisabledBorder, ink = pal.DisabledText;
-        break;
+        case TState::Inactive:
+            top = pal.ButtonTop, bottom = pal.ButtonBottom, border = pal.ButtonBorder,
+            ink = pal.ButtonText;
+            break;
+        case TState::Active:
+            top = b.Close ? pal.CloseTop : pal.ActiveTop,
+            bottom = b.Close ? pal.CloseBottom : pal.ActiveBottom;
+            border = b.Close ? pal.CloseBottom.darker(130) : pal.ActiveBorder, ink = pal.ActiveText;
+            break;
+        case TState::Pushed:
+            top = b.Close ? pal.CloseBottom.darker(115) : pal.PushedTop;
+            bottom = b.Close ? pal.CloseBottom : pal.PushedBottom;
+            border = b.Close ? pal.CloseBottom.darker(140) : pal.ActiveBorder, ink = pal.ActiveText;
+            break;
+        case TState::Disabled:
+            top = pal.DisabledFill, bottom = pal.DisabledFill.darker(pal.Dark ? 110 : 104);
+            border = pal.DisabledBorder, ink = pal.DisabledText;
+            break;
     }
     p.setPen(Qt::NoPen);
     p.setBrush(Vertical(0, h, top, bottom));
@@ -187,7 +193,11 @@ void Face(QPainter& p, const TPalette& pal, const TButton& b, TState s) {
         p.drawRoundedRect(QRectF(1, 1, w - 2, 5), b.Radius - 1, b.Radius - 1);
     } else if (s != TState::Disabled) {
         // raised: a gloss on the upper half
-        p.setBrush(Vertical(0, h / 2, QColor(255, 255, 255, s == TState::Active ? 46 : pal.Dark ? 22 : 120),
+        p.setBrush(Vertical(0, h / 2,
+                            QColor(255, 255, 255,
+                                   s == TState::Active ? 46
+                                   : pal.Dark          ? 22
+                                                       : 120),
                             QColor(255, 255, 255, 0)));
         p.drawRoundedRect(QRectF(1, 1, w - 2, h / 2), b.Radius - 1, b.Radius - 1);
     }
@@ -219,7 +229,8 @@ void Face(QPainter& p, const TPalette& pal, const TButton& b, TState s) {
         // an engraved line under the text on light faces
         if (s == TState::Inactive && !pal.Dark) {
             p.setPen(QColor(255, 255, 255, 160));
-            p.drawText(QRectF(x, 0.8, textWidth + 1, h), Qt::AlignLeft | Qt::AlignVCenter, b.Caption);
+            p.drawText(QRectF(x, 0.8, textWidth + 1, h), Qt::AlignLeft | Qt::AlignVCenter,
+                       b.Caption);
         }
         p.setPen(ink);
         p.drawText(QRectF(x, 0, textWidth + 1, h), Qt::AlignLeft | Qt::AlignVCenter, b.Caption);
@@ -235,7 +246,9 @@ QImage Glyph(const QImage& face, const QColor& outside) {
     for (int y = 0; y < argb.height(); ++y) {
         const auto* px = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x)
-            out.setPixelColor(x, y, qAlpha(px[x]) == 0 ? outside : QColor(qRed(px[x]), qGreen(px[x]), qBlue(px[x])));
+            out.setPixelColor(
+                x, y,
+                qAlpha(px[x]) == 0 ? outside : QColor(qRed(px[x]), qGreen(px[x]), qBlue(px[x])));
     }
     return out;
 }
@@ -254,7 +267,9 @@ QImage Mask(const TButton& b) {
 }
 
 void GlyphSet(const TPalette& pal, const TButton& b, TPictures& out) {
-    auto face = [&](TState s) { return Glyph(Draw(b.Size, [&](QPainter& p) { Face(p, pal, b, s); }), pal.Panel); };
+    auto face = [&](TState s) {
+        return Glyph(Draw(b.Size, [&](QPainter& p) { Face(p, pal, b, s); }), pal.Panel);
+    };
     out[b.Name + "_active.bmp"] = face(TState::Active);
     out[b.Name + "_inactive.bmp"] = face(TState::Inactive);
     out[b.Name + "_pushed.bmp"] = face(TState::Pushed);
@@ -262,7 +277,7 @@ void GlyphSet(const TPalette& pal, const TButton& b, TPictures& out) {
     if (b.Disabled) out[b.Name + "_disabled.bmp"] = face(TState::Disabled);
 }
 
-} // namespace
+}  // namespace
 
 void DrawButtons(const TPalette& pal, TPictures& out) {
     const std::vector<TButton> buttons{
@@ -281,4 +296,4 @@ void DrawButtons(const TPalette& pal, TPictures& out) {
     for (const TButton& b : buttons) GlyphSet(pal, b, out);
 }
 
-} // namespace kep::look
+}  // namespace kep::look

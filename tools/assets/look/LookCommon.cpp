@@ -67,10 +67,12 @@ void DrawMark(QPainter& p, const QRectF& r, bool detailed) {
         p.setBrush(QColor::fromRgb(0xFFFFFF));
         p.drawRoundedRect(card, s * 0.05, s * 0.05);
         const QRectF photo = card.adjusted(s * 0.04, s * 0.04, -s * 0.04, -s * 0.04);
-        p.setBrush(Vertical(photo.top(), photo.bottom(), QColor::fromRgb(0xBFDCF5), QColor::fromRgb(0x8FC0EA)));
+        p.setBrush(Vertical(photo.top(), photo.bottom(), QColor::fromRgb(0xBFDCF5),
+                            QColor::fromRgb(0x8FC0EA)));
         p.drawRect(photo);
         p.setBrush(QColor::fromRgb(0xE4B424));
-        p.drawEllipse(QPointF(photo.right() - s * 0.11, photo.top() + s * 0.10), s * 0.055, s * 0.055);
+        p.drawEllipse(QPointF(photo.right() - s * 0.11, photo.top() + s * 0.10), s * 0.055,
+                      s * 0.055);
         QPainterPath hills;
         hills.moveTo(photo.left(), photo.bottom());
         hills.lineTo(photo.left(), photo.bottom() - s * 0.07);
@@ -123,4 +125,4 @@ QImage DrawIcon(int size) {
     return image;
 }
 
-} // namespace kep::look
+}  // namespace kep::look

@@ -44,4 +44,4 @@ void DrawUpdate(const TPalette& pal, TPictures& out);
 // The program icon at size x size pixels.
 QImage DrawIcon(int size);
 
-} // namespace kep::look
+}  // namespace kep::look

@@ -11,7 +11,8 @@ constexpr qreal kTrayTop = 70;  // the raised tray behind the navigation buttons
 
 // Background of the title: a soft vertical light, the accent along the top edge.
 void TitleBackground(QPainter& p, const TPalette& pal, qreal width) {
-    p.fillRect(QRectF(0, 0, width, kTitleHeight), Vertical(0, kTitleHeight, pal.TitleTop, pal.TitleBottom));
+    p.fillRect(QRectF(0, 0, width, kTitleHeight),
+               Vertical(0, kTitleHeight, pal.TitleTop, pal.TitleBottom));
     p.fillRect(QRectF(0, 0, width, 2), Vertical(0, 2, pal.AccentTop, pal.Accent));
     p.fillRect(QRectF(0, 2, width, 1), QColor(255, 255, 255, pal.Dark ? 18 : 120));
 }
@@ -35,7 +36,8 @@ void TopLeft(const TPalette& pal, TPictures& out) {
         DrawMark(p, QRectF(16, 10, 20, 20), false);
         p.setFont(Font(16, true));
         p.setPen(pal.Dark ? pal.Text : pal.Accent);
-        p.drawText(QRectF(42, 9, 70, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zumvo"));
+        p.drawText(QRectF(42, 9, 70, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Zumvo"));
         // behind the own photo (51 x 50 at 118,28); lConnected draws its own frame, so
         // nothing is left empty when the connection time is not shown
         Well(p, pal, QRectF(115, 25, 57, 56), pal.DkPanel);
@@ -194,7 +196,7 @@ void Timer(const TPalette& pal, TPictures& out) {
     });
 }
 
-} // namespace
+}  // namespace
 
 void DrawFrame(const TPalette& pal, TPictures& out) {
     TopLeft(pal, out);
@@ -206,4 +208,4 @@ void DrawFrame(const TPalette& pal, TPictures& out) {
     Timer(pal, out);
 }
 
-} // namespace kep::look
+}  // namespace kep::look

@@ -16,7 +16,7 @@ struct TPalette {
     QColor CloseTop, CloseBottom;  // the lit close box
     QColor DisabledFill, DisabledBorder, DisabledText;
     QColor Highlight;  // the light line along raised edges
-    QColor Shadow;     // the dark line along sunken edges
+    QColor Shadow;  // the dark line along sunken edges
     bool Dark = false;
 };
 
@@ -91,4 +91,4 @@ inline TPalette DuskPalette() {
     return p;
 }
 
-} // namespace kep::look
+}  // namespace kep::look
