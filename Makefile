@@ -7,7 +7,7 @@ BUILD_TSAN ?= build-tsan
 FUZZ_SECONDS ?= 30
 GENERATOR := -G Ninja
 
-.PHONY: setup build run test package test-sanitize test-tsan fuzz fuzz-seeds bench clean
+.PHONY: setup build run test package test-sanitize test-tsan fuzz fuzz-seeds bench format format-check clean
 
 setup:
 	@bash scripts/setup.sh
@@ -69,6 +69,14 @@ fuzz-seeds: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The code's layout (.clang-format): format rewrites the tracked sources, format-check fails
+# on any file that differs from it.
+FORMAT_FILES = git ls-files '*.cpp' '*.h'
+format: setup
+	@$(FORMAT_FILES) | xargs clang-format -i
+format-check: setup
+	@$(FORMAT_FILES) | xargs clang-format --dry-run -Werror && echo "format-check: every file follows .clang-format"
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_TSAN)

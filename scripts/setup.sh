@@ -22,6 +22,8 @@ packages=(
   fonts-liberation espeak-ng sox libsox-fmt-mp3 lame
   # manual pages
   help2man
+  # the code's layout, checked by CI
+  clang-format
   # the desktop entry, the AppStream metadata and the Debian package
   desktop-file-utils appstream dpkg-dev lintian
 )
