@@ -1,6 +1,7 @@
 // The music over a session, with SDL's dummy driver: a minimise and a restore leave the track
 // playing, the settings' live preview starts muted music at once (and Cancel stops it again),
-// and a hand-back to the wizard leaves nothing playing or waiting to play.
+// OK leaves the track alone unless the sound page changed (and stops what a preview taken
+// back started), and a hand-back to the wizard leaves nothing playing or waiting to play.
 #include "MainFixture.h"
 
 #include "sound/uSounds.h"
@@ -9,7 +10,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QShowEvent>
 #include <QTest>
 
@@ -83,6 +88,101 @@ TEST_F(MainSound, ThePreviewsUnmuteStartsThePlaylistAndCancelStopsItAgain) {
     EXPECT_TRUE(profile->MuteMusic);
     f.tmIfaceTimer();
     EXPECT_FALSE(sounds.IsMusicPlaying()) << "muted music is not started again";
+}
+
+TEST_F(MainSound, OkWithNothingChangedLeavesTheTrackAndTheChatAsTheyAre) {
+    LogOn();
+    auto& f = Open();
+    ASSERT_TRUE(WaitForMusic());
+    TSound* const track = sounds.CurrentTrack;
+    const int index = sounds.TrackIndex;
+    const int channel = track->Channel;  // a restarted track plays on a new channel
+    auto* view = f.findChild<ui::TChatView*>();
+    ASSERT_NE(view, nullptr);
+    // A line the room does not hold: a reload of the chat would drop it.
+    view->AppendLine("a line only the view has", QTextCharFormat());
+    const QString lines = view->PlainText();
+
+    AnswerDialog(
+        f, "FormSettings", [](QDialog&) {}, true);
+    f.aSettingsExecute();
+    for (int i = 0; i < 3; ++i) f.tmIfaceTimer();
+
+    EXPECT_EQ(sounds.CurrentTrack, track);
+    EXPECT_EQ(sounds.TrackIndex, index);
+    EXPECT_EQ(track->Channel, channel);
+    EXPECT_TRUE(sounds.IsMusicPlaying());
+    EXPECT_EQ(view->PlainText(), lines);
+}
+
+TEST_F(MainSound, OkAfterAVolumeOrPlaylistChangeRestartsThePlaylist) {
+    const struct {
+        const char* Name;
+        std::function<void(QDialog&)> Edit;
+    } cases[] = {
+        {"music volume", [](QDialog& d) { d.findChild<QSlider*>("slMusic")->setValue(150); }},
+        {"the first track moved down",
+         [](QDialog& d) {
+             d.findChild<QListWidget*>("plUserTracks")->setCurrentRow(0);
+             d.findChild<QToolButton*>("btMoveTrackDown")->click();
+         }},
+    };
+    LogOn();
+    auto& f = Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(WaitForMusic());
+        ASSERT_GE(sounds.Playlist.size(), 2u);
+        // Somewhere past the first track, so the restart shows.
+        GuardSound([&] {
+            sounds.StopMusic();
+            sounds.TrackIndex = 1;
+            sounds.StartPlaylist();
+        });
+        ASSERT_TRUE(sounds.IsMusicPlaying());
+        const std::vector<std::string> before = sounds.Playlist;
+
+        AnswerDialog(f, "FormSettings", c.Edit, true);
+        f.aSettingsExecute();
+        EXPECT_FALSE(sounds.IsMusicPlaying());
+        EXPECT_EQ(sounds.Playlist, profile->Playlist);
+        f.tmIfaceTimer();
+        EXPECT_TRUE(sounds.IsMusicPlaying());
+        EXPECT_EQ(sounds.TrackIndex, 0);
+        ASSERT_NE(sounds.CurrentTrack, nullptr);
+        EXPECT_EQ(sounds.CurrentTrack->Name, sounds.Playlist[0]);
+        if (c.Name == std::string("music volume")) {
+            EXPECT_EQ(profile->MusicVolume, 150);
+            EXPECT_FLOAT_EQ(sounds.MusicFactor, 150.0f / 255);
+        } else {
+            EXPECT_EQ(sounds.Playlist[0], before[1]);
+        }
+    }
+}
+
+TEST_F(MainSound, OkAfterAnUnmuteTakenBackLeavesNoMusicPlayingUnheard) {
+    profile->MuteMusic = true;
+    LogOn();
+    auto& f = Open();
+    for (int i = 0; i < 3; ++i) f.tmIfaceTimer();
+    ASSERT_FALSE(sounds.IsMusicPlaying());
+
+    bool previewed = false;
+    AnswerDialog(
+        f, "FormSettings",
+        [&](QDialog& d) {
+            auto* mute = d.findChild<QPushButton*>("btMuteMusic");
+            QTest::mouseClick(mute, Qt::LeftButton);
+            previewed = sounds.IsMusicPlaying();
+            QTest::mouseClick(mute, Qt::LeftButton);
+        },
+        true);
+    f.aSettingsExecute();
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(profile->MuteMusic);
+    EXPECT_FALSE(sounds.IsMusicPlaying());
+    f.tmIfaceTimer();
+    EXPECT_FALSE(sounds.IsMusicPlaying());
 }
 
 TEST_F(MainSound, AfterAHandBackNothingPlaysOrWaits) {

@@ -1,5 +1,5 @@
 // The settings dialog: the copy between store and controls, the skin list, the volume
-// preview with its mutes, the colour swatches, OK and Cancel.
+// preview with its mutes, the colour swatches, OK and Cancel, and which pages OK found changed.
 #include "SettingsFixture.h"
 
 #include "ui/dialogs/uSettings_swatch.h"
@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
 
 namespace kep::test {
 namespace {
@@ -271,6 +275,109 @@ TEST_F(SettingsDialog, EachFontsColourHasItsSwatchAndOkStoresIt) {
     for (const auto& c : cases) {
         EXPECT_EQ(ui::ToQColor((profile.get()->*c.Font).Color), c.Chosen) << c.Swatch;
         EXPECT_EQ((profile.get()->*c.Font).Name, "Liberation Mono") << c.Swatch;
+    }
+}
+
+TEST_F(SettingsDialog, OkFindsChangedExactlyThePageAChangeWasMadeOn) {
+    using ui::TSettingsPage;
+    MusicPack("pack.dat", {"one.ogg", "two.ogg", "three.ogg"});
+    SkinFile("Dusk.dat");
+    profile->ChatFont = {"Liberation Serif", 10, 0x000080, {}};
+    profile->UsersListFont = {"Liberation Mono", 9, 0x008000, {fsBold}};
+    profile->MeColor = 0x00ff00;
+    profile->Playlist = {"one.ogg", "two.ogg"};
+    profile->MusicVolume = 100;
+    const auto Font = [](const char* name, int size, bool bold) {
+        QFont font(name, size);
+        font.setBold(bold);
+        return font;
+    };
+    using TEdit = std::function<void(ui::TFormSettings&)>;
+    const auto PickFont = [&](const char* button, QFont font) -> TEdit {
+        return [this, button, font](ui::TFormSettings& form) {
+            prompts.Fonts.push_back(font);
+            QTest::mouseClick(Find<QPushButton>(form, button), Qt::LeftButton);
+        };
+    };
+    const auto PickColour = [&](const char* swatch, QColor colour) -> TEdit {
+        return [this, swatch, colour](ui::TFormSettings& form) {
+            prompts.Colours.push_back(colour);
+            QTest::mouseClick(Find<TColorSwatch>(form, swatch), Qt::LeftButton);
+        };
+    };
+    const auto Toggle = [](const char* box, int times = 1) -> TEdit {
+        return [box, times](ui::TFormSettings& form) {
+            for (int i = 0; i < times; ++i) Find<QCheckBox>(form, box)->toggle();
+        };
+    };
+    const auto Press = [](const char* button) -> TEdit {
+        return [button](ui::TFormSettings& form) {
+            ShowSoundPage(form);
+            QTest::mouseClick(Find<QPushButton>(form, button), Qt::LeftButton);
+        };
+    };
+    const struct {
+        const char* Name;
+        TEdit Edit;
+        std::optional<TSettingsPage> Changed;
+    } cases[] = {
+        {"nothing", [](ui::TFormSettings&) {}, std::nullopt},
+        {"the same chat font chosen again",
+         PickFont("btFontChat", Font("Liberation Serif", 10, false)), std::nullopt},
+        {"the same colour chosen again", PickColour("tFontColorMe", QColor(0, 255, 0)),
+         std::nullopt},
+        {"a box ticked and unticked", Toggle("cbAlwaysOnTop", 2), std::nullopt},
+        {"chat font name", PickFont("btFontChat", Font("Liberation Sans", 10, false)),
+         TSettingsPage::Fonts},
+        {"chat font size", PickFont("btFontChat", Font("Liberation Serif", 11, false)),
+         TSettingsPage::Fonts},
+        {"users list font style", PickFont("btFontUserslist", Font("Liberation Mono", 9, false)),
+         TSettingsPage::Fonts},
+        {"chat font colour", PickColour("tFontColorChat", QColor(1, 2, 3)), TSettingsPage::Fonts},
+        {"users list font colour", PickColour("tFontColorUserslist", QColor(1, 2, 3)),
+         TSettingsPage::Fonts},
+        {"a line colour", PickColour("tFontColorMe", QColor(0, 254, 0)), TSettingsPage::Fonts},
+        {"/me italic", Toggle("cbFontMeItalic"), TSettingsPage::Fonts},
+        {"always on top", Toggle("cbAlwaysOnTop"), TSettingsPage::Interface},
+        {"auto reconnect", Toggle("cbAutoReconnect"), TSettingsPage::Interface},
+        {"a call back", Toggle("cbAttentionVoting"), TSettingsPage::Interface},
+        {"the skin",
+         [](ui::TFormSettings& form) { Find<QComboBox>(form, "cbSkin")->setCurrentText("Dusk"); },
+         TSettingsPage::Interface},
+        {"music volume",
+         [](ui::TFormSettings& form) { Find<QSlider>(form, "slMusic")->setValue(101); },
+         TSettingsPage::Sound},
+        {"sfx volume", [](ui::TFormSettings& form) { Find<QSlider>(form, "slSfx")->setValue(3); },
+         TSettingsPage::Sound},
+        {"music mute", Press("btMuteMusic"), TSettingsPage::Sound},
+        {"sfx mute", Press("btMuteSound"), TSettingsPage::Sound},
+        {"mute all", Press("btMuteAll"), TSettingsPage::Sound},
+        {"a track moved",
+         [](ui::TFormSettings& form) {
+             Find<QListWidget>(form, "plUserTracks")->setCurrentRow(0);
+             Find<QToolButton>(form, "btMoveTrackDown")->click();
+         },
+         TSettingsPage::Sound},
+        {"the default playlist",
+         [this](ui::TFormSettings& form) {
+             ShowSoundPage(form);
+             prompts.Answers.push_back(ui::TPrompts::TAnswer::Yes);
+             Find<QAction>(form, "aDefaultPlaylist")->trigger();
+         },
+         TSettingsPage::Sound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool ok : {true, false}) {
+            auto form = Open();
+            form->show();
+            c.Edit(*form);
+            QTest::mouseClick(Find<QPushButton>(*form, ok ? "aOK" : "aCancel"), Qt::LeftButton);
+            for (const TSettingsPage page :
+                 {TSettingsPage::Fonts, TSettingsPage::Interface, TSettingsPage::Sound})
+                EXPECT_EQ(form->PageChanged(page), ok && c.Changed == page)
+                    << static_cast<int>(page) << (ok ? " after OK" : " after Cancel");
+        }
     }
 }
 

@@ -79,6 +79,28 @@ void TFormSettings::aCancelExecute() {
     done(Rejected);
 }
 
+void TFormSettings::done(int result) {
+    FFontsChanged = result == Accepted && tsFonts->Changed();
+    FInterfaceChanged = result == Accepted && tsInterface->Changed();
+    FSoundChanged = result == Accepted && tsSounds->Changed();
+    // Unchanged volumes are not applied again: music the preview started for volumes the
+    // player then set back would go on playing unheard.
+    if (result == Accepted && !FSoundChanged) tsSounds->UndoPreview();
+    QDialog::done(result);
+}
+
+bool TFormSettings::PageChanged(TSettingsPage page) const {
+    switch (page) {
+        case TSettingsPage::Fonts:
+            return FFontsChanged;
+        case TSettingsPage::Interface:
+            return FInterfaceChanged;
+        case TSettingsPage::Sound:
+            return FSoundChanged;
+    }
+    return false;
+}
+
 void TFormSettings::keyPressEvent(QKeyEvent* event) {
     // Esc is Cancel; the window's close box only rejects and keeps the preview.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -89,6 +111,7 @@ void TFormSettings::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormSettings::LoadFromProfile() {
+    FFontsChanged = FInterfaceChanged = FSoundChanged = false;
     const TUserProfile& p = FContext.Profile;
     tsFonts->Load(p);
     tsInterface->Load(p);

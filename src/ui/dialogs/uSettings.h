@@ -20,6 +20,8 @@ class TSettingsFontsPage;
 class TSettingsInterfacePage;
 class TSettingsSoundPage;
 
+enum class TSettingsPage { Fonts, Interface, Sound };
+
 class TFormSettings : public QDialog {
     Q_OBJECT
 
@@ -42,6 +44,13 @@ public:
     // Cancel (button or Esc): the previewed volumes are undone.
     void aCancelExecute();
 
+    // After OK: whether the page showed something else than it was loaded with, so the
+    // caller applies only what changed. False before OK and after Cancel.
+    bool PageChanged(TSettingsPage page) const;
+
+    // OK: which pages changed is taken while their controls are still there.
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -56,6 +65,7 @@ private:
     TSettingsInterfacePage* tsInterface = nullptr;
     TSettingsSoundPage* tsSounds = nullptr;
     QPushButton *btOK = nullptr, *btCancel = nullptr;
+    bool FFontsChanged = false, FInterfaceChanged = false, FSoundChanged = false;
 };
 
 }  // namespace kep::ui

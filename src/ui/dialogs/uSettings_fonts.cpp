@@ -145,17 +145,30 @@ void TSettingsFontsPage::Load(const TUserProfile& p) {
         ShowSwatchNote(this->*swatch);
     }
     cbFontMeItalic->setChecked(p.MeItalic);
+    FLoaded = Values();
+}
+
+TSettingsFontsPage::TValues TSettingsFontsPage::Values() const {
+    TValues v;
+    v.ChatFont = FChatFont;
+    v.ChatFont.Color = FromQColor(tFontColorChat->Color());
+    v.UsersListFont = FUsersListFont;
+    v.UsersListFont.Color = FromQColor(tFontColorUserslist->Color());
+    for (std::size_t i = 0; i < v.Colours.size(); ++i)
+        v.Colours[i] = FromQColor((this->*kSwatchColors[i].first)->Color());
+    v.MeItalic = cbFontMeItalic->isChecked();
+    return v;
 }
 
 void TSettingsFontsPage::Store(TUserProfile& p) {
-    FChatFont.Color = FromQColor(tFontColorChat->Color());
-    FUsersListFont.Color = FromQColor(tFontColorUserslist->Color());
-    p.ChatFont = FChatFont;
-    p.UsersListFont = FUsersListFont;
-    for (const auto& [swatch, colour] : kSwatchColors)
-        p.*colour = FromQColor((this->*swatch)->Color());
-    p.MeItalic = cbFontMeItalic->isChecked();
+    const TValues v = Values();
+    p.ChatFont = v.ChatFont;
+    p.UsersListFont = v.UsersListFont;
+    for (std::size_t i = 0; i < v.Colours.size(); ++i) p.*kSwatchColors[i].second = v.Colours[i];
+    p.MeItalic = v.MeItalic;
 }
+
+bool TSettingsFontsPage::Changed() const { return Values() != FLoaded; }
 
 TColorSwatch* TSettingsFontsPage::AddSwatch(const QString& name, const QString& caption) {
     auto* swatch = new TColorSwatch(name, caption);

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <utility>
 
 class QCheckBox;
@@ -24,8 +25,19 @@ public:
 
     void Load(const TUserProfile& p);
     void Store(TUserProfile& p);
+    // Whether what the page shows differs from what Load showed.
+    bool Changed() const;
 
 private:
+    // Everything the page stores, as its controls show it: Store and Changed read the same.
+    struct TValues {
+        TFont ChatFont, UsersListFont;
+        std::array<TColor, 7> Colours{};  // in the order of kSwatchColors
+        bool MeItalic = false;
+        friend bool operator==(const TValues&, const TValues&) = default;
+    };
+    TValues Values() const;
+
     TColorSwatch* AddSwatch(const QString& name, const QString& caption);
     void ShowFont(QLineEdit* edit, const TFont& font);
     void ChooseFont(QLineEdit* edit, TFont& font);
@@ -37,6 +49,7 @@ private:
 
     TUiContext& FContext;
     TFont FChatFont, FUsersListFont;
+    TValues FLoaded;
 
     QLineEdit *eFontChat = nullptr, *eFontUserslist = nullptr;
     QPushButton *btFontChat = nullptr, *btFontUserslist = nullptr;

@@ -114,24 +114,47 @@ void TSettingsInterfacePage::Load(const TUserProfile& p) {
     cbAttentionVoting->setChecked(p.AttentionVoting);
     cbAutoReconnect->setChecked(p.AutoReconnect);
     FillSkins();
+    FLoaded = Values();
+}
+
+TSettingsInterfacePage::TValues TSettingsInterfacePage::Values() const {
+    TValues v;
+    v.HideTaskbar = cbHideTaskbar->isChecked();
+    v.AlwaysOnTop = cbAlwaysOnTop->isChecked();
+    v.AutoHeightGameArea = cbAutoheight->isChecked();
+    v.AutoJumpCaret = cbAutoJump->isChecked();
+    v.IncludeTimeBeforeName = cbIncludeTimeBeforeName->isChecked();
+    v.ShowConnectedTime = cbShowConnectedTime->isChecked();
+    v.ShowSendButton = cbShowSendButton->isChecked();
+    v.KeepChatLogs = cbKeepChatLogs->isChecked();
+    v.AttentionPrivateMessage = cbAttentionPrivate->isChecked();
+    v.AttentionOwnName = cbAttentionName->isChecked();
+    v.AttentionNewPicture = cbAttentionPicture->isChecked();
+    v.AttentionVoting = cbAttentionVoting->isChecked();
+    v.AutoReconnect = cbAutoReconnect->isChecked();
+    v.Skin = cbSkin->currentIndex() > 0 ? cbSkin->currentText().toStdString() : std::string();
+    return v;
 }
 
 void TSettingsInterfacePage::Store(TUserProfile& p) {
-    p.HideTaskbar = cbHideTaskbar->isChecked();
-    p.AlwaysOnTop = cbAlwaysOnTop->isChecked();
-    p.AutoHeightGameArea = cbAutoheight->isChecked();
-    p.AutoJumpCaret = cbAutoJump->isChecked();
-    p.IncludeTimeBeforeName = cbIncludeTimeBeforeName->isChecked();
-    p.ShowConnectedTime = cbShowConnectedTime->isChecked();
-    p.ShowSendButton = cbShowSendButton->isChecked();
-    p.KeepChatLogs = cbKeepChatLogs->isChecked();
-    p.AttentionPrivateMessage = cbAttentionPrivate->isChecked();
-    p.AttentionOwnName = cbAttentionName->isChecked();
-    p.AttentionNewPicture = cbAttentionPicture->isChecked();
-    p.AttentionVoting = cbAttentionVoting->isChecked();
-    p.AutoReconnect = cbAutoReconnect->isChecked();
-    p.Skin = cbSkin->currentIndex() > 0 ? cbSkin->currentText().toStdString() : std::string();
+    const TValues v = Values();
+    p.HideTaskbar = v.HideTaskbar;
+    p.AlwaysOnTop = v.AlwaysOnTop;
+    p.AutoHeightGameArea = v.AutoHeightGameArea;
+    p.AutoJumpCaret = v.AutoJumpCaret;
+    p.IncludeTimeBeforeName = v.IncludeTimeBeforeName;
+    p.ShowConnectedTime = v.ShowConnectedTime;
+    p.ShowSendButton = v.ShowSendButton;
+    p.KeepChatLogs = v.KeepChatLogs;
+    p.AttentionPrivateMessage = v.AttentionPrivateMessage;
+    p.AttentionOwnName = v.AttentionOwnName;
+    p.AttentionNewPicture = v.AttentionNewPicture;
+    p.AttentionVoting = v.AttentionVoting;
+    p.AutoReconnect = v.AutoReconnect;
+    p.Skin = v.Skin;
 }
+
+bool TSettingsInterfacePage::Changed() const { return Values() != FLoaded; }
 
 void TSettingsInterfacePage::FillSkins() {
     cbSkin->clear();

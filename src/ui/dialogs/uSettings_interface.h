@@ -22,11 +22,25 @@ public:
 
     void Load(const TUserProfile& p);
     void Store(TUserProfile& p);
+    // Whether what the page shows differs from what Load showed.
+    bool Changed() const;
 
     // The skin list from skins/ of the program folder, "<default>" first.
     void FillSkins();
 
 private:
+    // Everything the page stores, as its controls show it: Store and Changed read the same.
+    struct TValues {
+        bool HideTaskbar = false, AlwaysOnTop = false, AutoHeightGameArea = false,
+             AutoJumpCaret = false, IncludeTimeBeforeName = false, ShowConnectedTime = false,
+             ShowSendButton = false, KeepChatLogs = false, AttentionPrivateMessage = false,
+             AttentionOwnName = false, AttentionNewPicture = false, AttentionVoting = false,
+             AutoReconnect = false;
+        std::string Skin;  // empty for "<default>"
+        friend bool operator==(const TValues&, const TValues&) = default;
+    };
+    TValues Values() const;
+
     TUiContext& FContext;
     const std::string FProgramFolder;
 
@@ -37,6 +51,7 @@ private:
     QCheckBox *cbAttentionPrivate = nullptr, *cbAttentionName = nullptr,
               *cbAttentionPicture = nullptr, *cbAttentionVoting = nullptr;
     QComboBox* cbSkin = nullptr;
+    TValues FLoaded;
 };
 
 }  // namespace kep::ui

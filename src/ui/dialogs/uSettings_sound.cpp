@@ -81,18 +81,33 @@ void TSettingsSoundPage::Load(const TUserProfile& p) {
 
     TreeRules();
     PlaylistRules();
+    FLoaded = Values();
+}
+
+TSettingsSoundPage::TValues TSettingsSoundPage::Values() const {
+    TValues v;
+    v.MusicVolume = slMusic->value();
+    v.SoundVolume = slSfx->value();
+    v.MuteMusic = btMuteMusic->isChecked();
+    v.MuteSound = btMuteSound->isChecked();
+    v.MuteAll = btMuteAll->isChecked();
+    for (const QString& track : PlaylistTracks()) v.Playlist.push_back(track.toStdString());
+    return v;
 }
 
 void TSettingsSoundPage::Store(TUserProfile& p) {
-    p.MusicVolume = slMusic->value();
-    p.SoundVolume = slSfx->value();
-    p.MuteMusic = btMuteMusic->isChecked();
-    p.MuteSound = btMuteSound->isChecked();
-    p.MuteAll = btMuteAll->isChecked();
+    const TValues v = Values();
+    p.MusicVolume = v.MusicVolume;
+    p.SoundVolume = v.SoundVolume;
+    p.MuteMusic = v.MuteMusic;
+    p.MuteSound = v.MuteSound;
+    p.MuteAll = v.MuteAll;
 
     p.ClearTracks();
-    for (const QString& track : PlaylistTracks()) p.AddTrack(track.toStdString());
+    for (const std::string& track : v.Playlist) p.AddTrack(track);
 }
+
+bool TSettingsSoundPage::Changed() const { return Values() != FLoaded; }
 
 void TSettingsSoundPage::UndoPreview() {
     Guard([this] { FContext.Profile.ApplyVolumes(FContext.Sounds); });

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -30,6 +31,8 @@ public:
 
     void Load(const TUserProfile& p);
     void Store(TUserProfile& p);
+    // Whether what the page shows differs from what Load showed.
+    bool Changed() const;
 
     // The tree of the music packs: from the program-wide cache, or read anew on rescan.
     void FillTrackTree(bool rescan);
@@ -42,6 +45,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Everything the page stores, as its controls show it: Store and Changed read the same.
+    struct TValues {
+        int MusicVolume = 0, SoundVolume = 0;
+        bool MuteMusic = false, MuteSound = false, MuteAll = false;
+        std::vector<std::string> Playlist;
+        friend bool operator==(const TValues&, const TValues&) = default;
+    };
+    TValues Values() const;
+
     QWidget* BuildVolumes();
     QWidget* BuildTracks();
     QWidget* BuildPlaylist();
@@ -68,6 +80,7 @@ private:
     TUiContext& FContext;
     const std::string FProgramFolder;
     bool FPreviewStartedMusic = false;
+    TValues FLoaded;
 
     QLabel *lMusic = nullptr, *lSfx = nullptr;
     QSlider *slMusic = nullptr, *slSfx = nullptr;

@@ -143,6 +143,10 @@ private:
     // The chat panel's minimum height from the chat's and the users list's fonts.
     void FitChatRoom();
     void ReloadChatLines();
+    // ApplySettings in two parts: the fonts and the interface flags; the volumes and the
+    // playlist (the music stops, and the next tick starts the new playlist from its start).
+    void ApplyShownSettings();
+    void ApplySoundSettings();
     void PlaceCaptionsTitle();
     void StyleWindow();
     static const std::vector<QString>& SkinTable();

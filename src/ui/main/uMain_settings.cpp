@@ -18,6 +18,11 @@
 namespace kep::ui {
 
 void TFormMain::ApplySettings() {
+    ApplyShownSettings();
+    ApplySoundSettings();
+}
+
+void TFormMain::ApplyShownSettings() {
     const TUserProfile& p = FContext.Profile;
     FUsers->ApplyFont();
     FUsers->Repaint();
@@ -27,6 +32,10 @@ void TFormMain::ApplySettings() {
     FChat->ShowSendButton(p.ShowSendButton);
     FUi->btAutoheight->setChecked(!p.AutoHeightGameArea);
     ReloadChatLines();
+}
+
+void TFormMain::ApplySoundSettings() {
+    const TUserProfile& p = FContext.Profile;
     TSounds& sounds = FContext.Sounds;
     GuardSound([&] {
         p.ApplyVolumes(sounds);
@@ -44,7 +53,11 @@ void TFormMain::aSettingsExecute() {
     dialog.StoreToProfile();
     // What the player confirmed is kept at once, not only at a clean exit.
     FContext.Profile.Save(kSettingsFileName, true);
-    ApplySettings();
+    // Only what changed: an untouched sound page leaves the track playing where it is, and
+    // untouched fonts and flags leave the chat as it is.
+    if (dialog.PageChanged(TSettingsPage::Fonts) || dialog.PageChanged(TSettingsPage::Interface))
+        ApplyShownSettings();
+    if (dialog.PageChanged(TSettingsPage::Sound)) ApplySoundSettings();
     if (FContext.Profile.Skin != skin) {
         // The new skin's colours, and every open window in them, without a restart.
         FContext.Profile.ReadSkinColours();
