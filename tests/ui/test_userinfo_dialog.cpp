@@ -159,8 +159,12 @@ TEST_F(UserInfoDialog, ThePhotoIsDownloadedOnceAndAFailureLeavesPhotoUnavailable
         auto other = Record(8, "ann");
         other.PhotoAddress = web.Url(path);
         auto failing = Open(other);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return web.RequestCount(path) == 1; }, 5000));
-        QTest::qWait(200);
+        // Every try is made before the download counts as done.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !failing->PhotoDownloadPending(); }, 5000));
+        EXPECT_EQ(web.RequestCount(path), 1u) << "one try";
+        // Later turns of the dialog's timer start no new download.
+        for (int i = 0; i < 5; ++i) Advance(1000);
+        EXPECT_FALSE(failing->PhotoDownloadPending()) << path;
         EXPECT_EQ(web.RequestCount(path), 1u) << "one try";
         EXPECT_TRUE(failing->Photo().isNull());
         EXPECT_TRUE(Find<QLabel>(*failing, "lUserPhoto")->isVisible()) << path;

@@ -47,6 +47,8 @@ public:
     const TProfileRecord& Profile() const { return FProfile; }
     // The photo shown (null when none).
     const QImage& Photo() const { return FPhoto; }
+    // A photo download is running and the polling timer has not yet taken its result.
+    bool PhotoDownloadPending() const { return FPhotoDownload != nullptr; }
 
     // Asks for the current password before a submit; nullopt when cancelled. Defaults to
     // the password prompt; tests answer it themselves.
