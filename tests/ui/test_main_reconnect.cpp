@@ -27,7 +27,19 @@ protected:
         context = std::make_unique<ui::TUiContext>(
             ui::TUiContext{*engine, *profile, sounds, prompts, look, windowClock});
         auto logon = peer.OnCommand;
-        peer.OnCommand = [this, logon](TTestPeer& p, const TReceived& r) {
+        // Into the lobby, once a logon, as the service puts a player in.
+        const auto enterLobby = [this](TTestPeer& p) {
+            if (lobbySent.exchange(true)) return;
+            TUserRecord me;
+            me.UserId = 7;
+            me.UserName = "Guest42";
+            TKepCommandHeader entered;
+            entered.Code = scUserEntered;
+            entered.RoomId = 0;
+            entered.UserId = 7;
+            p.SendCommand(entered, me.Encode());
+        };
+        peer.OnCommand = [this, logon, enterLobby](TTestPeer& p, const TReceived& r) {
             if (dropLogons && r.Header.Code == csLogon) {
                 p.Reset();  // the try fails at once with a reset connection
                 return;
@@ -42,9 +54,11 @@ protected:
                 reply.UserName = "Guest42";
                 h.Code = scLogonReply;
                 p.SendCommand(h, reply.Encode());
+                if (lobby == TLobby::AtLogon) enterLobby(p);
                 return;
             }
             logon(p, r);
+            if (r.Header.Code == csLogon && lobby == TLobby::AtLogon) enterLobby(p);
             if (r.Header.Code == csRequestRooms) {
                 TRoomsList list;
                 for (const int32_t id : {101, 102}) {
@@ -56,17 +70,7 @@ protected:
                 }
                 h.Code = scRoomsList;
                 p.SendCommand(h, list.Encode());
-                if (lobbyAfterRooms && !lobbySent.exchange(true)) {
-                    // Then into the lobby, once a logon, as the service puts a player in.
-                    TUserRecord me;
-                    me.UserId = 7;
-                    me.UserName = "Guest42";
-                    TKepCommandHeader entered;
-                    entered.Code = scUserEntered;
-                    entered.RoomId = 0;
-                    entered.UserId = 7;
-                    p.SendCommand(entered, me.Encode());
-                }
+                if (lobby == TLobby::AfterRooms) enterLobby(p);
             } else if (r.Header.Code == csJoinRoom) {
                 {
                     std::lock_guard lock(peerLock);
@@ -140,7 +144,10 @@ protected:
 
     TManualClock windowClock;
     std::atomic<bool> dropLogons{false};
-    std::atomic<bool> lobbyAfterRooms{false};
+    // When the peer puts the player into the lobby: never, right after the logon reply (as
+    // the service does, while the window's try still waits), or after the rooms list.
+    enum class TLobby { Never, AtLogon, AfterRooms };
+    std::atomic<TLobby> lobby{TLobby::Never};
     std::atomic<bool> lobbySent{false};
     QPointer<ui::TFormMain> main;
     std::vector<int32_t> joined;  // under peerLock
@@ -175,27 +182,32 @@ TEST_F(Reconnect, ThePeerComesBackAndThePlayerIsInTheSameRoomUnderTheSameName) {
 // header saying so, and the lobby's chat as it was even though the service puts the player
 // into the lobby afresh.
 TEST_F(Reconnect, AGuestWithoutANameIsBackInTheLobbyUnderTheSameNameWithItsChat) {
-    lobbyAfterRooms = true;
-    Open();
-    Click("btGuestLogin");
-    main = wizard->MainForm();
-    ASSERT_TRUE(main);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return engine->CurrentRoomId() == 0; }, 5000));
-    EXPECT_EQ(main->findChild<QLabel*>("lUserInfo")->text(), "User: Guest42");
-    ChatLine("a line before the loss", 0);
-    ASSERT_NO_FATAL_FAILURE(LoseTheConnection());
-    NextTry();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return main && !main->Reconnecting() && engine->CurrentRoomId() == 0; }, 10000))
-        << ChatText().toStdString();
-    {
-        std::lock_guard lock(peerLock);
-        EXPECT_EQ(lastRequest.UserName, "Guest42");
+    for (const TLobby when : {TLobby::AtLogon, TLobby::AfterRooms}) {
+        SCOPED_TRACE(when == TLobby::AtLogon ? "lobby at the logon" : "lobby after the rooms");
+        lobby = when;
+        Open();
+        Click("btGuestLogin");
+        main = wizard->MainForm();
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return engine->CurrentRoomId() == 0; }, 5000));
+        EXPECT_EQ(main->findChild<QLabel*>("lUserInfo")->text(), "User: Guest42");
+        ChatLine("a line before the loss", 0);
+        ASSERT_NO_FATAL_FAILURE(LoseTheConnection());
+        NextTry();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return main && !main->Reconnecting() && engine->CurrentRoomId() == 0; },
+            10000))
+            << ChatText().toStdString();
+        {
+            std::lock_guard lock(peerLock);
+            EXPECT_EQ(lastRequest.UserName, "Guest42");
+        }
+        EXPECT_EQ(main->findChild<QLabel*>("lUserInfo")->text(), "User: Guest42");
+        EXPECT_EQ(main->findChild<QLabel*>("lLocationInfo")->text(), "Lobby");
+        EXPECT_TRUE(ChatText().contains("a line before the loss")) << ChatText().toStdString();
+        EXPECT_TRUE(ChatText().contains("Reconnected"));
+        wizard.reset();
     }
-    EXPECT_EQ(main->findChild<QLabel*>("lUserInfo")->text(), "User: Guest42");
-    EXPECT_EQ(main->findChild<QLabel*>("lLocationInfo")->text(), "Lobby");
-    EXPECT_TRUE(ChatText().contains("a line before the loss")) << ChatText().toStdString();
-    EXPECT_TRUE(ChatText().contains("Reconnected"));
 }
 
 TEST_F(Reconnect, TriesThatFindNobodyWaitLongerEachTime) {

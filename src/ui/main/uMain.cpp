@@ -159,7 +159,9 @@ void TFormMain::ShowRoomView(const TKepClientRoom* room) {
     bool keep = false;
     if (FKeepChatFor != -1) {
         keep = id == -1 || id == FContext.Engine.LobbyRoom().Id() || id == FKeepChatFor;
-        if (!keep || id == FKeepChatFor) FKeepChatFor = -1;
+        // A room shown while the try still waits (the service puts the player into the
+        // lobby at the logon) is not yet the way back.
+        if (!keep || (id == FKeepChatFor && !FReconnectTrying)) FKeepChatFor = -1;
     }
     if (!keep) FChat->ReloadChat();
     FRoom->ResetPicture();
