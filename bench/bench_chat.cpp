@@ -146,10 +146,11 @@ std::unique_ptr<ui::TChatPane> ShownPane(TWorld& world) {
 void AppendToPlainDocument(const TWorld& world, QTextDocument& document) {
     const TKepClientRoom* room = world.Engine->CurrentRoom();
     QTextCursor cursor(&document);
+    const ui::TSkinColors colors = ui::SkinColors(*world.Profile);
     for (std::size_t i = 0; i < room->MessageCount(); ++i) {
         const TKepMessage* m = room->MessageAt(i);
-        const auto line = ui::ChatLineFor(*world.Engine, *world.Profile, m->Kind, room->Id(),
-                                          m->From, m->Text, m);
+        const auto line = ui::ChatLineFor(*world.Engine, *world.Profile, colors, m->Kind,
+                                          room->Id(), m->From, m->Text, m);
         if (!line) continue;
         if (i > 0) cursor.insertBlock();
         ui::InsertChatText(cursor, line->Text, ui::ChatLineFormat(*world.Profile, *line));

@@ -24,8 +24,8 @@ packages=(
   help2man
   # the code's layout, checked by CI
   clang-format
-  # the desktop entry, the AppStream metadata and the Debian package
-  desktop-file-utils appstream dpkg-dev lintian
+  # the desktop entry, the AppStream metadata and the Debian package (file: its dependencies)
+  desktop-file-utils appstream dpkg-dev lintian file
 )
 
 missing=()

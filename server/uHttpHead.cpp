@@ -1,5 +1,7 @@
 #include "server/uHttpHead.h"
 
+#include "platform/uText.h"
+
 #include <string_view>
 
 namespace kep::server {
@@ -26,17 +28,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 THeadRefusal CheckHead(std::string_view head) {
@@ -50,9 +41,9 @@ THeadRefusal CheckHead(std::string_view head) {
         if (colon != std::string_view::npos) {
             const std::string_view name = Trim(line.substr(0, colon));
             const std::string_view value = Trim(line.substr(colon + 1));
-            if (SameNoCase(name, "transfer-encoding"))
+            if (SameText(name, "transfer-encoding"))
                 return {"411 Length Required", "Send the request's body with a Content-Length\n"};
-            if (SameNoCase(name, "content-encoding") && !SameNoCase(value, "identity"))
+            if (SameText(name, "content-encoding") && !SameText(value, "identity"))
                 return {"415 Unsupported Media Type", "Compressed requests are not taken\n"};
         }
         if (end == std::string_view::npos) break;

@@ -233,14 +233,14 @@ constexpr TScene kScenes[] = {
     {"scene11-rainbow.jpg", Rainbow},   {"scene12-planet.jpg", Planet},
 };
 
+}  // namespace
+
 bool IsPictureName(const std::string& name) {
     const std::string lower = LowerAscii(name);
     for (const char* ext : {".jpg", ".jpeg", ".png", ".gif", ".bmp"})
         if (lower.size() > std::strlen(ext) && lower.ends_with(ext)) return true;
     return false;
 }
-
-}  // namespace
 
 std::vector<std::string> ListPictures(const std::string& folder) {
     std::vector<std::string> names;

@@ -6,6 +6,8 @@
 
 namespace kep::server {
 
+// A name ending in a picture's extension (jpg, jpeg, png, gif, bmp), in any case.
+bool IsPictureName(const std::string& name);
 // Image files (jpg, jpeg, png, gif, bmp) directly in the folder whose names are safe to put
 // in an address, sorted.
 std::vector<std::string> ListPictures(const std::string& folder);

@@ -1,5 +1,7 @@
 #include "server/uSafeFile.h"
 
+#include "platform/uFiles.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,19 +22,6 @@ namespace {
     throw ESafeFile(std::strerror(error));
 }
 
-bool WriteAll(int fd, std::span<const char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 }  // namespace
 
 void WriteFileSafely(const std::string& path, std::span<const char> bytes, mode_t mode) {
@@ -42,7 +31,9 @@ void WriteFileSafely(const std::string& path, std::span<const char> bytes, mode_
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) Fail({}, errno);
     int error = 0;
-    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
+    if (::fchmod(fd, mode) != 0 ||
+        !WriteAllBytes(fd, std::string_view(bytes.data(), bytes.size())) || ::fsync(fd) != 0)
+        error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     const std::string name(temporary.data());
     if (error != 0) Fail(name, error);

@@ -5,6 +5,7 @@
 #include "server/uFormGuard.h"
 #include "server/uLog.h"
 #include "server/uNames.h"
+#include "server/uPictures.h"
 #include "platform/uText.h"
 
 #include <httplib.h>
@@ -35,13 +36,6 @@ const char* ContentType(const std::string& name) {
     return "image/jpeg";
 }
 
-bool IsServedPictureName(const std::string& name) {
-    const std::string lower = LowerAscii(name);
-    for (const char* ext : {".jpg", ".jpeg", ".png", ".gif", ".bmp"})
-        if (lower.size() > std::strlen(ext) && lower.ends_with(ext)) return true;
-    return false;
-}
-
 // An open file served from; the answer reads it piece by piece, so an answer never holds
 // more than one piece in memory, and a file replaced meanwhile is served as it was.
 struct TServedFile {
@@ -58,7 +52,7 @@ struct TServedFile {
 // The file only when the name is a plain picture name and the file lies inside the folder
 // itself (so nothing else in the data folder, the database least of all, is ever opened).
 std::shared_ptr<TServedFile> OpenServedFile(const std::string& folder, const std::string& name) {
-    if (!IsSafeFileName(name) || !IsServedPictureName(name)) return nullptr;
+    if (!IsSafeFileName(name) || !IsPictureName(name)) return nullptr;
     std::error_code error;
     const fs::path base = fs::canonical(folder, error);
     if (error) return nullptr;

@@ -1,32 +1,12 @@
 #include "app/uAppOptions.h"
 
+#include "storage/uUserProfile.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
 
 namespace kep::app {
-
-namespace {
-
-// An http or https address with a host and no blanks or control characters: anything else
-// would only fail later, at the first download, with a less helpful message.
-bool IsWebAddress(const std::string& text) {
-    std::size_t scheme = 0;
-    for (const char* prefix : {"http://", "https://"}) {
-        const std::string p(prefix);
-        if (text.size() > p.size() &&
-            std::equal(p.begin(), p.end(), text.begin(), [](char a, char b) {
-                return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-            }))
-            scheme = p.size();
-    }
-    if (scheme == 0) return false;
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
-    return true;
-}
-
-}  // namespace
 
 std::optional<TAppOptions> ParseAppOptions(const std::vector<std::string>& args,
                                            std::string& message) {
@@ -63,7 +43,7 @@ std::optional<TAppOptions> ParseAppOptions(const std::vector<std::string>& args,
             }
             if (url.empty()) return fail(name + " needs an address");
             // The same rule the settings store applies to these keys.
-            if (!IsWebAddress(url))
+            if (!TUserProfile::IsWebAddress(url))
                 return fail(name + " needs an http:// or https:// address, not " + url);
             options.*field = url;
         }

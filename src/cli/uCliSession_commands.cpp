@@ -42,13 +42,12 @@ void TCliSession::HandleLine(const std::string& line) {
     // Blank lines send nothing.
     if (text.empty()) return;
     // What the code page can not carry is refused whole; the line stays in the history to mend.
+    FEngine.AddHistoryLine(line);
     const std::string refusal = CodePageRefusal(line);
     if (!refusal.empty()) {
-        FEngine.AddHistoryLine(line);
         Say("ERROR", refusal);
         return;
     }
-    FEngine.AddHistoryLine(line);
     if (text[0] == ':') {
         std::string rest = text.substr(1);
         const std::string word = LowerAscii(ExtractWord(rest, " "));

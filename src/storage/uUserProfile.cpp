@@ -100,21 +100,6 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsWebAddress(const std::string& text) {
-    const std::string lower = LowerAscii(text);
-    std::size_t scheme = 0;
-    if (lower.rfind("http://", 0) == 0)
-        scheme = 7;
-    else if (lower.rfind("https://", 0) == 0)
-        scheme = 8;
-    else
-        return false;
-    if (text.size() == scheme) return false;
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
-    return true;
-}
-
 // The store folder can change under a save: a path would outlive it, so only a name is taken.
 void RequireFileName(const std::string& fileName) {
     if (!TUserProfile::IsPlainFileName(fileName))

@@ -186,6 +186,9 @@ public:
     // A name usable as one file name in a folder: not empty, no "/" or "\", not "." or
     // "..", no control characters. Skins must have such names.
     static bool IsPlainFileName(const std::string& name);
+    // An http or https address with a host part and no blanks or control characters: what
+    // [SERVICE] addresses (and the programs' one-run overrides) must be.
+    static bool IsWebAddress(const std::string& text);
     static std::string LocateStoreFolder();
     // What keeps the store folder from serving (missing, not a folder, unwritable), or
     // empty. Load tells OnError of it.

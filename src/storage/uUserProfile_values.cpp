@@ -129,6 +129,21 @@ bool TUserProfile::IsPlainFileName(const std::string& name) {
     return true;
 }
 
+bool TUserProfile::IsWebAddress(const std::string& text) {
+    const std::string lower = LowerAscii(text);
+    std::size_t scheme = 0;
+    if (lower.rfind("http://", 0) == 0)
+        scheme = 7;
+    else if (lower.rfind("https://", 0) == 0)
+        scheme = 8;
+    else
+        return false;
+    if (text.size() == scheme) return false;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+    return true;
+}
+
 std::string TUserProfile::SkinColourFileName() const {
     // The store's own file first; the skins we ship keep theirs beside their packs.
     const std::string own = StoreFolder + "skins/" + Skin + ".ini";

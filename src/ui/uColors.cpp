@@ -5,10 +5,6 @@
 
 namespace kep::ui {
 
-namespace {
-QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
-}  // namespace
-
 TSkinColors DesignedColors() {
     return ReadableColors({false, designed::Panel, designed::DkPanel, designed::Content,
                            designed::Text, designed::Text2, designed::Winner});

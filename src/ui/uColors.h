@@ -42,5 +42,7 @@ QColor Blend(const QColor& a, const QColor& b, double share);
 QColor InactiveSelection(const QColor& content);
 // Flat scroll bars with a rounded thumb on the panel colour, for any scrolling area.
 QString FlatScrollBarStyle(const QColor& panel);
+// "#rrggbb", as style sheets take a colour.
+inline QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
 
 }  // namespace kep::ui

@@ -18,10 +18,11 @@ namespace {
 // Lines come from the server and other players: control characters shown, not drawn.
 QString Q(const std::string& s) { return ShownText(s); }
 
-TChatLine StyledAs(const TUserProfile& profile, QString text, TColor color) {
+TChatLine StyledAs(const TUserProfile& profile, const TSkinColors& colors, QString text,
+                   TColor color) {
     TChatLine line;
     line.Text = std::move(text);
-    line.Color = PlayerColour(SkinColors(profile), color);
+    line.Color = PlayerColour(colors, color);
     const TFontStyles style = profile.ChatFont.Style;
     line.Bold = style.Contains(fsBold);
     line.Italic = style.Contains(fsItalic);
@@ -46,8 +47,9 @@ QString LinkHref(const QString& shown) {
 }  // namespace
 
 std::optional<TChatLine> ChatLineFor(const TKepClient& engine, const TUserProfile& profile,
-                                     uint8_t kind, int32_t roomId, const std::string& fromText,
-                                     const std::string& text, const TKepMessage* message) {
+                                     const TSkinColors& colors, uint8_t kind, int32_t roomId,
+                                     const std::string& fromText, const std::string& text,
+                                     const TKepMessage* message) {
     const std::string from = fromText == "server" ? std::string("KEP server") : fromText;
     const auto formatted = [&] { return Q(engine.FormatChatLine(*message)); };
     const auto bracketed = [&] { return QString("[%1] %2").arg(Q(from), Q(text)); };
@@ -55,34 +57,35 @@ std::optional<TChatLine> ChatLineFor(const TKepClient& engine, const TUserProfil
     switch (kind) {
         case mkRoom:
             if (roomId != engine.CurrentRoomId() || !message) return std::nullopt;
-            return StyledAs(profile, formatted(), profile.ChatFont.Color);
+            return StyledAs(profile, colors, formatted(), profile.ChatFont.Color);
         case mkPrivate: {
             const TColor color = from == "self" ? profile.PrivateToColor : profile.PrivateFromColor;
-            return StyledAs(profile,
+            return StyledAs(profile, colors,
                             message ? formatted() : QString("*MSG* <%1> %2").arg(Q(from), Q(text)),
                             color);
         }
         case mkAction: {
             if (roomId != engine.CurrentRoomId() || !message) return std::nullopt;
-            TChatLine line = StyledAs(profile, formatted(), profile.MeColor);
+            TChatLine line = StyledAs(profile, colors, formatted(), profile.MeColor);
             if (profile.MeItalic) line.Italic = true;
             return line;
         }
         case mkError:
-            return StyledAs(profile, message ? formatted() : bracketed(), profile.ErrorsColor);
+            return StyledAs(profile, colors, message ? formatted() : bracketed(),
+                            profile.ErrorsColor);
         case mkInfo: {
-            TChatLine line = StyledAs(profile, Q(text), profile.ServerColor);
+            TChatLine line = StyledAs(profile, colors, Q(text), profile.ServerColor);
             if (!text.empty() && text[0] == '/') line.Bold = true;
             return line;
         }
         case mkNotice:
         case mkIgnoreNotice:
         case mkBroadcast: {
-            if (!message) return StyledAs(profile, bracketed(), profile.JoinLeaveColor);
+            if (!message) return StyledAs(profile, colors, bracketed(), profile.JoinLeaveColor);
             const QString line = formatted();
             const bool joinLeave = line.contains(QLatin1String("*** Joins:")) ||
                                    line.contains(QLatin1String("*** Leave:"));
-            return StyledAs(profile, line,
+            return StyledAs(profile, colors, line,
                             joinLeave ? profile.JoinLeaveColor : profile.ServerColor);
         }
         default:

@@ -20,6 +20,8 @@ struct TKepMessage;
 
 namespace kep::ui {
 
+struct TSkinColors;
+
 struct TChatLine {
     QString Text;
     QColor Color;
@@ -30,10 +32,12 @@ struct TChatLine {
 };
 
 // The line for one chat event, or none when the kind shows nothing (another room's room
-// or action line, a line without its message, an unknown kind).
+// or action line, a line without its message, an unknown kind). The skin's colours are the
+// caller's (SkinColors), worked out once for a whole reload.
 std::optional<TChatLine> ChatLineFor(const TKepClient& engine, const TUserProfile& profile,
-                                     uint8_t kind, int32_t roomId, const std::string& from,
-                                     const std::string& text, const TKepMessage* message);
+                                     const TSkinColors& colors, uint8_t kind, int32_t roomId,
+                                     const std::string& from, const std::string& text,
+                                     const TKepMessage* message);
 
 // The character format of a line: the chat font's name and size with the line's colour
 // and style.

@@ -127,7 +127,7 @@ void TChatPane::RefreshPictures() {
 
 void TChatPane::AddChatLine(uint8_t kind, int32_t roomId, const std::string& from,
                             const std::string& text, const TKepMessage* message) {
-    Guard([&] { AddLine(kind, roomId, from, text, message, true); });
+    Guard([&] { AddLine(SkinColors(FContext.Profile), kind, roomId, from, text, message, true); });
     PostScrollToBottom();
     if (FContext.Profile.KeepChatLogs) Guard([&] { KeepInLog(kind, roomId, from, text, message); });
 }
@@ -138,10 +138,11 @@ void TChatPane::KeepInLog(uint8_t kind, int32_t roomId, const std::string& from,
         FContext.Engine.ShowInfoLine(*failure, std::string());
 }
 
-void TChatPane::AddLine(uint8_t kind, int32_t roomId, const std::string& from,
-                        const std::string& text, const TKepMessage* message, bool sideEffects) {
+void TChatPane::AddLine(const TSkinColors& colors, uint8_t kind, int32_t roomId,
+                        const std::string& from, const std::string& text,
+                        const TKepMessage* message, bool sideEffects) {
     const std::optional<TChatLine> line =
-        ChatLineFor(FContext.Engine, FContext.Profile, kind, roomId, from, text, message);
+        ChatLineFor(FContext.Engine, FContext.Profile, colors, kind, roomId, from, text, message);
     if (!line) return;
     AppendLine(*line);
     if (sideEffects && kind == mkError) {
@@ -163,9 +164,10 @@ void TChatPane::ReloadChat() {
         if (!room) return;
         // One edit for the whole rebuild: the view catches up once, not per line.
         const TChatView::TBatch batch(*mMessages);
+        const TSkinColors colors = SkinColors(FContext.Profile);
         for (std::size_t i = 0; i < room->MessageCount(); ++i) {
             const TKepMessage* m = room->MessageAt(i);
-            if (m) AddLine(m->Kind, room->Id(), m->From, m->Text, m, false);
+            if (m) AddLine(colors, m->Kind, room->Id(), m->From, m->Text, m, false);
         }
     });
     PostScrollToBottom();
@@ -228,7 +230,8 @@ void TChatPane::SendMessage() {
         // What the code page can not carry is refused whole, the line left to mend.
         const std::string refusal = CodePageRefusal(line);
         if (!refusal.empty()) {
-            AddLine(mkError, FContext.Engine.CurrentRoomId(), "E", refusal, nullptr, false);
+            AddLine(SkinColors(FContext.Profile), mkError, FContext.Engine.CurrentRoomId(), "E",
+                    refusal, nullptr, false);
             PostScrollToBottom();
             FocusChatInput(true);
             return;

@@ -68,8 +68,8 @@ private:
     void BuildMessages();
     QWidget* BuildInputRow();
     // One line; sideEffects off while rebuilding (old error lines are not re-reported).
-    void AddLine(uint8_t kind, int32_t roomId, const std::string& from, const std::string& text,
-                 const TKepMessage* message, bool sideEffects);
+    void AddLine(const TSkinColors& colors, uint8_t kind, int32_t roomId, const std::string& from,
+                 const std::string& text, const TKepMessage* message, bool sideEffects);
     void AppendLine(const TChatLine& line);
     void ClearLines();
     // With KeepChatLogs: the line into its conversation's log; a failure said once in the chat.

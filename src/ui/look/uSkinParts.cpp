@@ -14,7 +14,6 @@
 namespace kep::ui {
 
 namespace {
-QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
 
 template <class T = QWidget>
 T* Part(QWidget& root, const char* name) {

@@ -8,7 +8,6 @@
 namespace kep::ui {
 
 namespace {
-QString Hex(const QColor& c) { return c.name(QColor::HexRgb); }
 
 // text readable on each of backgrounds in turn, the last one surely (in a skin they are all
 // light or all dark, so each step only moves it further the same way).
